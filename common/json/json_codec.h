@@ -3,16 +3,15 @@
 //
 // A record type T describes itself once, in a specialisation
 //
-//   template <> struct JsonRecord<CalcSettings> {
-//     static constexpr std::string_view name = "CalcSettings";
-//     template <class V, class R> static void fields(V& v, R& r) {
+//   template <> struct JsonRecord<CalcSettings> : JsonFields<"CalcSettings"> {
+//     static void fields(auto& v, auto& r) {
 //       v("mode", r.mode);
-//       v("max_change", r.max_change);
+//       v("max_change", r.max_change, P::Defaulted);
 //       ...
 //     }
 //   };
 //
-// listing its members in stored order (the key order of the file and the
+// naming the record (as its messages name it) and listing its members in stored order (the key order of the file and the
 // element order of the array form), each with its presence rule and, where
 // the member's C++ type alone does not decide its JSON form, a codec. The
 // visitors below walk that list: the key matcher, the settling of missing
@@ -31,6 +30,8 @@
 //               empty; may be left off the end of the array form
 //   OmitAbsent  an optional written only when present; missing or `null`
 //               reads as absent; may be left off the end of the array form
+//   OmitDefault a number, flag or text written only when it is not 0,
+//               false or empty; otherwise as Defaulted
 // A record's default is its value-initialised state, or JsonRecord<T>::make()
 // where the record defines one; a reader is handed the record in that state
 // and fills what it reads. A record may define
@@ -67,7 +68,15 @@
 
 namespace tavix {
 
-enum class JsonPresence : uint8_t { Required, Nullable, NullableDefaulted, Defaulted, OmitEmpty, OmitAbsent };
+enum class JsonPresence : uint8_t {
+  Required,
+  Nullable,
+  NullableDefaulted,
+  Defaulted,
+  OmitEmpty,
+  OmitAbsent,
+  OmitDefault
+};
 
 template <class T, class Enable = void>
 struct JsonCodec;
@@ -77,6 +86,23 @@ struct JsonRecord;
 
 template <class T>
 concept JsonRecordType = requires { JsonRecord<T>::name; };
+
+// The name of a record as a template argument: JsonFields<"Chart">.
+template <std::size_t N>
+struct JsonRecordName {
+  char text[N];
+  constexpr JsonRecordName(const char (&s)[N]) {
+    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+  }
+};
+
+// What a record's description starts from: its name, and the presence
+// rules under a short name for its field list.
+template <JsonRecordName Name>
+struct JsonFields {
+  static constexpr std::string_view name{Name.text, sizeof Name.text - 1};
+  using P = JsonPresence;
+};
 
 // The reading and writing of a member by its type.
 struct DefaultCodec {
@@ -90,14 +116,20 @@ struct DefaultCodec {
   }
 };
 
-// The state a record starts from before its members are read.
-template <class T>
-T json_default() {
-  if constexpr (requires { JsonRecord<T>::make(); }) {
-    return JsonRecord<T>::make();
+// The state a record of type T starts from before its members are read:
+// its description D's make() where it defines one, else value-initialised.
+template <class D, class T>
+T described_default() {
+  if constexpr (requires { D::make(); }) {
+    return D::make();
   } else {
     return T{};
   }
+}
+
+template <class T>
+T json_default() {
+  return described_default<JsonRecord<T>, T>();
 }
 
 // --- scalars
@@ -360,9 +392,27 @@ bool member_is_empty(const M& m) {
   }
 }
 
+// A number at 0, a flag at false, an empty text.
+template <class M>
+bool member_is_unset(const M& m) {
+  if constexpr (std::is_arithmetic_v<M>) {
+    return m == M{};
+  } else if constexpr (std::is_same_v<M, std::string>) {
+    return m.empty();
+  } else {
+    return false;
+  }
+}
+
+// Whether a member with presence `p` is left out of the written record.
+template <class M>
+bool left_out(JsonPresence p, const M& m) {
+  if (p == JsonPresence::OmitEmpty || p == JsonPresence::OmitAbsent) return member_is_empty(m);
+  return p == JsonPresence::OmitDefault && member_is_unset(m);
+}
+
 constexpr bool may_end_array(JsonPresence p) {
-  return p == JsonPresence::Defaulted || p == JsonPresence::NullableDefaulted || p == JsonPresence::OmitEmpty ||
-         p == JsonPresence::OmitAbsent;
+  return p != JsonPresence::Required && p != JsonPresence::Nullable;
 }
 
 struct CountVisitor {
@@ -439,7 +489,7 @@ struct WriteVisitor {
 
   template <class M, class C = DefaultCodec>
   void operator()(std::string_view name, const M& m, JsonPresence p = JsonPresence::Required, C = {}) {
-    if ((p == JsonPresence::OmitEmpty || p == JsonPresence::OmitAbsent) && member_is_empty(m)) return;
+    if (left_out(p, m)) return;
     w.key(name);
     w.set_context(record, name);
     C::write(w, m);

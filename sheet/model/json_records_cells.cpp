@@ -273,10 +273,8 @@ struct JsonCodec<BandRows> {
 };
 
 template <>
-struct JsonRecord<BandFields> {
-  static constexpr std::string_view name = "Band";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<BandFields> : JsonFields<"Band"> {
+  static void fields(auto& v, auto& r) {
     v("rows", r.rows);
   }
 };
@@ -325,10 +323,8 @@ struct JsonCodec<StoreBands> {
 };
 
 template <>
-struct JsonRecord<StoreFields> {
-  static constexpr std::string_view name = "CellStore";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<StoreFields> : JsonFields<"CellStore"> {
+  static void fields(auto& v, auto& r) {
     v("bands", r.bands);
     v("len", r.len);
   }

@@ -44,10 +44,8 @@ struct JsonCodec<Value> {
 };
 
 template <>
-struct JsonRecord<Array> {
-  static constexpr std::string_view name = "Array";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Array> : JsonFields<"Array"> {
+  static void fields(auto& v, auto& r) {
     v("rows", r.rows);
     v("cols", r.cols);
     v("data", r.data);
@@ -58,20 +56,16 @@ struct JsonRecord<Array> {
 };
 
 template <>
-struct JsonRecord<CellRef> {
-  static constexpr std::string_view name = "CellRef";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<CellRef> : JsonFields<"CellRef"> {
+  static void fields(auto& v, auto& r) {
     v("row", r.row);
     v("col", r.col);
   }
 };
 
 template <>
-struct JsonRecord<RangeRef> {
-  static constexpr std::string_view name = "RangeRef";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<RangeRef> : JsonFields<"RangeRef"> {
+  static void fields(auto& v, auto& r) {
     v("start", r.start);
     v("end", r.end);
   }
@@ -107,13 +101,11 @@ struct FormulaFields {
   std::optional<RangeRef> array;
 };
 template <>
-struct JsonRecord<FormulaFields> {
-  static constexpr std::string_view name = "Formula";
+struct JsonRecord<FormulaFields> : JsonFields<"Formula"> {
   // R is FormulaFields for reading, const Formula for writing.
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("text", r.text);
-    v("array", r.array, JsonPresence::Nullable);
+    v("array", r.array, P::Nullable);
   }
 };
 
@@ -125,12 +117,10 @@ struct JsonCodec<Shared<Formula>> {
 };
 
 template <>
-struct JsonRecord<Cell> {
-  static constexpr std::string_view name = "Cell";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Cell> : JsonFields<"Cell"> {
+  static void fields(auto& v, auto& r) {
     v("value", r.value);
-    v("formula", r.formula, JsonPresence::Nullable);
+    v("formula", r.formula, P::Nullable);
     v("style", r.style);
   }
 };

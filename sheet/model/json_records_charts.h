@@ -15,11 +15,8 @@ struct JsonCodec<TrendlineKind> {
 };
 
 template <>
-struct JsonRecord<Trendline> {
-  static constexpr std::string_view name = "Trendline";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<Trendline> : JsonFields<"Trendline"> {
+  static void fields(auto& v, auto& r) {
     v("kind", r.kind);
     v("name", r.name, P::Nullable);
     v("forward", r.forward);
@@ -34,11 +31,8 @@ struct JsonRecord<Trendline> {
 };
 
 template <>
-struct JsonRecord<Series> {
-  static constexpr std::string_view name = "Series";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<Series> : JsonFields<"Series"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name, P::Nullable);
     v("categories", r.categories, P::Nullable);
     v("values", r.values);
@@ -52,11 +46,8 @@ struct JsonRecord<Series> {
 };
 
 template <>
-struct JsonRecord<Chart> {
-  static constexpr std::string_view name = "Chart";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<Chart> : JsonFields<"Chart"> {
+  static void fields(auto& v, auto& r) {
     v("id", r.id);
     v("kind", r.kind);
     v("anchor", r.anchor);

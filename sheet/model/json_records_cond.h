@@ -19,22 +19,18 @@ struct JsonCodec<CfValueKind> {
 };
 
 template <>
-struct JsonRecord<cf::CellIs> {
-  static constexpr std::string_view name = "variant CfRule::CellIs";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<cf::CellIs> : JsonFields<"variant CfRule::CellIs"> {
+  static void fields(auto& v, auto& r) {
     v("op", r.op);
     v("a", r.a);
-    v("b", r.b, JsonPresence::Nullable);
+    v("b", r.b, P::Nullable);
     v("style", r.style);
   }
 };
 
 template <>
-struct JsonRecord<cf::Expression> {
-  static constexpr std::string_view name = "variant CfRule::Expression";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<cf::Expression> : JsonFields<"variant CfRule::Expression"> {
+  static void fields(auto& v, auto& r) {
     v("formula", r.formula);
     v("style", r.style);
   }
@@ -45,18 +41,15 @@ struct JsonRecord<cf::TextRule<Tag>> {
   static constexpr std::string_view name = std::array<std::string_view, 4>{
       "variant CfRule::ContainsText", "variant CfRule::NotContainsText", "variant CfRule::BeginsWith",
       "variant CfRule::EndsWith"}[Tag];
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("text", r.text);
     v("style", r.style);
   }
 };
 
 template <>
-struct JsonRecord<cf::Top10> {
-  static constexpr std::string_view name = "variant CfRule::Top10";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<cf::Top10> : JsonFields<"variant CfRule::Top10"> {
+  static void fields(auto& v, auto& r) {
     v("bottom", r.bottom);
     v("percent", r.percent);
     v("rank", r.rank);
@@ -65,10 +58,8 @@ struct JsonRecord<cf::Top10> {
 };
 
 template <>
-struct JsonRecord<cf::AboveAverage> {
-  static constexpr std::string_view name = "variant CfRule::AboveAverage";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<cf::AboveAverage> : JsonFields<"variant CfRule::AboveAverage"> {
+  static void fields(auto& v, auto& r) {
     v("below", r.below);
     v("equal", r.equal);
     v("std_dev", r.std_dev);
@@ -77,29 +68,23 @@ struct JsonRecord<cf::AboveAverage> {
 };
 
 template <>
-struct JsonRecord<cf::TimePeriod> {
-  static constexpr std::string_view name = "variant CfRule::TimePeriod";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<cf::TimePeriod> : JsonFields<"variant CfRule::TimePeriod"> {
+  static void fields(auto& v, auto& r) {
     v("period", r.period);
     v("style", r.style);
   }
 };
 
 template <>
-struct JsonRecord<cf::ColorScale> {
-  static constexpr std::string_view name = "variant CfRule::ColorScale";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<cf::ColorScale> : JsonFields<"variant CfRule::ColorScale"> {
+  static void fields(auto& v, auto& r) {
     v("stops", r.stops);
   }
 };
 
 template <>
-struct JsonRecord<cf::DataBar> {
-  static constexpr std::string_view name = "variant CfRule::DataBar";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<cf::DataBar> : JsonFields<"variant CfRule::DataBar"> {
+  static void fields(auto& v, auto& r) {
     v("min", r.min);
     v("max", r.max);
     v("color", r.color);
@@ -109,10 +94,8 @@ struct JsonRecord<cf::DataBar> {
 };
 
 template <>
-struct JsonRecord<cf::IconSet> {
-  static constexpr std::string_view name = "variant CfRule::IconSet";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<cf::IconSet> : JsonFields<"variant CfRule::IconSet"> {
+  static void fields(auto& v, auto& r) {
     v("set", r.set);
     v("thresholds", r.thresholds);
     v("reverse", r.reverse);
@@ -125,8 +108,7 @@ struct JsonRecord<cf::StyleRule<Tag>> {
   static constexpr std::string_view name = std::array<std::string_view, 6>{
       "variant CfRule::Blanks", "variant CfRule::NoBlanks",  "variant CfRule::Errors",
       "variant CfRule::NoErrors", "variant CfRule::Duplicate", "variant CfRule::Unique"}[Tag];
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("style", r.style);
   }
 };
@@ -138,10 +120,8 @@ struct JsonCodec<CfRule> {
 };
 
 template <>
-struct JsonRecord<CondFormat> {
-  static constexpr std::string_view name = "CondFormat";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<CondFormat> : JsonFields<"CondFormat"> {
+  static void fields(auto& v, auto& r) {
     v("ranges", r.ranges);
     v("rule", r.rule);
     v("priority", r.priority);
@@ -150,15 +130,13 @@ struct JsonRecord<CondFormat> {
 };
 
 template <>
-struct JsonRecord<Validation> {
-  static constexpr std::string_view name = "Validation";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Validation> : JsonFields<"Validation"> {
+  static void fields(auto& v, auto& r) {
     v("ranges", r.ranges);
     v("kind", r.kind);
     v("op", r.op);
     v("f1", r.f1);
-    v("f2", r.f2, JsonPresence::Nullable);
+    v("f2", r.f2, P::Nullable);
     v("allow_blank", r.allow_blank);
     v("in_cell_dropdown", r.in_cell_dropdown);
     v("input_title", r.input_title);

@@ -9,17 +9,14 @@
 namespace tavix {
 
 template <>
-struct JsonRecord<PivotField> {
-  static constexpr std::string_view name = "PivotField";
+struct JsonRecord<PivotField> : JsonFields<"PivotField"> {
   // A field read without `sort` is sorted ascending.
   static PivotField make() {
     PivotField f;
     f.sort = PivotSort::Asc;
     return f;
   }
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+  static void fields(auto& v, auto& r) {
     v("source_col", r.source_col, P::Defaulted);
     v("sort", r.sort, P::Defaulted);
     v("date_group", r.date_group, P::Defaulted);
@@ -28,11 +25,8 @@ struct JsonRecord<PivotField> {
 };
 
 template <>
-struct JsonRecord<PivotValue> {
-  static constexpr std::string_view name = "PivotValue";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<PivotValue> : JsonFields<"PivotValue"> {
+  static void fields(auto& v, auto& r) {
     v("source_col", r.source_col, P::Defaulted);
     v("func", r.func, P::Defaulted);
     v("name", r.name, P::Defaulted);
@@ -42,31 +36,24 @@ struct JsonRecord<PivotValue> {
 };
 
 template <>
-struct JsonRecord<PivotFilter> {
-  static constexpr std::string_view name = "PivotFilter";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    v("source_col", r.source_col, JsonPresence::Defaulted);
-    v("selected", r.selected, JsonPresence::NullableDefaulted);
+struct JsonRecord<PivotFilter> : JsonFields<"PivotFilter"> {
+  static void fields(auto& v, auto& r) {
+    v("source_col", r.source_col, P::Defaulted);
+    v("selected", r.selected, P::NullableDefaulted);
   }
 };
 
 template <>
-struct JsonRecord<PivotCalcField> {
-  static constexpr std::string_view name = "PivotCalcField";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    v("name", r.name, JsonPresence::Defaulted);
-    v("formula", r.formula, JsonPresence::Defaulted);
+struct JsonRecord<PivotCalcField> : JsonFields<"PivotCalcField"> {
+  static void fields(auto& v, auto& r) {
+    v("name", r.name, P::Defaulted);
+    v("formula", r.formula, P::Defaulted);
   }
 };
 
 template <>
-struct JsonRecord<PivotTable> {
-  static constexpr std::string_view name = "PivotTable";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<PivotTable> : JsonFields<"PivotTable"> {
+  static void fields(auto& v, auto& r) {
     v("id", r.id, P::Defaulted);
     v("name", r.name, P::Defaulted);
     v("source", r.source, P::Defaulted);

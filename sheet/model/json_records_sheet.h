@@ -98,11 +98,8 @@ struct JsonCodec<std::map<CellRef, std::shared_ptr<const CellPicture>>> {
 };
 
 template <>
-struct JsonRecord<PrintSettings> {
-  static constexpr std::string_view name = "PrintSettings";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<PrintSettings> : JsonFields<"PrintSettings"> {
+  static void fields(auto& v, auto& r) {
     v("orientation", r.orientation);
     v("paper", r.paper);
     v("margins", r.margins);
@@ -131,12 +128,10 @@ struct JsonRecord<PrintSettings> {
 };
 
 template <>
-struct JsonRecord<IteratedPasswordHash> {
+struct JsonRecord<IteratedPasswordHash> : JsonFields<"variant PasswordHash::Iterated"> {
   // Read as the data of a struct variant: "struct variant
   // PasswordHash::Iterated with 4 elements" in its errors.
-  static constexpr std::string_view name = "variant PasswordHash::Iterated";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("algorithm", r.algorithm);
     v("hash", r.hash);
     v("salt", r.salt);
@@ -152,13 +147,11 @@ struct JsonCodec<PasswordHash> {
 };
 
 template <>
-struct JsonRecord<SheetProtection> {
-  static constexpr std::string_view name = "SheetProtection";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<SheetProtection> : JsonFields<"SheetProtection"> {
+  static void fields(auto& v, auto& r) {
     // No password: neither key is written (a reader takes null too).
-    v("password", r.password, JsonPresence::OmitAbsent);
-    v("password_hash", r.password_hash, JsonPresence::OmitAbsent);
+    v("password", r.password, P::OmitAbsent);
+    v("password_hash", r.password_hash, P::OmitAbsent);
     v("select_locked", r.select_locked);
     v("select_unlocked", r.select_unlocked);
     v("format_cells", r.format_cells);
@@ -174,90 +167,76 @@ struct JsonRecord<SheetProtection> {
 };
 
 template <>
-struct JsonRecord<EditRange> {
-  static constexpr std::string_view name = "EditRange";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<EditRange> : JsonFields<"EditRange"> {
+  static void fields(auto& v, auto& r) {
     v("title", r.title);
     v("ranges", r.ranges);
-    v("password", r.password, JsonPresence::Nullable);
-    v("security_descriptor", r.security_descriptor, JsonPresence::OmitAbsent);
+    v("password", r.password, P::Nullable);
+    v("security_descriptor", r.security_descriptor, P::OmitAbsent);
   }
 };
 
 template <>
-struct JsonRecord<LineInfo> {
-  static constexpr std::string_view name = "LineInfo";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    v("size", r.size, JsonPresence::Nullable);
+struct JsonRecord<LineInfo> : JsonFields<"LineInfo"> {
+  static void fields(auto& v, auto& r) {
+    v("size", r.size, P::Nullable);
     v("hidden", r.hidden);
     v("outline", r.outline);
     v("collapsed", r.collapsed);
-    v("style", r.style, JsonPresence::Nullable);
-    v("custom", r.custom, JsonPresence::Defaulted);
+    v("style", r.style, P::Nullable);
+    v("custom", r.custom, P::Defaulted);
   }
 };
 
 template <>
-struct JsonRecord<CellPicture> {
-  static constexpr std::string_view name = "CellPicture";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    v("data", r.data, JsonPresence::Required, Base64Codec{});
+struct JsonRecord<CellPicture> : JsonFields<"CellPicture"> {
+  static void fields(auto& v, auto& r) {
+    v("data", r.data, P::Required, Base64Codec{});
     v("mime", r.mime);
     v("alt", r.alt);
   }
 };
 
 template <>
-struct JsonRecord<Comment> {
-  static constexpr std::string_view name = "Comment";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Comment> : JsonFields<"Comment"> {
+  static void fields(auto& v, auto& r) {
     v("author", r.author);
     v("text", r.text);
     v("replies", r.replies);
     v("threaded", r.threaded);
     v("resolved", r.resolved);
     v("visible", r.visible);
-    v("dates", r.dates, JsonPresence::OmitEmpty);
+    v("dates", r.dates, P::OmitEmpty);
   }
 };
 
 template <>
-struct JsonRecord<Hyperlink> {
-  static constexpr std::string_view name = "Hyperlink";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Hyperlink> : JsonFields<"Hyperlink"> {
+  static void fields(auto& v, auto& r) {
     v("target", r.target);
-    v("tooltip", r.tooltip, JsonPresence::Nullable);
-    v("external", r.external, JsonPresence::Defaulted);
+    v("tooltip", r.tooltip, P::Nullable);
+    v("external", r.external, P::Defaulted);
   }
 };
 
 template <>
-struct JsonRecord<Anchor> {
-  static constexpr std::string_view name = "Anchor";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Anchor> : JsonFields<"Anchor"> {
+  static void fields(auto& v, auto& r) {
     v("cell", r.cell);
     v("dx", r.dx);
     v("dy", r.dy);
     v("width", r.width);
     v("height", r.height);
-    v("mode", r.mode, JsonPresence::Defaulted);
+    v("mode", r.mode, P::Defaulted);
   }
 };
 
 template <>
-struct JsonRecord<Image> {
-  static constexpr std::string_view name = "Image";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Image> : JsonFields<"Image"> {
+  static void fields(auto& v, auto& r) {
     v("id", r.id);
     v("anchor", r.anchor);
-    v("data", r.data, JsonPresence::Required, Base64Codec{});
+    v("data", r.data, P::Required, Base64Codec{});
     v("mime", r.mime);
     v("alt", r.alt);
   }
@@ -278,11 +257,8 @@ struct JsonCodec<TextOutline> {
 };
 
 template <>
-struct JsonRecord<ShapeFormat> {
-  static constexpr std::string_view name = "ShapeFormat";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<ShapeFormat> : JsonFields<"ShapeFormat"> {
+  static void fields(auto& v, auto& r) {
     v("no_line", r.no_line, P::Defaulted);
     v("font_size", r.font_size, P::NullableDefaulted);
     v("bold", r.bold, P::Defaulted);
@@ -296,25 +272,21 @@ struct JsonRecord<ShapeFormat> {
 };
 
 template <>
-struct JsonRecord<Shape> {
-  static constexpr std::string_view name = "Shape";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Shape> : JsonFields<"Shape"> {
+  static void fields(auto& v, auto& r) {
     v("id", r.id);
     v("kind", r.kind);
     v("anchor", r.anchor);
     v("fill", r.fill);
     v("line", r.line);
     v("text", r.text);
-    v("format", r.format, JsonPresence::Defaulted);
+    v("format", r.format, P::Defaulted);
   }
 };
 
 template <>
-struct JsonRecord<Sparkline> {
-  static constexpr std::string_view name = "Sparkline";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Sparkline> : JsonFields<"Sparkline"> {
+  static void fields(auto& v, auto& r) {
     v("cell", r.cell);
     v("source", r.source);
     v("kind", r.kind);

@@ -18,10 +18,8 @@ struct StyleList {
 }  // namespace
 
 template <>
-struct JsonRecord<StyleList> {
-  static constexpr std::string_view name = "StyleTable";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<StyleList> : JsonFields<"StyleTable"> {
+  static void fields(auto& v, auto& r) {
     v("styles", r.styles);
   }
 };

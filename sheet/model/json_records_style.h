@@ -26,10 +26,8 @@ struct JsonCodec<SharedStr> {
 };
 
 template <>
-struct JsonRecord<Font> {
-  static constexpr std::string_view name = "Font";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Font> : JsonFields<"Font"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
     v("size", r.size);
     v("bold", r.bold);
@@ -42,10 +40,8 @@ struct JsonRecord<Font> {
 };
 
 template <>
-struct JsonRecord<Fill> {
-  static constexpr std::string_view name = "Fill";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Fill> : JsonFields<"Fill"> {
+  static void fields(auto& v, auto& r) {
     v("pattern", r.pattern);
     v("fg", r.fg);
     v("bg", r.bg);
@@ -53,20 +49,16 @@ struct JsonRecord<Fill> {
 };
 
 template <>
-struct JsonRecord<BorderLine> {
-  static constexpr std::string_view name = "BorderLine";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<BorderLine> : JsonFields<"BorderLine"> {
+  static void fields(auto& v, auto& r) {
     v("style", r.style);
     v("color", r.color);
   }
 };
 
 template <>
-struct JsonRecord<Borders> {
-  static constexpr std::string_view name = "Borders";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Borders> : JsonFields<"Borders"> {
+  static void fields(auto& v, auto& r) {
     v("left", r.left);
     v("right", r.right);
     v("top", r.top);
@@ -77,10 +69,8 @@ struct JsonRecord<Borders> {
 };
 
 template <>
-struct JsonRecord<Alignment> {
-  static constexpr std::string_view name = "Alignment";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Alignment> : JsonFields<"Alignment"> {
+  static void fields(auto& v, auto& r) {
     v("h", r.h);
     v("v", r.v);
     v("wrap", r.wrap);
@@ -91,20 +81,16 @@ struct JsonRecord<Alignment> {
 };
 
 template <>
-struct JsonRecord<Protection> {
-  static constexpr std::string_view name = "Protection";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Protection> : JsonFields<"Protection"> {
+  static void fields(auto& v, auto& r) {
     v("locked", r.locked);
     v("hidden", r.hidden);
   }
 };
 
 template <>
-struct JsonRecord<Style> {
-  static constexpr std::string_view name = "Style";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Style> : JsonFields<"Style"> {
+  static void fields(auto& v, auto& r) {
     v("font", r.font);
     v("fill", r.fill);
     v("borders", r.borders);
@@ -121,10 +107,8 @@ struct JsonCodec<StyleTable> {
 };
 
 template <>
-struct JsonRecord<Theme> {
-  static constexpr std::string_view name = "Theme";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Theme> : JsonFields<"Theme"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
     v("colors", r.colors);
     v("major_font", r.major_font);

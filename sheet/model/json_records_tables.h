@@ -15,31 +15,25 @@
 namespace tavix {
 
 template <>
-struct JsonRecord<filter::Values> {
-  static constexpr std::string_view name = "variant FilterCriterion::Values";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<filter::Values> : JsonFields<"variant FilterCriterion::Values"> {
+  static void fields(auto& v, auto& r) {
     v("values", r.values);
     v("blanks", r.blanks);
   }
 };
 
 template <>
-struct JsonRecord<filter::Custom> {
-  static constexpr std::string_view name = "variant FilterCriterion::Custom";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<filter::Custom> : JsonFields<"variant FilterCriterion::Custom"> {
+  static void fields(auto& v, auto& r) {
     v("a", r.a);
-    v("b", r.b, JsonPresence::Nullable);
+    v("b", r.b, P::Nullable);
     v("and", r.and_);
   }
 };
 
 template <>
-struct JsonRecord<filter::Top10> {
-  static constexpr std::string_view name = "variant FilterCriterion::Top10";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<filter::Top10> : JsonFields<"variant FilterCriterion::Top10"> {
+  static void fields(auto& v, auto& r) {
     v("bottom", r.bottom);
     v("percent", r.percent);
     v("count", r.count);
@@ -47,12 +41,10 @@ struct JsonRecord<filter::Top10> {
 };
 
 template <>
-struct JsonRecord<filter::Icon> {
-  static constexpr std::string_view name = "variant FilterCriterion::Icon";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<filter::Icon> : JsonFields<"variant FilterCriterion::Icon"> {
+  static void fields(auto& v, auto& r) {
     v("set", r.set);
-    v("id", r.id, JsonPresence::Nullable);
+    v("id", r.id, P::Nullable);
   }
 };
 
@@ -70,10 +62,8 @@ struct CriteriaCodec {
 };
 
 template <>
-struct JsonRecord<XmlColumnPr> {
-  static constexpr std::string_view name = "XmlColumnPr";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<XmlColumnPr> : JsonFields<"XmlColumnPr"> {
+  static void fields(auto& v, auto& r) {
     v("map_id", r.map_id);
     v("xpath", r.xpath);
     v("data_type", r.data_type);
@@ -82,11 +72,8 @@ struct JsonRecord<XmlColumnPr> {
 };
 
 template <>
-struct JsonRecord<TableColumn> {
-  static constexpr std::string_view name = "TableColumn";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<TableColumn> : JsonFields<"TableColumn"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
     v("totals", r.totals);
     v("totals_label", r.totals_label, P::Nullable);
@@ -97,11 +84,8 @@ struct JsonRecord<TableColumn> {
 };
 
 template <>
-struct JsonRecord<Table> {
-  static constexpr std::string_view name = "Table";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<Table> : JsonFields<"Table"> {
+  static void fields(auto& v, auto& r) {
     v("id", r.id);
     v("name", r.name);
     v("range", r.range);
@@ -121,26 +105,22 @@ struct JsonRecord<Table> {
 };
 
 template <>
-struct JsonRecord<AutoFilter> {
-  static constexpr std::string_view name = "AutoFilter";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<AutoFilter> : JsonFields<"AutoFilter"> {
+  static void fields(auto& v, auto& r) {
     v("range", r.range);
-    v("criteria", r.criteria, JsonPresence::Required, CriteriaCodec{});
+    v("criteria", r.criteria, P::Required, CriteriaCodec{});
   }
 };
 
 template <>
-struct JsonRecord<Slicer> {
-  static constexpr std::string_view name = "Slicer";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<Slicer> : JsonFields<"Slicer"> {
+  static void fields(auto& v, auto& r) {
     v("id", r.id);
     v("table", r.table);
     v("column", r.column);
     v("caption", r.caption);
     v("anchor", r.anchor);
-    v("selected", r.selected, JsonPresence::Nullable);
+    v("selected", r.selected, P::Nullable);
     v("columns", r.columns);
   }
 };

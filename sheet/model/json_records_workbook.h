@@ -42,11 +42,8 @@ struct CowBase64Codec {
 };
 
 template <>
-struct JsonRecord<Sheet> {
-  static constexpr std::string_view name = "Sheet";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<Sheet> : JsonFields<"Sheet"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
     v("cells", r.cells);
     v("cell_pictures", r.cell_pictures, P::OmitEmpty);
@@ -96,12 +93,10 @@ struct JsonCodec<Shared<Sheet>> {
 };
 
 template <>
-struct JsonRecord<DefinedName> {
-  static constexpr std::string_view name = "DefinedName";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<DefinedName> : JsonFields<"DefinedName"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
-    v("scope", r.scope, JsonPresence::Nullable);
+    v("scope", r.scope, P::Nullable);
     v("formula", r.formula);
     v("comment", r.comment);
     v("hidden", r.hidden);
@@ -109,10 +104,8 @@ struct JsonRecord<DefinedName> {
 };
 
 template <>
-struct JsonRecord<CalcSettings> {
-  static constexpr std::string_view name = "CalcSettings";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<CalcSettings> : JsonFields<"CalcSettings"> {
+  static void fields(auto& v, auto& r) {
     v("mode", r.mode);
     v("iterative", r.iterative);
     v("max_iterations", r.max_iterations);
@@ -122,10 +115,8 @@ struct JsonRecord<CalcSettings> {
 };
 
 template <>
-struct JsonRecord<DocProps> {
-  static constexpr std::string_view name = "DocProps";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<DocProps> : JsonFields<"DocProps"> {
+  static void fields(auto& v, auto& r) {
     v("title", r.title);
     v("subject", r.subject);
     v("author", r.author);
@@ -136,11 +127,8 @@ struct JsonRecord<DocProps> {
 };
 
 template <>
-struct JsonRecord<Workbook> {
-  static constexpr std::string_view name = "Workbook";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<Workbook> : JsonFields<"Workbook"> {
+  static void fields(auto& v, auto& r) {
     v("sheets", r.sheets);
     v("names", r.names);
     v("styles", r.styles);

@@ -11,8 +11,8 @@
 // whatever the inner fault was.
 //
 // Text is written in the full forms only, every key in stored order, an
-// absent value as null; only a paragraph's look is left out, when it is the
-// default one. Pictures are stored as their bytes in base64 and never
+// absent value as null; only a paragraph's look, when it is the default one,
+// and the members of a source that carry nothing are left out. Pictures are stored as their bytes in base64 and never
 // opened here; a Word block as its DOCX package, opened once when read.
 #include <algorithm>
 #include <cstddef>
@@ -63,9 +63,6 @@ struct FileIn {
   Workbook workbook;
   std::vector<doc::DocBlock> blocks;
 };
-
-// The source's members as a record, for reading.
-struct StoredSource : doc::Source {};
 
 // Picture and Word bytes: standard base64, read leniently; a character out
 // of the alphabet fails the record with the document's own message.
@@ -128,11 +125,8 @@ struct WorkbookCodec {
 // --- records
 
 template <>
-struct JsonRecord<doc::CharFmt> {
-  static constexpr std::string_view name = "CharFmt";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::CharFmt> : JsonFields<"CharFmt"> {
+  static void fields(auto& v, auto& r) {
     v("bold", r.bold, P::Defaulted);
     v("italic", r.italic, P::Defaulted);
     v("underline", r.underline, P::Defaulted);
@@ -147,11 +141,8 @@ struct JsonRecord<doc::CharFmt> {
 };
 
 template <>
-struct JsonRecord<doc::ParaFmt> {
-  static constexpr std::string_view name = "ParaFmt";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::ParaFmt> : JsonFields<"ParaFmt"> {
+  static void fields(auto& v, auto& r) {
     v("line", r.line, P::Defaulted);
     v("shade", r.shade, P::NullableDefaulted);
     v("border", r.border, P::Defaulted);
@@ -159,11 +150,8 @@ struct JsonRecord<doc::ParaFmt> {
 };
 
 template <>
-struct JsonRecord<doc_file::StoredPara> {
-  static constexpr std::string_view name = "ParaRepr";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc_file::StoredPara> : JsonFields<"ParaRepr"> {
+  static void fields(auto& v, auto& r) {
     v("text", r.text);
     v("runs", r.runs, P::Defaulted);
     v("kind", r.kind, P::Defaulted);
@@ -173,70 +161,26 @@ struct JsonRecord<doc_file::StoredPara> {
   }
 };
 
-template <>
-struct JsonRecord<doc_file::StoredSource> {
-  static constexpr std::string_view name = "Source";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
-    v("kind", r.kind);
-    v("server", r.server, P::Defaulted);
-    v("port", r.port, P::Defaulted);
-    v("database", r.database, P::Defaulted);
-    v("file", r.file, P::Defaulted);
-    v("user", r.user, P::Defaulted);
-    v("windows_auth", r.windows_auth, P::Defaulted);
-    v("trust_server_certificate", r.trust_server_certificate, P::Defaulted);
-    v("table", r.table, P::Defaulted);
-    v("query", r.query, P::Defaulted);
-  }
-};
-
 // A source writes only the keys that carry something.
 template <>
-struct JsonCodec<doc::Source> {
-  static bool read(JsonReader& r, doc::Source& s) {
-    doc_file::StoredSource stored;
-    if (!JsonCodec<doc_file::StoredSource>::read(r, stored)) return false;
-    s = std::move(static_cast<doc::Source&>(stored));
-    return true;
-  }
-  static void write(JsonWriter& w, const doc::Source& s) {
-    w.begin_object();
-    w.key("kind");
-    w.string(enum_name(s.kind));
-    const auto text = [&w](std::string_view key, const std::string& value) {
-      if (value.empty()) return;
-      w.key(key);
-      w.string(value);
-    };
-    const auto flag = [&w](std::string_view key, bool value) {
-      if (!value) return;
-      w.key(key);
-      w.boolean(true);
-    };
-    text("server", s.server);
-    if (s.port != 0) {
-      w.key("port");
-      w.unsigned_int(s.port);
-    }
-    text("database", s.database);
-    text("file", s.file);
-    text("user", s.user);
-    flag("windows_auth", s.windows_auth);
-    flag("trust_server_certificate", s.trust_server_certificate);
-    text("table", s.table);
-    text("query", s.query);
-    w.end_object();
+struct JsonRecord<doc::Source> : JsonFields<"Source"> {
+  static void fields(auto& v, auto& r) {
+    v("kind", r.kind);
+    v("server", r.server, P::OmitDefault);
+    v("port", r.port, P::OmitDefault);
+    v("database", r.database, P::OmitDefault);
+    v("file", r.file, P::OmitDefault);
+    v("user", r.user, P::OmitDefault);
+    v("windows_auth", r.windows_auth, P::OmitDefault);
+    v("trust_server_certificate", r.trust_server_certificate, P::OmitDefault);
+    v("table", r.table, P::OmitDefault);
+    v("query", r.query, P::OmitDefault);
   }
 };
 
 template <>
-struct JsonRecord<doc::SheetView> {
-  static constexpr std::string_view name = "SheetView";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::SheetView> : JsonFields<"SheetView"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
     v("rows", r.rows);
     v("cols", r.cols);
@@ -247,11 +191,8 @@ struct JsonRecord<doc::SheetView> {
 };
 
 template <>
-struct JsonRecord<doc::WorkbookBlock> {
-  static constexpr std::string_view name = "BookRepr";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::WorkbookBlock> : JsonFields<"BookRepr"> {
+  static void fields(auto& v, auto& r) {
     v("title", r.title);
     v("sheets", r.sheets);
     v("active", r.active, P::Defaulted);
@@ -260,11 +201,8 @@ struct JsonRecord<doc::WorkbookBlock> {
 };
 
 template <>
-struct JsonRecord<doc_file::SingleBook> {
-  static constexpr std::string_view name = "BookRepr";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc_file::SingleBook> : JsonFields<"BookRepr"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
     v("rows", r.rows);
     v("cols", r.cols);
@@ -273,29 +211,23 @@ struct JsonRecord<doc_file::SingleBook> {
 };
 
 template <>
-struct JsonRecord<doc::ControlList> {
-  static constexpr std::string_view name = "variant ControlKind::List";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<doc::ControlList> : JsonFields<"variant ControlKind::List"> {
+  static void fields(auto& v, auto& r) {
     v("items", r.items);
-    v("ids", r.ids, JsonPresence::NullableDefaulted);
+    v("ids", r.ids, P::NullableDefaulted);
   }
 };
 
 template <>
-struct JsonRecord<doc::ControlDate> {
-  static constexpr std::string_view name = "variant ControlKind::Date";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<doc::ControlDate> : JsonFields<"variant ControlKind::Date"> {
+  static void fields(auto& v, auto& r) {
     v("time", r.time);
   }
 };
 
 template <>
-struct JsonRecord<doc::ControlSpin> {
-  static constexpr std::string_view name = "variant ControlKind::Spin";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<doc::ControlSpin> : JsonFields<"variant ControlKind::Spin"> {
+  static void fields(auto& v, auto& r) {
     v("min", r.min);
     v("max", r.max);
     v("step", r.step);
@@ -303,32 +235,24 @@ struct JsonRecord<doc::ControlSpin> {
 };
 
 template <>
-struct JsonRecord<doc::CellControl> {
-  static constexpr std::string_view name = "CellControl";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<doc::CellControl> : JsonFields<"CellControl"> {
+  static void fields(auto& v, auto& r) {
     v("range", r.range);
     v("kind", r.kind);
   }
 };
 
 template <>
-struct JsonRecord<doc::FigImage> {
-  static constexpr std::string_view name = "variant FigKind::Image";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::FigImage> : JsonFields<"variant FigKind::Image"> {
+  static void fields(auto& v, auto& r) {
     v("data", r.data, P::Required, doc_file::DocBytesCodec{});
     v("mime", r.mime);
   }
 };
 
 template <>
-struct JsonRecord<doc::FigShape> {
-  static constexpr std::string_view name = "variant FigKind::Shape";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::FigShape> : JsonFields<"variant FigKind::Shape"> {
+  static void fields(auto& v, auto& r) {
     v("kind", r.kind);
     v("fill", r.fill, P::Required, doc_file::RgbCodec{});
     v("line", r.line, P::Required, doc_file::RgbCodec{});
@@ -337,21 +261,16 @@ struct JsonRecord<doc::FigShape> {
 };
 
 template <>
-struct JsonRecord<doc::FigIcon> {
-  static constexpr std::string_view name = "variant FigKind::Icon";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<doc::FigIcon> : JsonFields<"variant FigKind::Icon"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
-    v("color", r.color, JsonPresence::Required, doc_file::RgbCodec{});
+    v("color", r.color, P::Required, doc_file::RgbCodec{});
   }
 };
 
 template <>
-struct JsonRecord<doc::Figure> {
-  static constexpr std::string_view name = "Figure";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::Figure> : JsonFields<"Figure"> {
+  static void fields(auto& v, auto& r) {
     v("kind", r.kind);
     v("width", r.width);
     v("height", r.height);
@@ -361,32 +280,24 @@ struct JsonRecord<doc::Figure> {
 };
 
 template <>
-struct JsonRecord<doc::WordBlock> {
-  static constexpr std::string_view name = "WordBlock";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::WordBlock> : JsonFields<"WordBlock"> {
+  static void fields(auto& v, auto& r) {
     v("docx", r, P::Required, doc_file::WordBlockCodec{});
     v("page", r.page, P::Defaulted);
   }
 };
 
 template <>
-struct JsonRecord<doc::Page> {
-  static constexpr std::string_view name = "Page";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<doc::Page> : JsonFields<"Page"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
     v("blocks", r.blocks);
   }
 };
 
 template <>
-struct JsonRecord<doc_file::FileIn> {
-  static constexpr std::string_view name = "FileIn";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc_file::FileIn> : JsonFields<"FileIn"> {
+  static void fields(auto& v, auto& r) {
     v("pages", r.pages, P::Defaulted);
     v("active_page", r.active_page, P::Defaulted);
     v("workbook", r.workbook, P::Required, doc_file::WorkbookCodec{});
@@ -496,34 +407,11 @@ std::vector<Run> runs_of(const doc::TextBlock& t) {
   return runs;
 }
 
+// The full form of a paragraph; its look only when it is not the default.
 void write_paragraph(JsonWriter& w, const doc::TextBlock& t) {
-  w.begin_object();
-  w.key("text");
-  w.string(t.text);
-  w.key("runs");
-  w.begin_array();
-  for (const Run& run : runs_of(t)) {
-    w.element();
-    w.begin_array();
-    w.element();
-    w.unsigned_int(run.first);
-    w.element();
-    JsonCodec<doc::CharFmt>::write(w, run.second);
-    w.end_array();
-  }
-  w.end_array();
-  w.key("kind");
-  w.string(enum_name(t.kind));
-  w.key("align");
-  w.string(enum_name(t.align));
-  w.key("indent");
-  w.unsigned_int(t.indent);
   const doc::ParaFmt look = t.para_fmt();
-  if (look != doc::ParaFmt{}) {
-    w.key("look");
-    JsonCodec<doc::ParaFmt>::write(w, look);
-  }
-  w.end_object();
+  JsonCodec<StoredPara>::write(w, StoredPara{t.text, runs_of(t), t.kind, t.align, t.indent,
+                                             look == doc::ParaFmt{} ? std::nullopt : std::optional(look)});
 }
 
 // The paragraph of a full form: its runs spread over the characters, the

@@ -118,8 +118,7 @@ void fill_codes(CompositeDocument& d) {
 }  // namespace
 
 CompositeDocument build_invoice_example() {
-  CompositeDocument d = CompositeDocument::new_empty();
-  (void)d.rename_page(0, "Fattura");
+  CompositeDocument d = example_document("Fattura");
   doc::CharFmt strong;
   strong.bold = true;
   const std::string issuer = std::string(kFirmStreet) + " · " + std::string(kFirmPostCode) + " " +

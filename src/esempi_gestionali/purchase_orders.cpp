@@ -195,8 +195,7 @@ void fill_catalogue(CompositeDocument& d) {
 }  // namespace
 
 CompositeDocument build_purchase_orders_example() {
-  CompositeDocument d = CompositeDocument::new_empty();
-  (void)d.rename_page(0, "Ordine");
+  CompositeDocument d = example_document("Ordine");
   const std::string address = std::string(kFirmStreet) + ", " + std::string(kFirmPostCode) + " " + std::string(kFirmCity);
   const std::string firm_line = address + " · P.IVA " + std::string(kFirmVat) + " · " + std::string(kPurchasingMail);
   set_blocks(d, {company_letterhead(), paragraph(doc::ParaStyle::Normal, firm_line),
@@ -213,13 +212,11 @@ CompositeDocument build_purchase_orders_example() {
                            std::string(kFirmStreet) + ", dal lunedì al venerdì, 8–12 e 14–17."),
              paragraph(doc::ParaStyle::Heading2, "Articoli")});
   add_block(d, "Ordine 2026/031", {"Ordine"}, 15, 7);
-  DocBlock signature = paragraph(doc::ParaStyle::Normal, "L'ufficio acquisti – " + std::string(kFirmName));
-  signature.text()->align = doc::ParaAlign::Right;
   append(d, {paragraph(doc::ParaStyle::Heading2, "Condizioni"),
              paragraph(doc::ParaStyle::Bullet, "Prezzi del vostro listino in vigore, IVA esclusa."),
              paragraph(doc::ParaStyle::Bullet, "Riportate il numero d'ordine sul documento di trasporto e in fattura."),
              paragraph(doc::ParaStyle::Bullet, "La merce non conforme verrà resa a vostre spese."),
-             paragraph(doc::ParaStyle::Normal, ""), std::move(signature)});
+             paragraph(doc::ParaStyle::Normal, ""), right_aligned("L'ufficio acquisti – " + std::string(kFirmName))});
   fill_header(d);
   fill_order(d);
 
@@ -243,8 +240,7 @@ CompositeDocument build_purchase_orders_example() {
   add_block(d, "Catalogo", {"Catalogo"}, 16, 6);
   fill_catalogue(d);
 
-  d.switch_page(0);
-  d.clear_engine_history();
+  finish(d);
   return d;
 }
 

@@ -114,13 +114,10 @@ void write_line_table(CompositeDocument& d, std::string_view sheet, const std::v
 }
 
 CompositeDocument build_quote_invoice_example() {
-  CompositeDocument d = CompositeDocument::new_empty();
-  (void)d.rename_page(0, "Preventivo");
+  CompositeDocument d = example_document("Preventivo");
   doc::CharFmt strong = bold_format();
   const std::string city = std::string(kFirmStreet) + ", " + std::string(kFirmPostCode) + " " + std::string(kFirmCity);
   const std::string customer_address = " · " + std::string(kPrivateStreet) + ", " + std::string(kPrivateTown);
-  DocBlock acceptance = paragraph(doc::ParaStyle::Normal, "Per accettazione: ____________________________");
-  acceptance.text()->align = doc::ParaAlign::Right;
   set_blocks(d, {company_letterhead(),
                  paragraph(doc::ParaStyle::Normal, city + " · Tel. " + std::string(kFirmPhone) + " · P.IVA " +
                                                        std::string(kFirmVat)),
@@ -140,7 +137,7 @@ CompositeDocument build_quote_invoice_example() {
              paragraph(doc::ParaStyle::Bullet, "Durata prevista dei lavori: 12 giorni lavorativi."),
              paragraph(doc::ParaStyle::Bullet,
                        "IVA agevolata al 10% per interventi di manutenzione straordinaria (L. 488/1999)."),
-             paragraph(doc::ParaStyle::Normal, ""), std::move(acceptance)});
+             paragraph(doc::ParaStyle::Normal, ""), right_aligned("Per accettazione: ____________________________")});
   write_line_table(d, "Preventivo", kQuoteLines);
 
   (void)d.add_page("Fattura");
@@ -190,8 +187,7 @@ CompositeDocument build_quote_invoice_example() {
   append(d, {paragraph(doc::ParaStyle::Normal, "")});
   fill_price_list(d);
 
-  d.switch_page(0);
-  d.clear_engine_history();
+  finish(d);
   return d;
 }
 

@@ -74,8 +74,7 @@ CompositeDocument build_sales_analysis_example() {
   const int last_row = kSales + 1;
   const std::string last = std::to_string(last_row);
 
-  CompositeDocument d = CompositeDocument::new_empty();
-  (void)d.rename_page(0, "Analisi");
+  CompositeDocument d = example_document("Analisi");
   set_blocks(d, {company_letterhead(), paragraph(doc::ParaStyle::Title, "Analisi delle vendite · gennaio–giugno 2026"),
                  note("Tre tabelle pivot riassumono le vendite della pagina «Vendite». Clicca una cella di una pivot e "
                       "usa Dati ▸ Campi pivot (o Inserisci ▸ Tabella pivot) per cambiare righe, colonne e valori; dopo "

@@ -114,8 +114,7 @@ constexpr QuerySection kQueries[] = {
 
 CompositeDocument build_sheet_queries_example() {
   const std::vector<Row> orders = sample_order_rows();
-  CompositeDocument d = CompositeDocument::new_empty();
-  (void)d.rename_page(0, "Query");
+  CompositeDocument d = example_document("Query");
   set_blocks(d, {company_letterhead(), paragraph(doc::ParaStyle::Title, "Query SQL sui fogli"),
                  note("Ogni foglio del documento è una tabella: qui le tabelle Clienti, Prodotti e Ordini della pagina "
                       "«Dati». Ogni riquadro qui sotto è un controllo Query SQL (Inserisci ▸ Query SQL): cambia il "

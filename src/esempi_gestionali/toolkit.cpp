@@ -14,15 +14,15 @@ constexpr doc::Colour kNoteGrey = 0x6B7380;
 
 }  // namespace
 
-DocBlock company_letterhead() {
-  DocBlock b = DocBlock::paragraph("");
+DocBlock letterhead(std::string_view firm, doc::Colour colour) {
   doc::CharFmt f;
   f.bold = true;
   f.size = 16;
-  f.color = 0x1F4E79;
-  b.text()->push_text(kFirmName, f);
-  return b;
+  f.color = colour;
+  return from_runs({{firm, f}});
 }
+
+DocBlock company_letterhead() { return letterhead(kFirmName, 0x1F4E79); }
 
 DocBlock paragraph(doc::ParaStyle kind, std::string_view text) {
   DocBlock b = DocBlock::paragraph(text);
@@ -39,10 +39,27 @@ DocBlock note(std::string_view text) {
   return b;
 }
 
+DocBlock right_aligned(std::string_view text) {
+  DocBlock b = paragraph(doc::ParaStyle::Normal, text);
+  b.text()->align = doc::ParaAlign::Right;
+  return b;
+}
+
 DocBlock from_runs(std::initializer_list<Run> runs) {
   DocBlock b = DocBlock::paragraph("");
   for (const Run& r : runs) b.text()->push_text(r.text, r.format);
   return b;
+}
+
+CompositeDocument example_document(std::string_view page) {
+  CompositeDocument d = CompositeDocument::new_empty();
+  (void)d.rename_page(0, page);
+  return d;
+}
+
+void finish(CompositeDocument& d) {
+  d.switch_page(0);
+  d.clear_engine_history();
 }
 
 void set_blocks(CompositeDocument& d, std::vector<DocBlock> blocks) { d.blocks = std::move(blocks); }
@@ -68,6 +85,12 @@ void titled_page(CompositeDocument& d, std::string_view page, std::string_view t
 void headed_block(CompositeDocument& d, std::string_view heading, std::string_view title,
                   std::vector<std::string> sheets, uint32_t rows, uint32_t cols, bool wrap_right) {
   append(d, {paragraph(doc::ParaStyle::Heading2, heading)});
+  add_block(d, title, std::move(sheets), rows, cols, wrap_right);
+}
+
+void noted_block(CompositeDocument& d, std::string_view heading, std::string_view text, std::string_view title,
+                 std::vector<std::string> sheets, uint32_t rows, uint32_t cols, bool wrap_right) {
+  append(d, {paragraph(doc::ParaStyle::Heading2, heading), note(text)});
   add_block(d, title, std::move(sheets), rows, cols, wrap_right);
 }
 

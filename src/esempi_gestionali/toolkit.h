@@ -29,13 +29,17 @@ using doc::DocBlock;
 // The fictional firm of the management examples.
 inline constexpr std::string_view kFirmName = "Varazarivud Urodi V.u.r.";
 
-// The letterhead: the firm's name in bold, 16 points, #1F4E79, every other
-// format at its default; first on a management example's first page.
+// A firm's letterhead: its name in bold, 16 points, in the firm's colour,
+// every other format at its default; first on an example's first page.
+DocBlock letterhead(std::string_view firm, doc::Colour colour);
+// The letterhead of kFirmName, in #1F4E79.
 DocBlock company_letterhead();
 // A paragraph of the given kind without character formats.
 DocBlock paragraph(doc::ParaStyle kind, std::string_view text);
 // An explanatory paragraph: every character italic in #6B7380.
 DocBlock note(std::string_view text);
+// A normal paragraph against the right margin (a signature line).
+DocBlock right_aligned(std::string_view text);
 // One paragraph of runs, each text with its own format.
 struct Run {
   std::string_view text;
@@ -43,6 +47,11 @@ struct Run {
 };
 DocBlock from_runs(std::initializer_list<Run> runs);
 
+// A new example document, its first page named `page`.
+CompositeDocument example_document(std::string_view page);
+// The end of a builder: the first page made active again, the engine's
+// history emptied.
+void finish(CompositeDocument& d);
 // Replaces the active page's blocks.
 void set_blocks(CompositeDocument& d, std::vector<DocBlock> blocks);
 // Appends blocks to the active page.
@@ -57,6 +66,10 @@ void titled_page(CompositeDocument& d, std::string_view page, std::string_view t
 // under it as add_block makes one.
 void headed_block(CompositeDocument& d, std::string_view heading, std::string_view title,
                   std::vector<std::string> sheets, uint32_t rows, uint32_t cols, bool wrap_right = false);
+// A second-level heading and a note under it appended to the active page,
+// then a workbook block under them as add_block makes one.
+void noted_block(CompositeDocument& d, std::string_view heading, std::string_view text, std::string_view title,
+                 std::vector<std::string> sheets, uint32_t rows, uint32_t cols, bool wrap_right = false);
 
 // The shortest decimal text that reads back as the number, with a point, no
 // exponent and no separators ("1890", "0.25", "12.5").

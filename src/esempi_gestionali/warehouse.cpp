@@ -262,8 +262,7 @@ void fill_registries(CompositeDocument& d) {
 }  // namespace
 
 CompositeDocument build_warehouse_example() {
-  CompositeDocument d = CompositeDocument::new_empty();
-  (void)d.rename_page(0, "Giacenze");
+  CompositeDocument d = example_document("Giacenze");
   set_blocks(d, {company_letterhead(), paragraph(doc::ParaStyle::Title, "Magazzino · giacenze e scorte"),
                  note("Due magazzini: la sede e il deposito dei cantieri. Le giacenze si calcolano da sole: giacenza "
                       "iniziale (pagina Articoli) + carichi − scarichi, con i trasferimenti che escono da un magazzino "
@@ -306,10 +305,10 @@ CompositeDocument build_warehouse_example() {
               "minima (sul totale) sotto la quale riordinare e costo d'acquisto. Per un articolo nuovo aggiungi "
               "una riga in fondo.");
   add_block(d, "Articoli", {"Articoli"}, 16, 8);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Magazzini"),
-             note("Le colonne delle giacenze iniziali seguono l'ordine dei magazzini: la prima è della sede, la "
-                  "seconda del deposito.")});
-  add_block(d, "Magazzini", {"Magazzini"}, 3, 4);
+  noted_block(d, "Magazzini",
+              "Le colonne delle giacenze iniziali seguono l'ordine dei magazzini: la prima è della sede, la "
+              "seconda del deposito.",
+              "Magazzini", {"Magazzini"}, 3, 4);
   headed_block(d, "Causali", "Causali", {"Causali"}, 5, 1, true);
   append(d, {paragraph(doc::ParaStyle::Normal,
                        "Le voci dell'elenco «Tipo» nei movimenti. Se aggiungi una causale (per esempio «Reso»), allarga "
@@ -317,10 +316,10 @@ CompositeDocument build_warehouse_example() {
   fill_registries(d);
 
   d.switch_page(1);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Movimenti per articolo (tabella pivot)"),
-             note("Righe: Codice · Colonne: Tipo · Valori: Somma di Quantità. Dopo un nuovo movimento usa Dati ▸ "
-                  "Aggiorna tutto; per cambiare i campi, clicca la pivot e Dati ▸ Campi pivot.")});
-  add_block(d, "Movimenti per articolo", {"PivotMovimenti"}, 4, 3);
+  noted_block(d, "Movimenti per articolo (tabella pivot)",
+              "Righe: Codice · Colonne: Tipo · Valori: Somma di Quantità. Dopo un nuovo movimento usa Dati ▸ "
+              "Aggiorna tutto; per cambiare i campi, clicca la pivot e Dati ▸ Campi pivot.",
+              "Movimenti per articolo", {"PivotMovimenti"}, 4, 3);
   add_example_pivot(d, "PivotMovimenti", "Movimenti!$A$1:$I$" + std::to_string(kLastMovement), "Codice", "Tipo",
                     {{"Quantità", "sum"}});
   (void)d.run_sheet_command("PivotMovimenti", 0, 0, RangeRef::single(CellRef{0, 0}), "pivot.filter",
@@ -328,8 +327,7 @@ CompositeDocument build_warehouse_example() {
                                       {"field", "Tipo"},
                                       {"selected", JsonValue::array({"Carico", "Scarico", "Trasferimento"})}});
   fit_to_content(d, "PivotMovimenti");
-  d.switch_page(0);
-  d.clear_engine_history();
+  finish(d);
   return d;
 }
 

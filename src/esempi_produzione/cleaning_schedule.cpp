@@ -309,16 +309,9 @@ void fill_grid(CompositeDocument& d) {
 }  // namespace
 
 CompositeDocument build_cleaning_schedule_example() {
-  CompositeDocument d = CompositeDocument::new_empty();
-  (void)d.rename_page(0, "Programma");
-  doc::CharFmt firm;
-  firm.bold = true;
-  firm.size = 16;
-  firm.color = 0x0F6E6E;
+  CompositeDocument d = example_document("Programma");
   const std::string firm_text = std::string(kCleaningFirm) + " · Pulizie condominiali";
-  DocBlock signature = paragraph(doc::ParaStyle::Normal, "Il responsabile del servizio");
-  signature.text()->align = doc::ParaAlign::Right;
-  set_blocks(d, {from_runs({{firm_text, firm}}), paragraph(doc::ParaStyle::Title, "Programma delle pulizie"),
+  set_blocks(d, {letterhead(firm_text, 0x0F6E6E), paragraph(doc::ParaStyle::Title, "Programma delle pulizie"),
                  note("Scegli le date d'inizio e di fine (al massimo 92 giorni) e, se vuoi, un solo condominio: il "
                       "calendario elenca giorno per giorno gli interventi dal piano delle pulizie, con le frequenze di "
                       "ognuno. Gli interventi che cadono in un festivo sono segnalati da spostare. File ▸ Pagina in "
@@ -332,7 +325,7 @@ CompositeDocument build_cleaning_schedule_example() {
              paragraph(doc::ParaStyle::Heading2, "Riepilogo per condominio")});
   add_block(d, "Riepilogo", {"ProgRiep"}, 10, 5);
   headed_block(d, "Calendario degli interventi", "Calendario", {"ProgCal"}, uint32_t(kCalendarRows + 1), 8);
-  append(d, {paragraph(doc::ParaStyle::Normal, ""), std::move(signature)});
+  append(d, {paragraph(doc::ParaStyle::Normal, ""), right_aligned("Il responsabile del servizio")});
   fill_programme(d);
   fill_calendar(d);
 
@@ -347,16 +340,16 @@ CompositeDocument build_cleaning_schedule_example() {
   (void)d.add_page("Anagrafiche");
   set_blocks(d, {paragraph(doc::ParaStyle::Title, "Condomini")});
   add_block(d, "Condomini", {"Condomini"}, 9, 5);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Attività"),
-             note("Durata media di un intervento e prezzo concordato: il riepilogo del programma calcola ore e "
-                  "importi.")});
-  add_block(d, "Attività", {"Attivita"}, 12, 4);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Frequenze"),
-             note("Giornaliera: dal lunedì al venerdì. Settimanale: il giorno della settimana (1 lunedì … 7 "
-                  "domenica), ogni 1, 2… settimane. Ogni N giorni: a partire dalla data «Dal» del piano. Mensile: "
-                  "ogni 1, 3… mesi, il giorno del mese oppure il giorno della settimana della 1ª, 2ª… settimana "
-                  "(primo martedì: giorno 2, settimana 1).")});
-  add_block(d, "Frequenze", {"Frequenze"}, 13, 7);
+  noted_block(d, "Attività",
+              "Durata media di un intervento e prezzo concordato: il riepilogo del programma calcola ore e "
+              "importi.",
+              "Attività", {"Attivita"}, 12, 4);
+  noted_block(d, "Frequenze",
+              "Giornaliera: dal lunedì al venerdì. Settimanale: il giorno della settimana (1 lunedì … 7 "
+              "domenica), ogni 1, 2… settimane. Ogni N giorni: a partire dalla data «Dal» del piano. Mensile: "
+              "ogni 1, 3… mesi, il giorno del mese oppure il giorno della settimana della 1ª, 2ª… settimana "
+              "(primo martedì: giorno 2, settimana 1).",
+              "Frequenze", {"Frequenze"}, 13, 7);
   headed_block(d, "Festivi", "Festivi", {"Festivi"}, 11, 2);
   fill_registries(d);
 
@@ -368,8 +361,7 @@ CompositeDocument build_cleaning_schedule_example() {
   add_block(d, "Scadenze", {"Scadenze"}, 30, 104);
   fill_grid(d);
 
-  d.switch_page(0);
-  d.clear_engine_history();
+  finish(d);
   return d;
 }
 

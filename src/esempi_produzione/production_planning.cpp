@@ -20,19 +20,7 @@ constexpr int kLastArticle = 25, kLastBom = 29, kLastProduction = 12, kLastOrder
               kLastMovement = 28;
 const std::string kArticles = "Articoli!$A$2:$I$25";
 
-DocBlock letterhead() {
-  doc::CharFmt f;
-  f.bold = true;
-  f.size = 16;
-  f.color = 0x1E5B34;
-  return from_runs({{kBikeFirm, f}});
-}
-
-DocBlock right_aligned(std::string_view text) {
-  DocBlock b = paragraph(doc::ParaStyle::Normal, text);
-  b.text()->align = doc::ParaAlign::Right;
-  return b;
-}
+DocBlock bike_letterhead() { return letterhead(kBikeFirm, 0x1E5B34); }
 
 std::string n_of(int r) { return std::to_string(r); }
 
@@ -471,11 +459,9 @@ void fill_production_form(CompositeDocument& d) {
 }  // namespace
 
 CompositeDocument build_production_planning_example() {
-  CompositeDocument d = CompositeDocument::new_empty();
-
   // Page 1: the plan.
-  (void)d.rename_page(0, "MRP");
-  set_blocks(d, {letterhead(), paragraph(doc::ParaStyle::Title, "Pianificazione dei fabbisogni (MRP)"),
+  CompositeDocument d = example_document("MRP");
+  set_blocks(d, {bike_letterhead(), paragraph(doc::ParaStyle::Title, "Pianificazione dei fabbisogni (MRP)"),
                  note("Gli ordini di produzione aperti dei prodotti finiti si «esplodono» con la distinta base: due ruote "
                       "per bicicletta, 36 raggi per ruota… Per ogni articolo il fabbisogno lordo, meno la giacenza e "
                       "quanto è già ordinato ai fornitori, più la scorta di sicurezza, dà il netto, arrotondato al lotto. "
@@ -538,7 +524,7 @@ CompositeDocument build_production_planning_example() {
 
   // Page 6: the purchase order form.
   (void)d.add_page("Modulo ordine fornitore");
-  set_blocks(d, {letterhead(),
+  set_blocks(d, {bike_letterhead(),
                  paragraph(doc::ParaStyle::Normal,
                            "Via dell'Industria 8 · 36100 Vicenza · P.IVA 03456789124 · " + std::string(kBikeMail)),
                  paragraph(doc::ParaStyle::Title, "Ordine a fornitore"),
@@ -562,7 +548,7 @@ CompositeDocument build_production_planning_example() {
 
   // Page 7: the production order form.
   (void)d.add_page("Modulo ordine di produzione");
-  set_blocks(d, {letterhead(), paragraph(doc::ParaStyle::Title, "Ordine di produzione"),
+  set_blocks(d, {bike_letterhead(), paragraph(doc::ParaStyle::Title, "Ordine di produzione"),
                  note("Scegli l'ordine dall'elenco ▾: la tabella sotto elenca i componenti della distinta base, la "
                       "quantità da prelevare per tutto l'ordine e se la giacenza basta. File ▸ Pagina in Word crea il "
                       "foglio di lavoro per il reparto.")});
@@ -578,8 +564,7 @@ CompositeDocument build_production_planning_example() {
   append(d, {paragraph(doc::ParaStyle::Normal, ""), right_aligned("Responsabile di produzione ______________________")});
   fill_production_form(d);
 
-  d.switch_page(0);
-  d.clear_engine_history();
+  finish(d);
   return d;
 }
 

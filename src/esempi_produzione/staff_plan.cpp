@@ -13,13 +13,7 @@ namespace {
 
 constexpr std::string_view kServiceFirm = "Servizi Tecnici Emiliani Srl";
 
-DocBlock firm_line() {
-  doc::CharFmt f;
-  f.bold = true;
-  f.size = 16;
-  f.color = 0x1F4E79;
-  return from_runs({{kServiceFirm, f}});
-}
+DocBlock firm_line() { return letterhead(kServiceFirm, 0x1F4E79); }
 
 // The guard every formula of a plan row wraps its expression in.
 std::string guarded(const std::string& n, const std::string& expression) {
@@ -302,8 +296,7 @@ void fill_programme(CompositeDocument& d) {
 }  // namespace
 
 CompositeDocument build_staff_plan_example() {
-  CompositeDocument d = CompositeDocument::new_empty();
-  (void)d.rename_page(0, "Pianificazione");
+  CompositeDocument d = example_document("Pianificazione");
   set_blocks(d, {firm_line(),
                  paragraph(doc::ParaStyle::Title, "Pianificazione del personale · settimana 26/10 – 01/11/2026"),
                  note("Una riga per persona assegnata a un'attività: attività e dipendente dagli elenchi ▾, data, ora "
@@ -311,9 +304,9 @@ CompositeDocument build_staff_plan_example() {
                       "livello minimo), se il giorno è lavorativo e se nel giorno supera le 8 ore.")});
   add_block(d, "Pianificazione", {"Piano"}, 27, 13);
   headed_block(d, "Copertura delle attività", "Copertura", {"Copertura"}, 17, 7);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Carico della settimana"),
-             note("Ore pianificate per dipendente e giorno, confrontate con le ore settimanali da contratto.")});
-  add_block(d, "Carico", {"Carico"}, 8, 11);
+  noted_block(d, "Carico della settimana",
+              "Ore pianificate per dipendente e giorno, confrontate con le ore settimanali da contratto.",
+              "Carico", {"Carico"}, 8, 11);
   fill_plan(d);
   fill_coverage_and_load(d);
 
@@ -328,19 +321,17 @@ CompositeDocument build_staff_plan_example() {
   titled_page(d, "Dipendenti", "Dipendenti",
               "Matricola, ruolo, ore settimanali da contratto e costo orario.");
   add_block(d, "Dipendenti", {"Dipendenti"}, 7, 5);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Competenze dei dipendenti"),
-             note("Una riga per dipendente e competenza, con il livello raggiunto. Un corso nuovo? Aggiungi una riga: i "
-                  "controlli della pianificazione si aggiornano.")});
-  add_block(d, "Dipendenti e skill", {"DipSkill"}, 22, 5);
+  noted_block(d, "Competenze dei dipendenti",
+              "Una riga per dipendente e competenza, con il livello raggiunto. Un corso nuovo? Aggiungi una riga: i "
+              "controlli della pianificazione si aggiornano.",
+              "Dipendenti e skill", {"DipSkill"}, 22, 5);
   headed_block(d, "Skill", "Skill", {"Skill"}, 7, 2);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Calendario"),
-             note("I giorni della settimana pianificata: sabato, domenica e festivi non sono lavorativi.")});
-  add_block(d, "Calendario", {"Calendario"}, 8, 5);
+  noted_block(d, "Calendario",
+              "I giorni della settimana pianificata: sabato, domenica e festivi non sono lavorativi.",
+              "Calendario", {"Calendario"}, 8, 5);
   fill_employees(d);
 
   (void)d.add_page("Programma");
-  DocBlock signature = paragraph(doc::ParaStyle::Normal, "Il responsabile del servizio tecnico");
-  signature.text()->align = doc::ParaAlign::Right;
   set_blocks(d, {firm_line(), paragraph(doc::ParaStyle::Title, "Programma di lavoro settimanale"),
                  note("Scegli il dipendente dall'elenco ▾: il programma elenca i suoi interventi della settimana dalla "
                       "pianificazione. File ▸ Pagina in Word crea il documento da consegnare o mandare per email.")});
@@ -351,11 +342,10 @@ CompositeDocument build_staff_plan_example() {
              paragraph(doc::ParaStyle::Bullet, "Rapportino firmato dal cliente a fine intervento."),
              paragraph(doc::ParaStyle::Heading2, "Interventi")});
   add_block(d, "Interventi", {"ProgRighe"}, 12, 7);
-  append(d, {paragraph(doc::ParaStyle::Normal, ""), std::move(signature)});
+  append(d, {paragraph(doc::ParaStyle::Normal, ""), right_aligned("Il responsabile del servizio tecnico")});
   fill_programme(d);
 
-  d.switch_page(0);
-  d.clear_engine_history();
+  finish(d);
   return d;
 }
 

@@ -64,19 +64,17 @@ void write_media_json(JsonWriter& w, const MediaMap& media);
 
 // --- record descriptions
 
-template <> struct DocRecord<Zoom> {
-  static constexpr std::string_view name = "Zoom";
+template <> struct DocRecord<Zoom> : JsonFields<"Zoom"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("percent", r.percent);
     v("fit", r.fit);
   }
 };
 
-template <> struct DocRecord<NoteProps> {
-  static constexpr std::string_view name = "NoteProps";
+template <> struct DocRecord<NoteProps> : JsonFields<"NoteProps"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("pos", r.pos, Keep::OmitUnset);
     v("numFmt", r.num_fmt, Keep::OmitUnset);
     v("numStart", r.num_start, Keep::OmitUnset);
@@ -84,20 +82,18 @@ template <> struct DocRecord<NoteProps> {
   }
 };
 
-template <> struct DocRecord<PagePicture> {
-  static constexpr std::string_view name = "PagePicture";
+template <> struct DocRecord<PagePicture> : JsonFields<"PagePicture"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("media", r.media);
     v("fill_type", r.fill_type);
     v("title", r.title);
   }
 };
 
-template <> struct DocRecord<Watermark> {
-  static constexpr std::string_view name = "Watermark";
+template <> struct DocRecord<Watermark> : JsonFields<"Watermark"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("text", r.text);
     v("font", r.font);
     v("color", r.color);
@@ -106,10 +102,9 @@ template <> struct DocRecord<Watermark> {
   }
 };
 
-template <> struct DocRecord<MathProps> {
-  static constexpr std::string_view name = "MathProps";
+template <> struct DocRecord<MathProps> : JsonFields<"MathProps"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("brkBin", r.brkBin);
     v("brkBinSub", r.brkBinSub);
     v("wrapIndent", r.wrapIndent);
@@ -117,10 +112,9 @@ template <> struct DocRecord<MathProps> {
   }
 };
 
-template <> struct DocRecord<Settings> {
-  static constexpr std::string_view name = "Settings";
+template <> struct DocRecord<Settings> : JsonFields<"Settings"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("trackChanges", r.track_changes);
     v("trackMoves", r.track_moves);
     v("defaultTab", r.default_tab);
@@ -160,10 +154,9 @@ template <> struct DocRecord<Settings> {
   }
 };
 
-template <> struct DocRecord<TextBody> {
-  static constexpr std::string_view name = "TextBody";
+template <> struct DocRecord<TextBody> : JsonFields<"TextBody"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("vert", r.vert);
     v("anchor", r.anchor);
     v("next", r.next);
@@ -173,10 +166,9 @@ template <> struct DocRecord<TextBody> {
   }
 };
 
-template <> struct DocRecord<CoreProps> {
-  static constexpr std::string_view name = "CoreProps";
+template <> struct DocRecord<CoreProps> : JsonFields<"CoreProps"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("title", r.title);
     v("subject", r.subject);
     v("creator", r.creator);
@@ -190,20 +182,18 @@ template <> struct DocRecord<CoreProps> {
   }
 };
 
-template <> struct DocRecord<CustomProp> {
-  static constexpr std::string_view name = "CustomProp";
+template <> struct DocRecord<CustomProp> : JsonFields<"CustomProp"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
     v("kind", r.kind);
     v("value", r.value);
   }
 };
 
-template <> struct DocRecord<Source> {
-  static constexpr std::string_view name = "Source";
+template <> struct DocRecord<Source> : JsonFields<"Source"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("tag", r.tag);
     v("kind", r.kind);
     v("author", r.author);
@@ -225,15 +215,14 @@ template <> struct DocRecord<Source> {
   }
 };
 
-template <> struct DocRecord<Border> {
-  static constexpr std::string_view name = "Border";
+template <> struct DocRecord<Border> : JsonFields<"Border"> {
   static constexpr bool has_default = true;
   static Border make() {
     Border b;
     b.style = BorderStyle::None;
     return b;
   }
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("style", r.style);
     v("width", r.width);
     v("color", r.color);
@@ -241,10 +230,9 @@ template <> struct DocRecord<Border> {
   }
 };
 
-template <> struct DocRecord<Ligatures> {
-  static constexpr std::string_view name = "Ligatures";
+template <> struct DocRecord<Ligatures> : JsonFields<"Ligatures"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("standard", r.standard);
     v("contextual", r.contextual);
     v("historical", r.historical);
@@ -262,10 +250,9 @@ struct EastAsianLayoutForm {
   std::optional<bool> vert_compress;
 };
 
-template <> struct DocRecord<EastAsianLayoutForm> {
-  static constexpr std::string_view name = "EastAsianLayout";
+template <> struct DocRecord<EastAsianLayoutForm> : JsonFields<"EastAsianLayout"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("id", r.id, Keep::OmitUnset);
     v("combine", r.combine, Keep::OmitUnset);
     v("combineBrackets", r.combine_brackets, Keep::OmitUnset);

@@ -16,10 +16,9 @@
 //
 // A record describes itself once:
 //
-//   template <> struct DocRecord<Zoom> {
-//     static constexpr std::string_view name = "Zoom";
+//   template <> struct DocRecord<Zoom> : JsonFields<"Zoom"> {
 //     static constexpr bool has_default = false;
-//     template <class V, class R> static void fields(V& v, R& r) {
+//     static void fields(auto& v, auto& r) {
 //       v("percent", r.percent, Keep::Always, Need::Required);
 //       v("fit", r.fit);
 //     }
@@ -263,11 +262,7 @@ void write_record_keys(JsonWriter& w, const T& v) {
 
 template <class T>
 T make_record() {
-  if constexpr (requires { DocRecord<T>::make(); }) {
-    return DocRecord<T>::make();
-  } else {
-    return T{};
-  }
+  return described_default<DocRecord<T>, T>();
 }
 
 }  // namespace doc_json_detail

@@ -115,10 +115,9 @@ void write_numbers(JsonWriter& w, const std::array<T, N>& v) {
 
 }  // namespace
 
-template <> struct DocRecord<SeparatorTexts> {
-  static constexpr std::string_view name = "NoteSeparators";
+template <> struct DocRecord<SeparatorTexts> : JsonFields<"NoteSeparators"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("separator", r.separator);
     v("continuationSeparator", r.continuation_separator);
     v("continuationNotice", r.continuation_notice);

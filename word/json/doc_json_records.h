@@ -111,19 +111,17 @@ TAVIX_DOC_JSON_CODEC(DocTableRegions);
 
 namespace tavix::word {
 
-template <class P> struct DocRecord<PropChange<P>> {
-  static constexpr std::string_view name = "PropChange";
+template <class P> struct DocRecord<PropChange<P>> : JsonFields<"PropChange"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("rev", r.rev, Keep::Always, Need::Required);
     v("old", r.old, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<CharProps> {
-  static constexpr std::string_view name = "CharProps";
+template <> struct DocRecord<CharProps> : JsonFields<"CharProps"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("style", r.style, Keep::OmitUnset);
     v("font", r.font, Keep::OmitUnset);
     v("symFont", r.sym_font, Keep::OmitUnset);
@@ -170,20 +168,18 @@ template <> struct DocRecord<CharProps> {
   }
 };
 
-template <> struct DocRecord<TextOutline> {
-  static constexpr std::string_view name = "TextOutline";
+template <> struct DocRecord<TextOutline> : JsonFields<"TextOutline"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("color", r.color);
     v("width", r.width);
     v("transparency", r.transparency);
   }
 };
 
-template <> struct DocRecord<Shadow> {
-  static constexpr std::string_view name = "Shadow";
+template <> struct DocRecord<Shadow> : JsonFields<"Shadow"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("color", r.color);
     v("transparency", r.transparency);
     v("blur", r.blur);
@@ -193,20 +189,18 @@ template <> struct DocRecord<Shadow> {
   }
 };
 
-template <> struct DocRecord<Glow> {
-  static constexpr std::string_view name = "Glow";
+template <> struct DocRecord<Glow> : JsonFields<"Glow"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("color", r.color);
     v("size", r.size);
     v("transparency", r.transparency);
   }
 };
 
-template <> struct DocRecord<Reflection> {
-  static constexpr std::string_view name = "Reflection";
+template <> struct DocRecord<Reflection> : JsonFields<"Reflection"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("transparency", r.transparency);
     v("size", r.size);
     v("distance", r.distance);
@@ -214,10 +208,9 @@ template <> struct DocRecord<Reflection> {
   }
 };
 
-template <> struct DocRecord<TextEffects> {
-  static constexpr std::string_view name = "TextEffects";
+template <> struct DocRecord<TextEffects> : JsonFields<"TextEffects"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("fill", r.fill, Keep::OmitUnset);
     v("outline", r.outline, Keep::OmitUnset);
     v("shadow", r.shadow, Keep::OmitUnset);
@@ -226,45 +219,40 @@ template <> struct DocRecord<TextEffects> {
   }
 };
 
-template <> struct DocRecord<GradStop> {
-  static constexpr std::string_view name = "GradStop";
+template <> struct DocRecord<GradStop> : JsonFields<"GradStop"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("pos", r.pos, Keep::Always, Need::Required);
     v("color", r.color, Keep::Always, Need::Required);
     v("transparency", r.transparency, Keep::Always, Need::Own);
   }
 };
 
-template <> struct DocRecord<TextFill::None> {
-  static constexpr std::string_view name = "variant TextFill::None";
+template <> struct DocRecord<TextFill::None> : JsonFields<"variant TextFill::None"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
   }
 };
 
-template <> struct DocRecord<TextFill::Solid> {
-  static constexpr std::string_view name = "variant TextFill::Solid";
+template <> struct DocRecord<TextFill::Solid> : JsonFields<"variant TextFill::Solid"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("color", r.color, Keep::Always, Need::Required);
     v("transparency", r.transparency, Keep::Always, Need::Own);
   }
 };
 
-template <> struct DocRecord<TextFill::Gradient> {
-  static constexpr std::string_view name = "variant TextFill::Gradient";
+template <> struct DocRecord<TextFill::Gradient> : JsonFields<"variant TextFill::Gradient"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("stops", r.stops, Keep::Always, Need::Required);
     v("angle", r.angle, Keep::Always, Need::Own);
   }
 };
 
-template <> struct DocRecord<ParaProps> {
-  static constexpr std::string_view name = "ParaProps";
+template <> struct DocRecord<ParaProps> : JsonFields<"ParaProps"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("style", r.style, Keep::OmitUnset);
     v("align", r.align, Keep::OmitUnset);
     v("indentLeft", r.indent_left, Keep::OmitUnset);
@@ -309,29 +297,26 @@ template <> struct DocRecord<ParaProps> {
   }
 };
 
-template <> struct DocRecord<TabStop> {
-  static constexpr std::string_view name = "TabStop";
+template <> struct DocRecord<TabStop> : JsonFields<"TabStop"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("pos", r.pos, Keep::Always, Need::Required);
     v("align", r.align, Keep::Always, Need::Own);
     v("leader", r.leader, Keep::Always, Need::Own);
   }
 };
 
-template <> struct DocRecord<NumRef> {
-  static constexpr std::string_view name = "NumRef";
+template <> struct DocRecord<NumRef> : JsonFields<"NumRef"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("num", r.num, Keep::Always, Need::Required);
     v("level", r.level, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<Borders> {
-  static constexpr std::string_view name = "Borders";
+template <> struct DocRecord<Borders> : JsonFields<"Borders"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("top", r.top);
     v("left", r.left);
     v("bottom", r.bottom);
@@ -341,10 +326,9 @@ template <> struct DocRecord<Borders> {
   }
 };
 
-template <> struct DocRecord<TextFrame> {
-  static constexpr std::string_view name = "TextFrame";
+template <> struct DocRecord<TextFrame> : JsonFields<"TextFrame"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("w", r.w);
     v("h", r.h);
     v("hExact", r.h_exact);
@@ -360,19 +344,17 @@ template <> struct DocRecord<TextFrame> {
   }
 };
 
-template <> struct DocRecord<NumChange> {
-  static constexpr std::string_view name = "NumChange";
+template <> struct DocRecord<NumChange> : JsonFields<"NumChange"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("rev", r.rev);
     v("original", r.original);
   }
 };
 
-template <> struct DocRecord<Columns> {
-  static constexpr std::string_view name = "Columns";
+template <> struct DocRecord<Columns> : JsonFields<"Columns"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("count", r.count);
     v("space", r.space);
     v("separator", r.separator);
@@ -380,20 +362,18 @@ template <> struct DocRecord<Columns> {
   }
 };
 
-template <> struct DocRecord<HeaderSet> {
-  static constexpr std::string_view name = "HeaderSet";
+template <> struct DocRecord<HeaderSet> : JsonFields<"HeaderSet"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("default", r.default_);
     v("first", r.first);
     v("even", r.even);
   }
 };
 
-template <> struct DocRecord<LineNumbering> {
-  static constexpr std::string_view name = "LineNumbering";
+template <> struct DocRecord<LineNumbering> : JsonFields<"LineNumbering"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("countBy", r.count_by);
     v("start", r.start);
     v("distance", r.distance);
@@ -401,20 +381,18 @@ template <> struct DocRecord<LineNumbering> {
   }
 };
 
-template <> struct DocRecord<DocGrid> {
-  static constexpr std::string_view name = "DocGrid";
+template <> struct DocRecord<DocGrid> : JsonFields<"DocGrid"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("type", r.type);
     v("linePitch", r.line_pitch);
     v("charSpace", r.char_space);
   }
 };
 
-template <> struct DocRecord<SectionProps> {
-  static constexpr std::string_view name = "SectionProps";
+template <> struct DocRecord<SectionProps> : JsonFields<"SectionProps"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("start", r.start);
     v("pageW", r.page_w);
     v("pageH", r.page_h);
@@ -447,10 +425,9 @@ template <> struct DocRecord<SectionProps> {
   }
 };
 
-template <> struct DocRecord<PartFormat> {
-  static constexpr std::string_view name = "TableStyleRegion";
+template <> struct DocRecord<PartFormat> : JsonFields<"TableStyleRegion"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("chr", r.chr);
     v("fill", r.fill);
     v("borders", r.borders);
@@ -459,10 +436,9 @@ template <> struct DocRecord<PartFormat> {
   }
 };
 
-template <> struct DocRecord<TableStyleParts> {
-  static constexpr std::string_view name = "TableStyleParts";
+template <> struct DocRecord<TableStyleParts> : JsonFields<"TableStyleParts"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("borders", r.borders);
     v("fill", r.fill);
     v("cellMargins", r.cell_margins);
@@ -490,10 +466,9 @@ template <> struct DocRecord<TableStyleParts> {
   }
 };
 
-template <> struct DocRecord<Style> {
-  static constexpr std::string_view name = "Style";
+template <> struct DocRecord<Style> : JsonFields<"Style"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("id", r.id);
     v("name", r.name);
     v("kind", r.kind);
@@ -512,10 +487,9 @@ template <> struct DocRecord<Style> {
   }
 };
 
-template <> struct DocRecord<StyleSheet> {
-  static constexpr std::string_view name = "StyleSheet";
+template <> struct DocRecord<StyleSheet> : JsonFields<"StyleSheet"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("defaultChr", r.default_chr);
     v("defaultPara", r.default_para);
     v("defaultParaPresent", r.default_para_present);
@@ -524,10 +498,9 @@ template <> struct DocRecord<StyleSheet> {
   }
 };
 
-template <> struct DocRecord<Level> {
-  static constexpr std::string_view name = "Level";
+template <> struct DocRecord<Level> : JsonFields<"Level"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("start", r.start);
     v("format", r.format);
     v("text", r.text);
@@ -544,10 +517,9 @@ template <> struct DocRecord<Level> {
   }
 };
 
-template <> struct DocRecord<AbstractNum> {
-  static constexpr std::string_view name = "AbstractNum";
+template <> struct DocRecord<AbstractNum> : JsonFields<"AbstractNum"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("id", r.id);
     v("name", r.name);
     v("levels", r.levels);
@@ -557,10 +529,9 @@ template <> struct DocRecord<AbstractNum> {
   }
 };
 
-template <> struct DocRecord<Num> {
-  static constexpr std::string_view name = "Num";
+template <> struct DocRecord<Num> : JsonFields<"Num"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("id", r.id);
     v("abstractId", r.abstract_id);
     v("startOverrides", r.start_overrides);
@@ -568,19 +539,17 @@ template <> struct DocRecord<Num> {
   }
 };
 
-template <> struct DocRecord<Numbering> {
-  static constexpr std::string_view name = "Numbering";
+template <> struct DocRecord<Numbering> : JsonFields<"Numbering"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("abstracts", r.abstracts);
     v("nums", r.nums);
   }
 };
 
-template <> struct DocRecord<Comment> {
-  static constexpr std::string_view name = "Comment";
+template <> struct DocRecord<Comment> : JsonFields<"Comment"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("author", r.author);
     v("initials", r.initials);
     v("date", r.date);
@@ -592,10 +561,9 @@ template <> struct DocRecord<Comment> {
   }
 };
 
-template <> struct DocRecord<Revision> {
-  static constexpr std::string_view name = "Revision";
+template <> struct DocRecord<Revision> : JsonFields<"Revision"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("kind", r.kind);
     v("author", r.author);
     v("date", r.date);
@@ -603,10 +571,9 @@ template <> struct DocRecord<Revision> {
   }
 };
 
-template <> struct DocRecord<BuildingBlock> {
-  static constexpr std::string_view name = "BuildingBlock";
+template <> struct DocRecord<BuildingBlock> : JsonFields<"BuildingBlock"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("name", r.name);
     v("gallery", r.gallery);
     v("category", r.category);
@@ -619,21 +586,19 @@ template <> struct DocRecord<BuildingBlock> {
   }
 };
 
-template <> struct DocRecord<Part> {
-  static constexpr std::string_view name = "Part";
+template <> struct DocRecord<Part> : JsonFields<"Part"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("kind", r.kind, Keep::Always, Need::Required);
     v("blocks", r.blocks, Keep::Always, Need::Required);
     v("body", r.body, Keep::OmitDefault, Need::Own);
   }
 };
 
-template <> struct DocRecord<Document> {
-  static constexpr std::string_view name = "Document";
+template <> struct DocRecord<Document> : JsonFields<"Document"> {
   static constexpr bool has_default = true;
   static Document make() { return Document(); }
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("body", r.body);
     v("lastSection", r.last_section);
     v("parts", r.parts);
@@ -653,10 +618,9 @@ template <> struct DocRecord<Document> {
   }
 };
 
-template <> struct DocRecord<Paragraph> {
-  static constexpr std::string_view name = "Paragraph";
+template <> struct DocRecord<Paragraph> : JsonFields<"Paragraph"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("text", r.text, Keep::Always, Need::Required);
     v("runs", r.runs, Keep::Always, Need::Required);
     v("props", r.props, Keep::OmitDefault, Need::Own);
@@ -666,20 +630,18 @@ template <> struct DocRecord<Paragraph> {
   }
 };
 
-template <> struct DocRecord<Run> {
-  static constexpr std::string_view name = "Run";
+template <> struct DocRecord<Run> : JsonFields<"Run"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     auto len = usize_ref(r.len);
     v("len", len, Keep::Always, Need::Required);
     v("props", r.props, Keep::OmitDefault, Need::Own);
   }
 };
 
-template <> struct DocRecord<TableLook> {
-  static constexpr std::string_view name = "TableLook";
+template <> struct DocRecord<TableLook> : JsonFields<"TableLook"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("headerRow", r.header_row);
     v("totalRow", r.total_row);
     v("bandedRows", r.banded_rows);
@@ -689,10 +651,9 @@ template <> struct DocRecord<TableLook> {
   }
 };
 
-template <> struct DocRecord<TableFloat> {
-  static constexpr std::string_view name = "TableFloat";
+template <> struct DocRecord<TableFloat> : JsonFields<"TableFloat"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("hRel", r.h_rel);
     v("vRel", r.v_rel);
     v("x", r.x);
@@ -704,10 +665,9 @@ template <> struct DocRecord<TableFloat> {
   }
 };
 
-template <> struct DocRecord<TableProps> {
-  static constexpr std::string_view name = "TableProps";
+template <> struct DocRecord<TableProps> : JsonFields<"TableProps"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("style", r.style);
     v("width", r.width);
     v("widthPct", r.width_pct);
@@ -727,10 +687,9 @@ template <> struct DocRecord<TableProps> {
   }
 };
 
-template <> struct DocRecord<RowProps> {
-  static constexpr std::string_view name = "RowProps";
+template <> struct DocRecord<RowProps> : JsonFields<"RowProps"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("height", r.height);
     v("heightRule", r.height_rule);
     v("header", r.header);
@@ -744,10 +703,9 @@ template <> struct DocRecord<RowProps> {
   }
 };
 
-template <> struct DocRecord<CellProps> {
-  static constexpr std::string_view name = "CellProps";
+template <> struct DocRecord<CellProps> : JsonFields<"CellProps"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("width", r.width);
     v("widthPct", r.width_pct, Keep::OmitUnset);
     v("span", r.span);
@@ -766,39 +724,35 @@ template <> struct DocRecord<CellProps> {
   }
 };
 
-template <> struct DocRecord<ControlWrap> {
-  static constexpr std::string_view name = "ControlWrap";
+template <> struct DocRecord<ControlWrap> : JsonFields<"ControlWrap"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("open", r.open);
     v("close", r.close);
   }
 };
 
-template <> struct DocRecord<Cell> {
-  static constexpr std::string_view name = "Cell";
+template <> struct DocRecord<Cell> : JsonFields<"Cell"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("props", r.props, Keep::Always, Need::Own);
     v("blocks", r.blocks, Keep::Always, Need::Required);
     v("controls", r.controls, Keep::OmitDefault, Need::Own);
   }
 };
 
-template <> struct DocRecord<Row> {
-  static constexpr std::string_view name = "Row";
+template <> struct DocRecord<Row> : JsonFields<"Row"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("props", r.props, Keep::Always, Need::Own);
     v("cells", r.cells, Keep::Always, Need::Required);
     v("controls", r.controls, Keep::OmitDefault, Need::Own);
   }
 };
 
-template <> struct DocRecord<Table> {
-  static constexpr std::string_view name = "Table";
+template <> struct DocRecord<Table> : JsonFields<"Table"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("props", r.props, Keep::Always, Need::Own);
     v("grid", r.grid, Keep::Always, Need::Required);
     v("rows", r.rows, Keep::Always, Need::Required);
@@ -806,19 +760,17 @@ template <> struct DocRecord<Table> {
   }
 };
 
-template <> struct DocRecord<ListItem> {
-  static constexpr std::string_view name = "ListItem";
+template <> struct DocRecord<ListItem> : JsonFields<"ListItem"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("display", r.display);
     v("value", r.value);
   }
 };
 
-template <> struct DocRecord<ContentControl> {
-  static constexpr std::string_view name = "ContentControl";
+template <> struct DocRecord<ContentControl> : JsonFields<"ContentControl"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("id", r.id);
     v("tag", r.tag);
     v("title", r.title);
@@ -836,39 +788,34 @@ template <> struct DocRecord<ContentControl> {
   }
 };
 
-template <> struct DocRecord<ControlKind::RichText> {
-  static constexpr std::string_view name = "variant ControlKind::RichText";
+template <> struct DocRecord<ControlKind::RichText> : JsonFields<"variant ControlKind::RichText"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
   }
 };
 
-template <> struct DocRecord<ControlKind::Picture> {
-  static constexpr std::string_view name = "variant ControlKind::Picture";
+template <> struct DocRecord<ControlKind::Picture> : JsonFields<"variant ControlKind::Picture"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
   }
 };
 
-template <> struct DocRecord<ControlKind::RepeatingSectionItem> {
-  static constexpr std::string_view name = "variant ControlKind::RepeatingSectionItem";
+template <> struct DocRecord<ControlKind::RepeatingSectionItem> : JsonFields<"variant ControlKind::RepeatingSectionItem"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
   }
 };
 
-template <> struct DocRecord<ControlKind::Text> {
-  static constexpr std::string_view name = "variant ControlKind::Text";
+template <> struct DocRecord<ControlKind::Text> : JsonFields<"variant ControlKind::Text"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("multiLine", r.multi_line);
   }
 };
 
-template <> struct DocRecord<ControlKind::CheckBox> {
-  static constexpr std::string_view name = "variant ControlKind::CheckBox";
+template <> struct DocRecord<ControlKind::CheckBox> : JsonFields<"variant ControlKind::CheckBox"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("checked", r.checked, Keep::Always, Need::Required);
     v("checkedChar", r.checked_char, Keep::Always, Need::Required);
     v("checkedFont", r.checked_font, Keep::Always, Need::Required);
@@ -877,28 +824,25 @@ template <> struct DocRecord<ControlKind::CheckBox> {
   }
 };
 
-template <> struct DocRecord<ControlKind::ComboBox> {
-  static constexpr std::string_view name = "variant ControlKind::ComboBox";
+template <> struct DocRecord<ControlKind::ComboBox> : JsonFields<"variant ControlKind::ComboBox"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("items", r.items, Keep::Always, Need::Required);
     v("lastValue", r.last_value, Keep::Always, Need::Own);
   }
 };
 
-template <> struct DocRecord<ControlKind::DropDown> {
-  static constexpr std::string_view name = "variant ControlKind::DropDown";
+template <> struct DocRecord<ControlKind::DropDown> : JsonFields<"variant ControlKind::DropDown"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("items", r.items, Keep::Always, Need::Required);
     v("lastValue", r.last_value, Keep::Always, Need::Own);
   }
 };
 
-template <> struct DocRecord<ControlKind::Date> {
-  static constexpr std::string_view name = "variant ControlKind::Date";
+template <> struct DocRecord<ControlKind::Date> : JsonFields<"variant ControlKind::Date"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("fullDate", r.full_date);
     v("format", r.format);
     v("lid", r.lid);
@@ -907,10 +851,9 @@ template <> struct DocRecord<ControlKind::Date> {
   }
 };
 
-template <> struct DocRecord<ControlKind::Gallery> {
-  static constexpr std::string_view name = "variant ControlKind::Gallery";
+template <> struct DocRecord<ControlKind::Gallery> : JsonFields<"variant ControlKind::Gallery"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("list", r.list);
     v("gallery", r.gallery);
     v("category", r.category);
@@ -918,36 +861,32 @@ template <> struct DocRecord<ControlKind::Gallery> {
   }
 };
 
-template <> struct DocRecord<ControlKind::RepeatingSection> {
-  static constexpr std::string_view name = "variant ControlKind::RepeatingSection";
+template <> struct DocRecord<ControlKind::RepeatingSection> : JsonFields<"variant ControlKind::RepeatingSection"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("title", r.title);
     v("noInsertDelete", r.no_insert_delete);
   }
 };
 
-template <> struct DocRecord<AltText> {
-  static constexpr std::string_view name = "AltText";
+template <> struct DocRecord<AltText> : JsonFields<"AltText"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("text", r.text, Keep::OmitEmptyText);
     v("title", r.title, Keep::OmitEmptyText);
     v("decorative", r.decorative, Keep::OmitFalse);
   }
 };
 
-template <> struct DocRecord<WrapPolygon> {
-  static constexpr std::string_view name = "WrapPolygon";
+template <> struct DocRecord<WrapPolygon> : JsonFields<"WrapPolygon"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("edited", r.edited);
     v("points", r.points);
   }
 };
 
-template <> struct DocRecord<Float> {
-  static constexpr std::string_view name = "Float";
+template <> struct DocRecord<Float> : JsonFields<"Float"> {
   static constexpr bool has_default = true;
   // A missing vertical reference is the column, as the horizontal one.
   static Float make() {
@@ -955,7 +894,7 @@ template <> struct DocRecord<Float> {
     f.v_rel = RelativeFrom::Column;
     return f;
   }
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("wrap", r.wrap);
     v("wrapText", r.wrap_text, Keep::OmitDefault);  // left out when "bothSides"
     v("hRel", r.h_rel);
@@ -978,30 +917,27 @@ template <> struct DocRecord<Float> {
   }
 };
 
-template <> struct DocRecord<CanvasStyle> {
-  static constexpr std::string_view name = "CanvasStyle";
+template <> struct DocRecord<CanvasStyle> : JsonFields<"CanvasStyle"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("fill", r.fill);
     v("stroke", r.stroke);
     v("strokeWidth", r.stroke_width);
   }
 };
 
-template <> struct DocRecord<GroupChild> {
-  static constexpr std::string_view name = "GroupChild";
+template <> struct DocRecord<GroupChild> : JsonFields<"GroupChild"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("x", r.x, Keep::Always, Need::Required);
     v("y", r.y, Keep::Always, Need::Required);
     v("obj", r.obj, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<EmbeddedRef> {
-  static constexpr std::string_view name = "EmbeddedRef";
+template <> struct DocRecord<EmbeddedRef> : JsonFields<"EmbeddedRef"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("id", r.id, Keep::Always, Need::Required);
     v("kind", r.kind, Keep::Always, Need::Required);
     v("target", r.target, Keep::Always, Need::Required);
@@ -1009,47 +945,42 @@ template <> struct DocRecord<EmbeddedRef> {
   }
 };
 
-template <> struct DocRecord<Embedded> {
-  static constexpr std::string_view name = "Embedded";
+template <> struct DocRecord<Embedded> : JsonFields<"Embedded"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("xml", r.xml, Keep::Always, Need::Required);
     v("refs", r.refs, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<SmartArtItem> {
-  static constexpr std::string_view name = "SmartArtItem";
+template <> struct DocRecord<SmartArtItem> : JsonFields<"SmartArtItem"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("text", r.text, Keep::Always, Need::Required);
     v("level", r.level, Keep::Always, Need::Own);
   }
 };
 
-template <> struct DocRecord<SmartArtSpec> {
-  static constexpr std::string_view name = "SmartArtSpec";
+template <> struct DocRecord<SmartArtSpec> : JsonFields<"SmartArtSpec"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("layout", r.layout, Keep::Always, Need::Required);
     v("items", r.items, Keep::Always, Need::Own);
     v("colors", r.colors, Keep::Always, Need::Own);
   }
 };
 
-template <> struct DocRecord<ChartSeries> {
-  static constexpr std::string_view name = "ChartSeries";
+template <> struct DocRecord<ChartSeries> : JsonFields<"ChartSeries"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("name", r.name, Keep::Always, Need::Required);
     v("values", r.values, Keep::Always, Need::Own);
   }
 };
 
-template <> struct DocRecord<ChartSpec> {
-  static constexpr std::string_view name = "ChartSpec";
+template <> struct DocRecord<ChartSpec> : JsonFields<"ChartSpec"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("type", r.kind, Keep::Always, Need::Required);
     v("categories", r.categories, Keep::Always, Need::Own);
     v("series", r.series, Keep::Always, Need::Own);
@@ -1059,10 +990,9 @@ template <> struct DocRecord<ChartSpec> {
   }
 };
 
-template <> struct DocRecord<GraphicItem::Shape> {
-  static constexpr std::string_view name = "variant GraphicItem::Shape";
+template <> struct DocRecord<GraphicItem::Shape> : JsonFields<"variant GraphicItem::Shape"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("rect", r.rect);
     v("kind", r.kind);
     v("fill", r.fill);
@@ -1071,10 +1001,9 @@ template <> struct DocRecord<GraphicItem::Shape> {
   }
 };
 
-template <> struct DocRecord<GraphicItem::Path> {
-  static constexpr std::string_view name = "variant GraphicItem::Path";
+template <> struct DocRecord<GraphicItem::Path> : JsonFields<"variant GraphicItem::Path"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("segs", r.segs);
     v("fill", r.fill);
     v("stroke", r.stroke);
@@ -1082,8 +1011,7 @@ template <> struct DocRecord<GraphicItem::Path> {
   }
 };
 
-template <> struct DocRecord<GraphicItem::Text> {
-  static constexpr std::string_view name = "variant GraphicItem::Text";
+template <> struct DocRecord<GraphicItem::Text> : JsonFields<"variant GraphicItem::Text"> {
   static constexpr bool has_default = false;
   // A text item missing its alignment is centred.
   static GraphicItem::Text make() {
@@ -1091,7 +1019,7 @@ template <> struct DocRecord<GraphicItem::Text> {
     t.align = GraphicTextAlign::Center;
     return t;
   }
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("rect", r.rect);
     v("text", r.text);
     v("size", r.size);
@@ -1103,19 +1031,17 @@ template <> struct DocRecord<GraphicItem::Text> {
   }
 };
 
-template <> struct DocRecord<GraphicItem::Image> {
-  static constexpr std::string_view name = "variant GraphicItem::Image";
+template <> struct DocRecord<GraphicItem::Image> : JsonFields<"variant GraphicItem::Image"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("rect", r.rect);
     v("media", r.media);
   }
 };
 
-template <> struct DocRecord<Graphic> {
-  static constexpr std::string_view name = "Graphic";
+template <> struct DocRecord<Graphic> : JsonFields<"Graphic"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("kind", r.kind, Keep::Always, Need::Required);
     v("items", r.items, Keep::Always, Need::Own);
     v("w", r.w, Keep::Always, Need::Own);
@@ -1126,19 +1052,17 @@ template <> struct DocRecord<Graphic> {
   }
 };
 
-template <> struct DocRecord<FreePath> {
-  static constexpr std::string_view name = "FreePath";
+template <> struct DocRecord<FreePath> : JsonFields<"FreePath"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("pts", r.pts);
     v("closed", r.closed);
   }
 };
 
-template <> struct DocRecord<Freeform> {
-  static constexpr std::string_view name = "Freeform";
+template <> struct DocRecord<Freeform> : JsonFields<"Freeform"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("w", r.w);
     v("h", r.h);
     v("paths", r.paths);
@@ -1148,28 +1072,25 @@ template <> struct DocRecord<Freeform> {
   }
 };
 
-template <> struct DocRecord<ConnEnd> {
-  static constexpr std::string_view name = "ConnEnd";
+template <> struct DocRecord<ConnEnd> : JsonFields<"ConnEnd"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("id", r.id, Keep::Always, Need::Required);
     v("site", r.site, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<TextWarp> {
-  static constexpr std::string_view name = "TextWarp";
+template <> struct DocRecord<TextWarp> : JsonFields<"TextWarp"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("preset", r.preset, Keep::Always, Need::Required);
     v("adj", r.adj, Keep::Always, Need::Own);
   }
 };
 
-template <> struct DocRecord<ShapeExtra> {
-  static constexpr std::string_view name = "ShapeExtra";
+template <> struct DocRecord<ShapeExtra> : JsonFields<"ShapeExtra"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("id", r.id, Keep::OmitDefault);
     v("warp", r.warp, Keep::OmitUnset);
     v("start", r.start, Keep::OmitUnset);
@@ -1182,25 +1103,23 @@ template <> struct DocRecord<ShapeExtra> {
   }
 };
 
-template <> struct DocRecord<ShapeEffects> {
-  static constexpr std::string_view name = "ShapeEffects";
+template <> struct DocRecord<ShapeEffects> : JsonFields<"ShapeEffects"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("shadow", r.shadow, Keep::OmitUnset);
     v("glow", r.glow, Keep::OmitUnset);
     v("softEdge", r.soft_edge, Keep::OmitUnset);
   }
 };
 
-template <> struct DocRecord<InlineObject::Image> {
-  static constexpr std::string_view name = "variant InlineObject::Image";
+template <> struct DocRecord<InlineObject::Image> : JsonFields<"variant InlineObject::Image"> {
   static constexpr bool has_default = false;
   static InlineObject::Image make() {
     InlineObject::Image o;
     o.float_ = DocRecord<Float>::make();  // the anchor of a missing "float"
     return o;
   }
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("media", r.media, Keep::Always, Need::Required);
     v("w", r.w, Keep::Always, Need::Required);
     v("h", r.h, Keep::Always, Need::Required);
@@ -1211,15 +1130,14 @@ template <> struct DocRecord<InlineObject::Image> {
   }
 };
 
-template <> struct DocRecord<InlineObject::Graphic> {
-  static constexpr std::string_view name = "variant InlineObject::Graphic";
+template <> struct DocRecord<InlineObject::Graphic> : JsonFields<"variant InlineObject::Graphic"> {
   static constexpr bool has_default = false;
   static InlineObject::Graphic make() {
     InlineObject::Graphic o;
     o.float_ = DocRecord<Float>::make();  // the anchor of a missing "float"
     return o;
   }
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("w", r.w, Keep::Always, Need::Required);
     v("h", r.h, Keep::Always, Need::Required);
     v("alt", r.alt, Keep::Always, Need::Own);
@@ -1228,15 +1146,14 @@ template <> struct DocRecord<InlineObject::Graphic> {
   }
 };
 
-template <> struct DocRecord<InlineObject::Shape> {
-  static constexpr std::string_view name = "variant InlineObject::Shape";
+template <> struct DocRecord<InlineObject::Shape> : JsonFields<"variant InlineObject::Shape"> {
   static constexpr bool has_default = false;
   static InlineObject::Shape make() {
     InlineObject::Shape o;
     o.float_ = DocRecord<Float>::make();  // the anchor of a missing "float"
     return o;
   }
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("kind", r.kind, Keep::Always, Need::Required);
     v("w", r.w, Keep::Always, Need::Required);
     v("h", r.h, Keep::Always, Need::Required);
@@ -1251,15 +1168,14 @@ template <> struct DocRecord<InlineObject::Shape> {
   }
 };
 
-template <> struct DocRecord<InlineObject::Group> {
-  static constexpr std::string_view name = "variant InlineObject::Group";
+template <> struct DocRecord<InlineObject::Group> : JsonFields<"variant InlineObject::Group"> {
   static constexpr bool has_default = false;
   static InlineObject::Group make() {
     InlineObject::Group o;
     o.float_ = DocRecord<Float>::make();  // the anchor of a missing "float"
     return o;
   }
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("w", r.w, Keep::Always, Need::Required);
     v("h", r.h, Keep::Always, Need::Required);
     v("float", r.float_, Keep::Always, Need::Own);
@@ -1270,10 +1186,9 @@ template <> struct DocRecord<InlineObject::Group> {
   }
 };
 
-template <> struct DocRecord<InlineObject::Field> {
-  static constexpr std::string_view name = "variant InlineObject::Field";
+template <> struct DocRecord<InlineObject::Field> : JsonFields<"variant InlineObject::Field"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("instr", r.instr, Keep::Always, Need::Required);
     v("result", r.result, Keep::Always, Need::Own);
     v("locked", r.locked, Keep::Always, Need::Own);
@@ -1283,102 +1198,90 @@ template <> struct DocRecord<InlineObject::Field> {
   }
 };
 
-template <> struct DocRecord<InlineObject::FieldStart> {
-  static constexpr std::string_view name = "variant InlineObject::FieldStart";
+template <> struct DocRecord<InlineObject::FieldStart> : JsonFields<"variant InlineObject::FieldStart"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("instr", r.instr, Keep::Always, Need::Required);
     v("locked", r.locked, Keep::Always, Need::Own);
     v("dirty", r.dirty, Keep::OmitFalse, Need::Own);
   }
 };
 
-template <> struct DocRecord<InlineObject::FieldEnd> {
-  static constexpr std::string_view name = "variant InlineObject::FieldEnd";
+template <> struct DocRecord<InlineObject::FieldEnd> : JsonFields<"variant InlineObject::FieldEnd"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
   }
 };
 
-template <> struct DocRecord<InlineObject::ControlStart> {
-  static constexpr std::string_view name = "variant InlineObject::ControlStart";
+template <> struct DocRecord<InlineObject::ControlStart> : JsonFields<"variant InlineObject::ControlStart"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("control", r.control, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<InlineObject::ControlEnd> {
-  static constexpr std::string_view name = "variant InlineObject::ControlEnd";
+template <> struct DocRecord<InlineObject::ControlEnd> : JsonFields<"variant InlineObject::ControlEnd"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
   }
 };
 
-template <> struct DocRecord<InlineObject::NoteRef> {
-  static constexpr std::string_view name = "variant InlineObject::NoteRef";
+template <> struct DocRecord<InlineObject::NoteRef> : JsonFields<"variant InlineObject::NoteRef"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("kind", r.kind, Keep::Always, Need::Required);
     v("id", r.id, Keep::Always, Need::Required);
     v("custom", r.custom, Keep::Always, Need::Own);
   }
 };
 
-template <> struct DocRecord<InlineObject::BookmarkStart> {
-  static constexpr std::string_view name = "variant InlineObject::BookmarkStart";
+template <> struct DocRecord<InlineObject::BookmarkStart> : JsonFields<"variant InlineObject::BookmarkStart"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("name", r.name, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<InlineObject::BookmarkEnd> {
-  static constexpr std::string_view name = "variant InlineObject::BookmarkEnd";
+template <> struct DocRecord<InlineObject::BookmarkEnd> : JsonFields<"variant InlineObject::BookmarkEnd"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("name", r.name, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<InlineObject::CommentStart> {
-  static constexpr std::string_view name = "variant InlineObject::CommentStart";
+template <> struct DocRecord<InlineObject::CommentStart> : JsonFields<"variant InlineObject::CommentStart"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("id", r.id, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<InlineObject::CommentEnd> {
-  static constexpr std::string_view name = "variant InlineObject::CommentEnd";
+template <> struct DocRecord<InlineObject::CommentEnd> : JsonFields<"variant InlineObject::CommentEnd"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("id", r.id, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<InlineObject::PermStart> {
-  static constexpr std::string_view name = "variant InlineObject::PermStart";
+template <> struct DocRecord<InlineObject::PermStart> : JsonFields<"variant InlineObject::PermStart"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("id", r.id, Keep::Always, Need::Required);
     v("group", r.group, Keep::OmitBlank);
     v("editor", r.editor, Keep::OmitBlank);
   }
 };
 
-template <> struct DocRecord<InlineObject::PermEnd> {
-  static constexpr std::string_view name = "variant InlineObject::PermEnd";
+template <> struct DocRecord<InlineObject::PermEnd> : JsonFields<"variant InlineObject::PermEnd"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("id", r.id, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<InlineObject::Equation> {
-  static constexpr std::string_view name = "variant InlineObject::Equation";
+template <> struct DocRecord<InlineObject::Equation> : JsonFields<"variant InlineObject::Equation"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("linear", r.linear, Keep::Always, Need::Required);
     v("display", r.display, Keep::Always, Need::Own);
     v("math", r.math, Keep::OmitEmpty, Need::Own);
@@ -1387,10 +1290,9 @@ template <> struct DocRecord<InlineObject::Equation> {
   }
 };
 
-template <> struct DocRecord<InlineObject::Ruby> {
-  static constexpr std::string_view name = "variant InlineObject::Ruby";
+template <> struct DocRecord<InlineObject::Ruby> : JsonFields<"variant InlineObject::Ruby"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("base", r.base, Keep::Always, Need::Required);
     v("ruby", r.ruby, Keep::Always, Need::Required);
     v("align", r.align, Keep::Always, Need::Own);
@@ -1402,30 +1304,27 @@ template <> struct DocRecord<InlineObject::Ruby> {
   }
 };
 
-template <> struct DocRecord<InlineObject::PositionalTab> {
-  static constexpr std::string_view name = "variant InlineObject::PositionalTab";
+template <> struct DocRecord<InlineObject::PositionalTab> : JsonFields<"variant InlineObject::PositionalTab"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("align", r.align);
     v("relative_to", r.relative_to);
     v("leader", r.leader);
   }
 };
 
-template <> struct DocRecord<InlineObject::Opaque> {
-  static constexpr std::string_view name = "variant InlineObject::Opaque";
+template <> struct DocRecord<InlineObject::Opaque> : JsonFields<"variant InlineObject::Opaque"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("format", r.format, Keep::Always, Need::Required);
     v("xml", r.xml, Keep::Always, Need::Required);
     v("text", r.text, Keep::Always, Need::Own);
   }
 };
 
-template <> struct DocRecord<MRun> {
-  static constexpr std::string_view name = "variant MNode::Run";
+template <> struct DocRecord<MRun> : JsonFields<"variant MNode::Run"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("text", r.text, Keep::Always, Need::Required);
     v("sty", r.sty, Keep::OmitUnset);
     v("scr", r.scr, Keep::OmitDefault, Need::Own);  // left out when roman
@@ -1438,20 +1337,18 @@ template <> struct DocRecord<MRun> {
   }
 };
 
-template <> struct DocRecord<MNode::Frac> {
-  static constexpr std::string_view name = "variant MNode::Frac";
+template <> struct DocRecord<MNode::Frac> : JsonFields<"variant MNode::Frac"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("kind", r.kind, Keep::Always, Need::Own);
     v("num", r.num, Keep::Always, Need::Required);
     v("den", r.den, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<MNode::Script> {
-  static constexpr std::string_view name = "variant MNode::Script";
+template <> struct DocRecord<MNode::Script> : JsonFields<"variant MNode::Script"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("kind", r.kind, Keep::Always, Need::Required);
     v("base", r.base, Keep::Always, Need::Required);
     v("sub", r.sub, Keep::Always, Need::Own);
@@ -1459,20 +1356,18 @@ template <> struct DocRecord<MNode::Script> {
   }
 };
 
-template <> struct DocRecord<MNode::Rad> {
-  static constexpr std::string_view name = "variant MNode::Rad";
+template <> struct DocRecord<MNode::Rad> : JsonFields<"variant MNode::Rad"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("deg", r.deg, Keep::Always, Need::Own);
     v("deg_hide", r.deg_hide, Keep::Always, Need::Own);
     v("e", r.e, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<MNode::Nary> {
-  static constexpr std::string_view name = "variant MNode::Nary";
+template <> struct DocRecord<MNode::Nary> : JsonFields<"variant MNode::Nary"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("chr", r.chr, Keep::Always, Need::Required);
     v("lim_loc", r.lim_loc);
     v("grow", r.grow, Keep::Always, Need::Own);
@@ -1484,10 +1379,9 @@ template <> struct DocRecord<MNode::Nary> {
   }
 };
 
-template <> struct DocRecord<MNode::Delim> {
-  static constexpr std::string_view name = "variant MNode::Delim";
+template <> struct DocRecord<MNode::Delim> : JsonFields<"variant MNode::Delim"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("beg", r.beg);
     v("end", r.end);
     v("sep", r.sep);
@@ -1497,92 +1391,82 @@ template <> struct DocRecord<MNode::Delim> {
   }
 };
 
-template <> struct DocRecord<MNode::Func> {
-  static constexpr std::string_view name = "variant MNode::Func";
+template <> struct DocRecord<MNode::Func> : JsonFields<"variant MNode::Func"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("name", r.name, Keep::Always, Need::Required);
     v("e", r.e, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<MNode::Lim> {
-  static constexpr std::string_view name = "variant MNode::Lim";
+template <> struct DocRecord<MNode::Lim> : JsonFields<"variant MNode::Lim"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("upper", r.upper, Keep::Always, Need::Required);
     v("e", r.e, Keep::Always, Need::Required);
     v("lim", r.lim, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<MNode::Acc> {
-  static constexpr std::string_view name = "variant MNode::Acc";
+template <> struct DocRecord<MNode::Acc> : JsonFields<"variant MNode::Acc"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("chr", r.chr, Keep::Always, Need::Required);
     v("e", r.e, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<MNode::Bar> {
-  static constexpr std::string_view name = "variant MNode::Bar";
+template <> struct DocRecord<MNode::Bar> : JsonFields<"variant MNode::Bar"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("top", r.top, Keep::Always, Need::Required);
     v("e", r.e, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<MNode::BorderBox> {
-  static constexpr std::string_view name = "variant MNode::BorderBox";
+template <> struct DocRecord<MNode::BorderBox> : JsonFields<"variant MNode::BorderBox"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("hide", r.hide, Keep::Always, Need::Own);
     v("strike", r.strike, Keep::Always, Need::Own);
     v("e", r.e, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<MNode::Boxed> {
-  static constexpr std::string_view name = "variant MNode::Boxed";
+template <> struct DocRecord<MNode::Boxed> : JsonFields<"variant MNode::Boxed"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("e", r.e, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<MNode::GroupChr> {
-  static constexpr std::string_view name = "variant MNode::GroupChr";
+template <> struct DocRecord<MNode::GroupChr> : JsonFields<"variant MNode::GroupChr"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("chr", r.chr, Keep::Always, Need::Required);
     v("top", r.top, Keep::Always, Need::Required);
     v("e", r.e, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<MNode::EqArr> {
-  static constexpr std::string_view name = "variant MNode::EqArr";
+template <> struct DocRecord<MNode::EqArr> : JsonFields<"variant MNode::EqArr"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("rows", r.rows, Keep::Always, Need::Required);
   }
 };
 
-template <> struct DocRecord<MNode::Matrix> {
-  static constexpr std::string_view name = "variant MNode::Matrix";
+template <> struct DocRecord<MNode::Matrix> : JsonFields<"variant MNode::Matrix"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("rows", r.rows, Keep::Always, Need::Required);
     v("col_jc", r.col_jc, Keep::Always, Need::Own);
   }
 };
 
-template <> struct DocRecord<MNode::Phant> {
-  static constexpr std::string_view name = "variant MNode::Phant";
+template <> struct DocRecord<MNode::Phant> : JsonFields<"variant MNode::Phant"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
+  static void fields([[maybe_unused]] auto& v, [[maybe_unused]] auto& r) {
     v("show", r.show, Keep::Always, Need::Own);
     v("zero_wid", r.zero_wid, Keep::Always, Need::Own);
     v("zero_asc", r.zero_asc, Keep::Always, Need::Own);

@@ -96,20 +96,18 @@ JsonValue value_or_empty(const T& v) {
 
 }  // namespace
 
-template <> struct DocRecord<PosForm> {
-  static constexpr std::string_view name = "Pos";
+template <> struct DocRecord<PosForm> : JsonFields<"Pos"> {
   static constexpr bool has_default = false;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("story", r.story);
     v("path", r.path);
     v("off", r.off);
   }
 };
 
-template <> struct DocRecord<MathPosForm> {
-  static constexpr std::string_view name = "MathPos";
+template <> struct DocRecord<MathPosForm> : JsonFields<"MathPos"> {
   static constexpr bool has_default = true;
-  template <class V, class R> static void fields(V& v, R& r) {
+  static void fields(auto& v, auto& r) {
     v("path", r.path);
     v("off", r.off);
   }

@@ -482,6 +482,38 @@ TEST(JsonFrame, NumbersReadInTheirForms) {
   }
 }
 
+// Members written only when they carry something.
+struct Sparse {
+  std::string text;
+  uint16_t port = 0;
+  bool flag = false;
+  friend bool operator==(const Sparse&, const Sparse&) = default;
+};
+
+}  // namespace
+
+template <> struct JsonRecord<Sparse> : JsonFields<"Sparse"> {
+  static void fields(auto& v, auto& r) {
+    v("text", r.text, P::OmitDefault);
+    v("port", r.port, P::OmitDefault);
+    v("flag", r.flag, P::OmitDefault);
+  }
+};
+
+namespace {
+
+TEST(JsonFrame, OmitDefaultMembersAreWrittenOnlyWhenSet) {
+  EXPECT_EQ(write_json_document(Sparse{}).value(), "{}");
+  const Sparse set{"a", 0, true};
+  EXPECT_EQ(write_json_document(set).value(), "{\n  \"text\": \"a\",\n  \"flag\": true\n}");
+  // Missing members take their defaults, in the object and the array form;
+  // null is refused as for any other value of their type.
+  EXPECT_EQ(read_json_document<Sparse>("{\"text\": \"a\", \"flag\": true}").value(), set);
+  EXPECT_EQ(read_json_document<Sparse>("[\"a\", 0, true]").value(), set);
+  EXPECT_EQ(read_json_document<Sparse>("[]").value(), Sparse{});
+  EXPECT_FALSE(read_json_document<Sparse>("{\"port\": null}"));
+}
+
 }  // namespace
 
 }  // namespace tavix

@@ -86,7 +86,7 @@ struct MemberBuilder {
   template <class M, class C = DefaultCodec>
   void operator()(std::string_view key, const M& m, JsonPresence p = JsonPresence::Required, C = {}) {
     if (!error.empty()) return;
-    if ((p == JsonPresence::OmitEmpty || p == JsonPresence::OmitAbsent) && json_detail::member_is_empty(m)) return;
+    if (json_detail::left_out(p, m)) return;
     JsonConversion v;
     if constexpr (std::is_same_v<C, DefaultCodec>) {
       v = record_to_json_value(m);

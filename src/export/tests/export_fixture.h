@@ -20,6 +20,7 @@
 #include "sheet/model/objects.h"
 #include "sheet/model/style.h"
 #include "src/doc/document.h"
+#include "src/grid/tests/slicer_fixture.h"
 
 namespace tavix::exports::testing {
 
@@ -221,26 +222,9 @@ inline doc::CompositeDocument slicer_document() {
   const char* values[] = {"Regione", "Est", "Nord", "Est", "Ovest", "Sud"};
   for (uint32_t r = 0; r < 6; ++r) EXPECT_TRUE(d.set_cell("F", r, 0, values[r]));
   Sheet& s = *d.sheet_mut("F");
-  Table t;
-  t.id = 1;
-  t.name = "Regioni";
-  t.range = RangeRef::from_corners(0, 0, 5, 0);
-  t.header_row = true;
-  t.columns = {TableColumn{.name = "Regione"}};
-  s.tables.push_back(t);
-  Slicer slicer;
-  slicer.id = 2;
-  slicer.table = "Regioni";
-  slicer.column = "Regione";
-  slicer.caption = "Regione";
-  slicer.anchor.cell = CellRef{1, 2};
-  slicer.anchor.dx = 4;
-  slicer.anchor.dy = 4;
-  slicer.anchor.width = 150;
-  slicer.anchor.height = 130;
-  slicer.columns = 1;
-  slicer.selected = std::vector<std::string>{"Nord"};
-  s.slicers.push_back(slicer);
+  grid::testing::add_table_and_slicer(s, "Regioni", "Regione",
+                                      Anchor{.cell = CellRef{1, 2}, .dx = 4, .dy = 4, .width = 150, .height = 130}, 1);
+  s.slicers.back().selected = std::vector<std::string>{"Nord"};
   d.recalc_all();
   return d;
 }

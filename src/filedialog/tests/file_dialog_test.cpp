@@ -295,6 +295,13 @@ class StandInPortal : public ServedConnection {
 // test sets it before start(); `env` reaches that bus.
 class Portal : public ::testing::Test {
  protected:
+  // The portal answers with `code`; whatever it answers is final, so the
+  // fallback (zenity) must not be asked.
+  void start_answering(uint32_t code) {
+    script.code = code;
+    ASSERT_NO_FATAL_FAILURE(start());
+    env.zenity = "/nonexistent/zenity-must-not-run";
+  }
   void start() {
     ASSERT_TRUE(bus.running());
     portal.emplace(bus.address(), script);
@@ -328,10 +335,8 @@ TEST_F(Portal, OpenSendsTitleAndFiltersAndReadsTheChosenFile) {
 }
 
 TEST_F(Portal, SaveProposesTheNameAndCancelGivesNone) {
-  script.code = 1;
-  ASSERT_NO_FATAL_FAILURE(start());
   // A cancelled portal dialog is an answer: zenity is not asked.
-  env.zenity = "/nonexistent/zenity-must-not-run";
+  ASSERT_NO_FATAL_FAILURE(start_answering(1));
   EXPECT_EQ(save_file("Salva con nome", kFilters, "Bilancio.tvdoc.json", env), std::nullopt);
   EXPECT_EQ(script.method, "SaveFile");
   EXPECT_EQ(script.current_name, "Bilancio.tvdoc.json");
@@ -340,18 +345,14 @@ TEST_F(Portal, SaveProposesTheNameAndCancelGivesNone) {
 
 // A proposed path opens the dialog in the document's folder (issue 124).
 TEST_F(Portal, SaveOfAProposedPathOpensInItsFolder) {
-  script.code = 1;
-  ASSERT_NO_FATAL_FAILURE(start());
-  env.zenity = "/nonexistent/zenity-must-not-run";
+  ASSERT_NO_FATAL_FAILURE(start_answering(1));
   EXPECT_EQ(save_file("Salva con nome", kFilters, "/home/anna/Lettere/Invito.docx", env), std::nullopt);
   EXPECT_EQ(script.current_name, "Invito.docx");
   EXPECT_EQ(script.current_folder, std::optional<std::string>("/home/anna/Lettere"));
 }
 
 TEST_F(Portal, OpenStartsInTheFolderAskedFor) {
-  script.code = 1;
-  ASSERT_NO_FATAL_FAILURE(start());
-  env.zenity = "/nonexistent/zenity-must-not-run";
+  ASSERT_NO_FATAL_FAILURE(start_answering(1));
   EXPECT_EQ(open_file("Apri", kFilters, env, "/home/anna/Lettere"), std::nullopt);
   EXPECT_EQ(script.method, "OpenFile");
   EXPECT_EQ(script.current_folder, std::optional<std::string>("/home/anna/Lettere"));
@@ -389,9 +390,7 @@ TEST_F(Portal, ASaveNameWithoutAnEndingTakesTheChosenFilters) {
       {"lettera", "Un filtro che non c'è", "lettera"},
       {"esiste", "Word", "esiste"},
   };
-  script.code = 0;
-  ASSERT_NO_FATAL_FAILURE(start());
-  env.zenity = "/nonexistent/zenity-must-not-run";
+  ASSERT_NO_FATAL_FAILURE(start_answering(0));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed + " " + c.chosen.value_or("-"));
     script.uris = {"file://" + d + c.typed};

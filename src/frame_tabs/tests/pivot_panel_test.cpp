@@ -73,6 +73,14 @@ class PivotPanelTest : public ::testing::Test {
     for (int i = 0; i < 3; ++i) frame(ImVec2(0, 0), false);
     return ImGui::FindWindowByName("###pivot_window");
   }
+  // The window drawn and its "Crea" clicked: the window closes.
+  void create_from_the_window() {
+    frame(ImVec2(0, 0), false);
+    ImGuiWindow* w = window();
+    ASSERT_TRUE(w != nullptr);
+    ASSERT_TRUE(click_create(w));
+    EXPECT_FALSE(app.pivot_dialog);
+  }
   ImGuiWindow* fields_child() {
     for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
       if (std::string(w->Name).find("/pv_scroll_") != std::string::npos) return w;
@@ -125,11 +133,7 @@ TEST_F(PivotPanelTest, ADatedTableOpensWithItsAmountsByDate) {
   ASSERT_TRUE(app.pivot_dialog);
   EXPECT_EQ(app.pivot_dialog->layout.source, "Vendite!$E$1:$F$4");
   EXPECT_TRUE(pivot::pivot_is_complete(app.pivot_dialog->layout));
-  frame(ImVec2(0, 0), false);
-  ImGuiWindow* w = window();
-  ASSERT_TRUE(w != nullptr);
-  ASSERT_TRUE(click_create(w));
-  EXPECT_FALSE(app.pivot_dialog);
+  ASSERT_NO_FATAL_FAILURE(create_from_the_window());
   EXPECT_EQ(app.status_text, "Tabella pivot «Somma di Importo per Data» nel foglio Pivot1.");
 }
 
@@ -154,11 +158,7 @@ TEST_F(PivotPanelTest, TheProposedSourceIsTheTableFromItsHeaderRow) {
   EXPECT_EQ(app.pivot_dialog->layout.source, "Vendite!$E$12:$G$16");
   EXPECT_EQ(app.pivot_dialog->error, "");
   EXPECT_EQ(pivot::pivot_summary(app.pivot_dialog->layout, false), "Somma di Importo per Cliente");
-  frame(ImVec2(0, 0), false);
-  ImGuiWindow* w = window();
-  ASSERT_TRUE(w != nullptr);
-  ASSERT_TRUE(click_create(w));
-  EXPECT_FALSE(app.pivot_dialog);
+  ASSERT_NO_FATAL_FAILURE(create_from_the_window());
   EXPECT_EQ(app.status_text, "Tabella pivot «Somma di Importo per Cliente» nel foglio Pivot1.");
 
   // A chosen range (the first three rows of the table) is the source.
@@ -180,7 +180,7 @@ TEST_F(PivotPanelTest, TheProposedSourceIsTheTableFromItsHeaderRow) {
   app.pivot_dialog->layout.fields[0].area = PivotArea::Rows;  // complete, so "Crea" is enabled
   ASSERT_TRUE(pivot::pivot_is_complete(app.pivot_dialog->layout));
   app.pivot_dialog->error.clear();
-  w = window();
+  ImGuiWindow* w = window();
   ASSERT_TRUE(click_create(w));
   ASSERT_TRUE(app.pivot_dialog);
   EXPECT_EQ(app.pivot_dialog->error, kNoName);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/grid/tests/slicer_fixture.h"
 #include "src/paint/recording_painter.h"
 
 namespace tavix::grid {
@@ -22,25 +23,8 @@ protected:
     for (uint32_t r = 0; r < 6; ++r) {
       if (values[r]) s.set_cell(r, 0, Cell::from_value(Value::text_from_str(values[r])));
     }
-    Table t;
-    t.id = 1;
-    t.name = "Table1";
-    t.range = RangeRef::from_corners(0, 0, 5, 0);
-    t.header_row = true;
-    t.columns = {TableColumn{.name = "Region"}};
-    s.tables.push_back(t);
-    Slicer sl;
-    sl.id = 2;
-    sl.table = "Table1";
-    sl.column = "Region";
-    sl.caption = "Region";
-    sl.anchor.cell = {0, 4};
-    sl.anchor.dx = 4;
-    sl.anchor.dy = 4;
-    sl.anchor.width = 168;
-    sl.anchor.height = 200;
-    sl.columns = 2;
-    s.slicers.push_back(sl);
+    testing::add_table_and_slicer(s, "Table1", "Region",
+                                  Anchor{.cell = {0, 4}, .dx = 4, .dy = 4, .width = 168, .height = 200}, 2);
   }
   Slicer& slicer() { return wb.sheet_mut(0)->slicers[0]; }
   SlicerPanel panel(float zoom = 1) {
