@@ -302,22 +302,9 @@ std::optional<EditorDialog> open_restrict_editing(Editor& editor, std::size_t) {
 }
 
 const Row kRows[] = {
-    {.names = {"trackChangesOptions"},
-     .open = open_track_changes_options,
-     .controls = track_changes_controls,
-     .calls = track_changes_calls,
-     .commands = {"review.trackingOptions"}},
-    {.names = {"wordCount"},
-     .open = open_word_count,
-     .controls = word_count_controls,
-     .calls = no_calls,
-     .after_set = word_count_after_set},
-    {.names = {"autoCorrect"},
-     .open = open_auto_correct,
-     .controls = auto_correct_controls,
-     .commands = {"tools.autocorrect"},
-     .arguments = auto_correct_arguments,
-     .titles = {"AutoCorrect"}},
+    {.names = {"trackChangesOptions"}, .open = open_track_changes_options, .controls = track_changes_controls, .calls = track_changes_calls, .commands = {"review.trackingOptions"}},
+    {.names = {"wordCount"}, .open = open_word_count, .controls = word_count_controls, .calls = no_calls, .after_set = word_count_after_set},
+    {.names = {"autoCorrect"}, .open = open_auto_correct, .controls = auto_correct_controls, .commands = {"tools.autocorrect"}, .arguments = auto_correct_arguments, .titles = {"AutoCorrect"}},
     {.names = {"compare", "combine"}, .open = open_compare, .commands = {"review.compare", "review.combine"}},
     {.names = {"restrictEditing"}, .open = open_restrict_editing, .pane = true},
 };
