@@ -1,4 +1,5 @@
 #include "word/doc/connector.h"
+#include "word/geom/finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@ namespace tavix::word {
 namespace {
 
 constexpr float kCos45 = 0.70710677f;
-
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 bool is_connector(ShapeKind kind) { return static_cast<std::uint8_t>(kind) > static_cast<std::uint8_t>(ShapeKind::Freeform); }
 
@@ -30,8 +29,8 @@ Rotation rotation_of(const InlineObject::Shape& shape) {
 }  // namespace
 
 std::vector<Point> connection_sites(ShapeKind kind, float w, float h) {
-  w = finite_or_zero(w);
-  h = finite_or_zero(h);
+  w = finite_or(w);
+  h = finite_or(h);
   switch (kind) {
     case ShapeKind::Ellipse: {
       const float cx = w / 2, cy = h / 2, dx = kCos45 * w / 2, dy = kCos45 * h / 2;
@@ -56,7 +55,7 @@ std::optional<Point> connection_site_point(ShapeKind kind, const Rect& frame, co
                                            std::size_t index) {
   const std::vector<Point> sites = connection_sites(kind, frame.w, frame.h);
   if (index >= sites.size()) return std::nullopt;
-  const float w = finite_or_zero(frame.w), h = finite_or_zero(frame.h);
+  const float w = finite_or(frame.w), h = finite_or(frame.h);
   const Point p = rotation.apply_to_point(frame.x + w / 2, frame.y + h / 2, frame.x + sites[index].x,
                                           frame.y + sites[index].y);
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
@@ -113,7 +112,7 @@ bool update_connector_frames(std::span<GroupChild> children) {
     if (extra.end) {
       if (const auto p = site(*extra.end)) b = *p;
     }
-    for (float* v : {&a.x, &a.y, &b.x, &b.y}) *v = finite_or_zero(*v);
+    for (float* v : {&a.x, &a.y, &b.x, &b.y}) *v = finite_or(*v);
 
     const float x = std::min(a.x, b.x), y = std::min(a.y, b.y);
     const float w = std::fabs(a.x - b.x), h = std::fabs(a.y - b.y);
@@ -152,7 +151,7 @@ std::optional<std::vector<PathSeg>> connector_path(ShapeKind kind, float w, floa
 float rounded_corner_radius(std::optional<float> corner, float w, float h) {
   float factor = 0.16f;
   if (corner) factor = (std::isfinite(*corner) ? std::min(*corner, 50000.0f) : 0.0f) / 100000.0f;
-  const float side = std::min(finite_or_zero(w), finite_or_zero(h));
+  const float side = std::min(finite_or(w), finite_or(h));
   return std::max(factor * std::max(side, 0.0f), 0.0f);
 }
 

@@ -6,6 +6,7 @@
 #include "word/doc/detail/objects.h"
 #include "word/doc/document.h"
 #include "word/doc/drawing.h"
+#include "word/doc/wordart.h"
 #include "common/text/split.h"
 
 namespace tavix::word {
@@ -52,15 +53,8 @@ std::array<float, 4> TextBody::inset_points() const {
 }
 
 std::vector<Rgb> Settings::default_theme_colors() {
-  constexpr std::array<std::uint32_t, 12> hex = {0x000000, 0xFFFFFF, 0x0E2841, 0xE8E8E8, 0x156082, 0xE97132,
-                                                 0x196B24, 0x0F9ED5, 0xA02B93, 0x4EA72E, 0x467886, 0x96607D};
-  std::vector<Rgb> out;
-  out.reserve(hex.size());
-  for (std::uint32_t h : hex) {
-    out.push_back(Rgb{static_cast<std::uint8_t>(h >> 16), static_cast<std::uint8_t>(h >> 8),
-                      static_cast<std::uint8_t>(h)});
-  }
-  return out;
+  const std::span<const Rgb> builtin = builtin_theme_colors();
+  return {builtin.begin(), builtin.end()};
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "word/doc/detail/text_util.h"
 #include "word/doc/form_field.h"
+#include "word/geom/finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,6 @@
 namespace tavix::word {
 
 namespace {
-
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 }  // namespace
 
@@ -37,8 +36,8 @@ void Float::set_rotation(const Rotation& r) {
 }
 
 std::pair<float, float> Float::rotated_extent(float w, float h) const {
-  w = std::min(std::max(finite_or_zero(w), 0.0f), 4000.0f);
-  h = std::min(std::max(finite_or_zero(h), 0.0f), 4000.0f);
+  w = std::min(std::max(finite_or(w), 0.0f), 4000.0f);
+  h = std::min(std::max(finite_or(h), 0.0f), 4000.0f);
   const Size s = rotation().rotated_size(w, h);
   return {(s.w - w) * 0.5f, (s.h - h) * 0.5f};
 }
@@ -59,8 +58,8 @@ std::vector<InlineObject::ChildBox> InlineObject::group_child_boxes(float x, flo
   std::vector<ChildBox> out;
   const Group* g = as<Group>();
   if (!g) return out;
-  const float sx = std::isfinite(g->ch_w) && g->ch_w > 0 ? finite_or_zero(w) / g->ch_w : 1.0f;
-  const float sy = std::isfinite(g->ch_h) && g->ch_h > 0 ? finite_or_zero(h) / g->ch_h : 1.0f;
+  const float sx = std::isfinite(g->ch_w) && g->ch_w > 0 ? finite_or(w) / g->ch_w : 1.0f;
+  const float sy = std::isfinite(g->ch_h) && g->ch_h > 0 ? finite_or(h) / g->ch_h : 1.0f;
   const std::size_t n = std::min(g->children.size(), GROUP_CHILDREN_MAX);
   for (std::size_t i = 0; i < n; ++i) {
     const GroupChild& c = g->children[i];
@@ -69,8 +68,8 @@ std::vector<InlineObject::ChildBox> InlineObject::group_child_boxes(float x, flo
     else if (auto* o = c.obj.as<Graphic>()) cw = o->w, chh = o->h;
     else if (auto* o = c.obj.as<Shape>()) cw = o->w, chh = o->h;
     else continue;
-    out.push_back(ChildBox{x + finite_or_zero(c.x) * sx, y + finite_or_zero(c.y) * sy, finite_or_zero(cw) * sx,
-                           finite_or_zero(chh) * sy, &c.obj});
+    out.push_back(ChildBox{x + finite_or(c.x) * sx, y + finite_or(c.y) * sy, finite_or(cw) * sx,
+                           finite_or(chh) * sy, &c.obj});
   }
   return out;
 }

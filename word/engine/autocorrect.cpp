@@ -11,6 +11,7 @@
 
 #include "common/text/ascii.h"
 #include "word/engine/text_helpers.h"
+#include "word/proof/letters.h"
 
 namespace tavix::word {
 
@@ -86,11 +87,11 @@ std::string_view last_ascii_word(std::string_view s) {
 
 
 bool only_letters_and_apostrophes(std::string_view s) {
-  return !any_code_point(s, [](char32_t c) { return c != U'\'' && !ac_letter(c); });
+  return !any_code_point(s, [](char32_t c) { return c != U'\'' && !proof::text::is_letter(c); });
 }
 
 bool only_lower_letters(std::string_view s) {
-  return !s.empty() && !any_code_point(s, [](char32_t c) { return !ac_lower(c); });
+  return !s.empty() && !any_code_point(s, [](char32_t c) { return !proof::text::is_small(c); });
 }
 
 bool is_fraction(std::string_view from) { return from == "1/2" || from == "1/4" || from == "3/4"; }
@@ -159,17 +160,6 @@ std::string lower_text(std::string_view text) {
   return out;
 }
 
-bool ac_letter(char32_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         (c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC));
-}
-bool ac_upper(char32_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE));
-}
-bool ac_lower(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE));
-}
-
 bool ends_sentence(std::string_view before, std::span<const std::string> exceptions) {
   if (trim_unicode_space(before).empty()) return true;
   if (!is_unicode_space(last_char(before))) return false;
@@ -179,7 +169,7 @@ bool ends_sentence(std::string_view before, std::span<const std::string> excepti
   if (end != '.' && end != '!' && end != '?') return false;
   if (s.ends_with("..") || s.ends_with("\u2026")) return false;
   std::string_view word = trim_opening_quotes(last_ascii_word(s));
-  if (utf8_count(word) == 2 && ac_upper(utf8_at(word, 0).first)) return false;
+  if (utf8_count(word) == 2 && proof::text::is_capital(utf8_at(word, 0).first)) return false;
   return !contains(exceptions, lower_text(word));
 }
 
@@ -189,11 +179,11 @@ bool capitalisable_word(std::string_view word, char32_t trigger) {
   if ((trigger == U'.' || word.ends_with('.')) && utf8_count(stem) < 2) return false;
   if (word.empty()) return false;
   if (word == "e.g." || word == "i.e.") return true;
-  if (!ac_lower(utf8_at(word, 0).first)) return false;
+  if (!proof::text::is_small(utf8_at(word, 0).first)) return false;
   for (std::size_t i = 0; i < word.size();) {
     auto [c, len] = utf8_at(word, i);
     const bool mark = c == U'\'' || c == 0x2019 || c == U'-' || c == U'.';
-    if ((!ac_letter(c) && !mark) || ac_upper(c)) return false;
+    if ((!proof::text::is_letter(c) && !mark) || proof::text::is_capital(c)) return false;
     i += len;
   }
   return stem.find('.') == std::string_view::npos;
@@ -235,13 +225,13 @@ std::optional<std::string> AutoCorrectState::lookup(std::string_view word, bool 
     if (!english && only_letters_and_apostrophes(from)) continue;
     if (!fractions && is_fraction(from)) continue;
     if (from == word) return std::string(to);
-    if (!word.empty() && only_lower_letters(from) && ac_upper(utf8_at(word, 0).first)) {
+    if (!word.empty() && only_lower_letters(from) && proof::text::is_capital(utf8_at(word, 0).first)) {
       if (!lowered) lowered = lower_text(word);
       if (*lowered != from) continue;
       std::string out(to);
       if (!out.empty()) {
         auto [c, len] = utf8_at(out, 0);
-        if (ac_lower(c)) out = full_case_map(c, true) + out.substr(len);
+        if (proof::text::is_small(c)) out = full_case_map(c, true) + out.substr(len);
       }
       return out;
     }

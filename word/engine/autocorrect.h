@@ -43,9 +43,6 @@ std::string upper_char(char32_t c, bool turkic);
 std::string lower_text(std::string_view text);
 
 // Character classes of the corrections.
-bool ac_letter(char32_t c);
-bool ac_upper(char32_t c);
-bool ac_lower(char32_t c);
 // " ' “ ‘ ( [  and  " ' ” ’ ) ]
 bool is_opening_mark(char32_t c);
 bool is_closing_mark(char32_t c);

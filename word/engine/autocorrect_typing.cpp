@@ -11,6 +11,7 @@
 #include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 #include "word/proof/language.h"
+#include "word/proof/letters.h"
 
 namespace tavix::word {
 
@@ -118,7 +119,7 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
     std::size_t a = 0;
     while (a < all.size() && is_opening_mark(all[a].c)) ++a;
     std::size_t b = a;
-    while (b < all.size() && ac_letter(all[b].c)) ++b;
+    while (b < all.size() && proof::text::is_letter(all[b].c)) ++b;
     std::size_t z = b;
     while (z < all.size() && is_closing_mark(all[z].c)) ++z;
     if (z == all.size() && b - a >= 3) {
@@ -132,12 +133,13 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
       };
       std::vector<std::string> replaced;  // per core character, when a rule applies
       bool two_caps = false;
-      if (ac.two_initial_caps && ac_upper(core[0].c) && ac_upper(core[1].c) && all_from(2, ac_lower) &&
+      using proof::text::is_capital, proof::text::is_small;
+      if (ac.two_initial_caps && is_capital(core[0].c) && is_capital(core[1].c) && all_from(2, is_small) &&
           !ac.is_initial_caps_exception(core_text)) {
         for (const Ch& ch : core) replaced.push_back(p.text.substr(ch.off, ch.len));
         replaced[1] = lower_char(core[1].c, lang.turkic);
         two_caps = true;
-      } else if (ac.caps_lock && ac_lower(core[0].c) && ac_upper(core[1].c) && all_from(2, ac_upper) &&
+      } else if (ac.caps_lock && is_small(core[0].c) && is_capital(core[1].c) && all_from(2, is_capital) &&
                  std::find(kCapsLockWords.begin(), kCapsLockWords.end(), core_text) == kCapsLockWords.end()) {
         replaced.resize(core.size());
         replaced[0] = upper_char(core[0].c, lang.turkic);

@@ -9,6 +9,7 @@
 #include "word/engine/detail/objects.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/geom/finite.h"
 
 namespace tavix::word {
 
@@ -17,13 +18,11 @@ namespace {
 constexpr float kCanvasMinSide = 9;
 constexpr std::size_t kCanvasMaxMembers = 1000;
 
-float canvas_finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
-
 }  // namespace
 
 void canvas_normalize_frame(InlineObject::Group& g) {
-  g.w = std::clamp(canvas_finite_or_zero(g.w), kCanvasMinSide, kObjectMaxSide);
-  g.h = std::clamp(canvas_finite_or_zero(g.h), kCanvasMinSide, kObjectMaxSide);
+  g.w = std::clamp(finite_or(g.w), kCanvasMinSide, kObjectMaxSide);
+  g.h = std::clamp(finite_or(g.h), kCanvasMinSide, kObjectMaxSide);
   g.ch_w = g.w;
   g.ch_h = g.h;
 }
@@ -56,8 +55,8 @@ std::optional<CanvasBounds> canvas_drawing_bounds(const InlineObject::Group& g) 
   for (const GroupChild& c : g.children) {
     if (!is_drawing_object(c.obj)) continue;
     const auto [w, h] = drawing_object_size(c.obj);
-    const float x0 = canvas_finite_or_zero(c.x), y0 = canvas_finite_or_zero(c.y);
-    const float x1 = x0 + canvas_finite_or_zero(w), y1 = y0 + canvas_finite_or_zero(h);
+    const float x0 = finite_or(c.x), y0 = finite_or(c.y);
+    const float x1 = x0 + finite_or(w), y1 = y0 + finite_or(h);
     if (!out) {
       out = CanvasBounds{x0, y0, x1, y1};
       continue;
@@ -96,8 +95,8 @@ std::expected<std::optional<std::size_t>, SessionError> Session::insert_into_sel
   if (seen->children.size() >= kCanvasMaxMembers) return std::unexpected(SessionError::failed("the drawing canvas is full"));
   if (!is_drawing_object(obj)) return std::unexpected(SessionError::bad_params("not a picture or shape"));
   auto [ow, oh] = drawing_object_size(obj);
-  ow = canvas_finite_or_zero(ow);
-  oh = canvas_finite_or_zero(oh);
+  ow = finite_or(ow);
+  oh = finite_or(oh);
   const float scale = std::min({1.0f, seen->w / std::max(ow, 1.0f), seen->h / std::max(oh, 1.0f)});
   const float nw = std::max(ow * scale, 1.0f), nh = std::max(oh * scale, 1.0f);
   canvas_set_member_size(obj, nw, nh);

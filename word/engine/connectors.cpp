@@ -10,14 +10,13 @@
 #include "word/engine/detail/objects.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/geom/finite.h"
 
 namespace tavix::word {
 
 namespace {
 
 constexpr float kConnectorSame = 0.01f;
-
-float connector_finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 const ShapeExtra& connector_extra(const InlineObject::Shape& sh) {
   static const ShapeExtra kNone;
@@ -36,17 +35,17 @@ bool is_connector_kind(ShapeKind kind) {
 }
 
 ConnectorFrame connector_frame(float sx, float sy, float ex, float ey) {
-  sx = connector_finite(sx);
-  sy = connector_finite(sy);
-  ex = connector_finite(ex);
-  ey = connector_finite(ey);
+  sx = finite_or(sx);
+  sy = finite_or(sy);
+  ex = finite_or(ex);
+  ey = finite_or(ey);
   return ConnectorFrame{std::min(sx, ex), std::min(sy, ey), std::fabs(sx - ex), std::fabs(sy - ey), sx > ex, sy > ey};
 }
 
 std::pair<Point, Point> connector_end_points(const layout::Rect& box, const InlineObject::Shape& connector) {
   const bool flip_h = connector.float_.flip_h, flip_v = connector.float_.flip_v;
-  const float w = std::clamp(connector_finite(connector.w), 0.0f, kObjectMaxSide);
-  const float h = std::clamp(connector_finite(connector.h), 0.0f, kObjectMaxSide);
+  const float w = std::clamp(finite_or(connector.w), 0.0f, kObjectMaxSide);
+  const float h = std::clamp(finite_or(connector.h), 0.0f, kObjectMaxSide);
   const Point start{flip_h ? box.x + w : box.x, flip_v ? box.y + h : box.y};
   const Point end{flip_h ? box.x : box.x + w, flip_v ? box.y : box.y + h};
   return {start, end};
@@ -74,7 +73,7 @@ bool apply_connector_frame(Session& s, const Pos& pos, const ConnectorFrame& fra
       align.reset();
       rel = ref_kind;
     }
-    at = std::clamp(connector_finite(moved), -kObjectMaxOffset, kObjectMaxOffset);
+    at = std::clamp(finite_or(moved), -kObjectMaxOffset, kObjectMaxOffset);
   };
   place(f.h_align, f.h_rel, f.x, frame.x, placed_x, ref_x, RelativeFrom::Column);
   place(f.v_align, f.v_rel, f.y, frame.y, placed_y, ref_y, RelativeFrom::Paragraph);

@@ -7,14 +7,13 @@
 
 #include "word/engine/detail/canvas.h"
 #include "word/engine/detail/objects.h"
+#include "word/geom/finite.h"
 
 namespace tavix::word {
 
 namespace {
 
-float group_finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 float group_size(float v) { return std::isfinite(v) && v >= 0 ? v : 0.0f; }
-
 
 }  // namespace
 
@@ -82,10 +81,10 @@ std::vector<InlineObject> object_from_group_child(std::span<const GroupChildBox>
 }
 
 std::vector<GroupChildBox> group_child_page_boxes(const InlineObject& group, float x, float y, float w, float h) {
-  x = group_finite(x);
-  y = group_finite(y);
-  w = group_finite(w);
-  h = group_finite(h);
+  x = finite_or(x);
+  y = finite_or(y);
+  w = finite_or(w);
+  h = finite_or(h);
   const Float* f = group.float_anchor();
   std::vector<GroupChildBox> flat;
   for (const InlineObject::ChildBox& b : group.group_child_boxes(x, y, w, h)) {
@@ -97,7 +96,7 @@ std::vector<GroupChildBox> group_child_page_boxes(const InlineObject& group, flo
 
 std::array<float, 4> group_turned_extent(const GroupChildBox& box) {
   const float w = group_size(box.w), h = group_size(box.h);
-  const float x = group_finite(box.x), y = group_finite(box.y);
+  const float x = finite_or(box.x), y = finite_or(box.y);
   const Size turned = box.rotation.rotated_size(w, h);
   const float tw = group_size(turned.w), th = group_size(turned.h);
   const float cx = x + w / 2, cy = y + h / 2;

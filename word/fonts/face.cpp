@@ -417,7 +417,7 @@ double FontFace::glyph_advance(std::uint32_t glyph) const {
   return double(hb_font_get_glyph_h_advance(shaping_->font, glyph));
 }
 
-bool FontFace::matches_family(std::string_view name) const {
+bool FaceIdentity::matches_family(std::string_view name) const {
   return equal_ignoring_ascii_case(family, name) || equal_ignoring_ascii_case(legacy_family, name) ||
          (full_name && equal_ignoring_ascii_case(*full_name, name));
 }

@@ -58,13 +58,22 @@ struct LocalizedFamilyName {
   bool operator==(const LocalizedFamilyName&) const = default;
 };
 
-struct FaceDescriptor {
+// The names a face goes by and the instance of its font it is: what a
+// face found in the catalogue and a face opened for use both hold.
+struct FaceIdentity {
   std::string family;
   std::string style;
   std::string legacy_family;
   std::vector<LocalizedFamilyName> localized;
   std::vector<Variation> variations;
   std::optional<std::string> full_name;
+
+  // Whether `name` is its family, legacy family or full name (ASCII case
+  // ignored).
+  bool matches_family(std::string_view name) const;
+};
+
+struct FaceDescriptor : FaceIdentity {
   std::uint32_t index = 0;
   bool cjk = false;
 };
@@ -98,16 +107,10 @@ struct Shaping;
 class FontFace;
 using FacePtr = std::shared_ptr<FontFace>;
 
-class FontFace {
+class FontFace : public FaceIdentity {
  public:
   // Normalised variation coordinates (2.14 fixed point), one per axis.
   std::vector<std::int16_t> coords;
-  std::string family;
-  std::string style;
-  std::string legacy_family;
-  std::vector<LocalizedFamilyName> localized;
-  std::vector<Variation> variations;
-  std::optional<std::string> full_name;
   FontData data;
   double units_per_em = 1;
   double ascent = 0;
@@ -127,7 +130,6 @@ class FontFace {
   bool has_glyph(std::uint32_t code_point) const;
   std::uint32_t glyph_id(std::uint32_t code_point) const;
   double glyph_advance(std::uint32_t glyph) const;
-  bool matches_family(std::string_view name) const;
   bool is_cjk() const;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> char_map() const;
   std::vector<std::int16_t> location() const { return coords; }

@@ -147,9 +147,7 @@ bool FontDb::has_family(std::string_view name) {
   {
     std::shared_lock lock(catalog_mutex_);
     for (const auto& e : catalog_)
-      if (equal_ignoring_ascii_case(e.face.family, name) || equal_ignoring_ascii_case(e.face.legacy_family, name) ||
-          (e.face.full_name && equal_ignoring_ascii_case(*e.face.full_name, name)))
-        return true;
+      if (e.face.matches_family(name)) return true;
   }
   return canonical_family(name).has_value();
 }
@@ -182,9 +180,7 @@ void FontDb::load_family(std::string_view name) {
     std::shared_lock lock(catalog_mutex_);
     std::vector<std::string> set;
     for (const auto& e : catalog_)
-      if (equal_ignoring_ascii_case(e.face.family, name) || equal_ignoring_ascii_case(e.face.legacy_family, name) ||
-          (e.face.full_name && equal_ignoring_ascii_case(*e.face.full_name, name)))
-        set.push_back(e.face.family);
+      if (e.face.matches_family(name)) set.push_back(e.face.family);
     for (const auto& e : catalog_)
       if (std::find(set.begin(), set.end(), e.face.family) != set.end()) files.push_back(e.path);
   }

@@ -1,4 +1,5 @@
 #include "word/geom/length.h"
+#include "word/geom/finite.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,8 +11,6 @@ namespace {
 // Degrees to radians in single precision, the factor every drawing path
 // uses so that painting, hit-testing and bounding agree to the bit.
 constexpr float kDegToRad = 0.017453292f;
-
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 }  // namespace
 
@@ -38,7 +37,7 @@ std::string_view unit_suffix(LengthUnit unit) {
 }
 
 std::string format_length(LengthUnit unit, char decimal_separator, float points) {
-  const float value = finite_or_zero(points) / points_per_unit(unit);
+  const float value = finite_or(points) / points_per_unit(unit);
   char buf[64];
   // A float divided by a unit stays far below 1e40, so 64 bytes hold any
   // fixed form with two decimals.
@@ -73,8 +72,8 @@ float normalize_angle(float degrees) {
 }
 
 Rect Rect::inflate(float d) const {
-  return {finite_or_zero(x - d), finite_or_zero(y - d), finite_or_zero(std::max(w + 2 * d, 0.0f)),
-          finite_or_zero(std::max(h + 2 * d, 0.0f))};
+  return {finite_or(x - d), finite_or(y - d), finite_or(std::max(w + 2 * d, 0.0f)),
+          finite_or(std::max(h + 2 * d, 0.0f))};
 }
 
 Rotation Rotation::make(bool flip_h, bool flip_v, float degrees) {
@@ -100,8 +99,8 @@ Point Rotation::apply_to_point_inverse(float cx, float cy, float px, float py) c
 }
 
 Affine Rotation::to_affine(float cx, float cy) const {
-  cx = finite_or_zero(cx);
-  cy = finite_or_zero(cy);
+  cx = finite_or(cx);
+  cy = finite_or(cy);
   const float ang = normalize_angle(angle) * kDegToRad;
   const float cs = std::cos(ang), sn = std::sin(ang);
   const float sx = flip_h ? -1.0f : 1.0f, sy = flip_v ? -1.0f : 1.0f;
@@ -116,7 +115,7 @@ Affine Rotation::to_affine(float cx, float cy) const {
 }
 
 Size Rotation::rotated_size(float width, float height) const {
-  const float w = std::fabs(finite_or_zero(width)), h = std::fabs(finite_or_zero(height));
+  const float w = std::fabs(finite_or(width)), h = std::fabs(finite_or(height));
   const float a = normalize_angle(angle) * kDegToRad;
   const float c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
   return {w * c + h * s, w * s + h * c};
@@ -124,8 +123,8 @@ Size Rotation::rotated_size(float width, float height) const {
 
 Rect Rotation::bounding_box(const Rect& rect) const {
   const Size box = rotated_size(rect.w, rect.h);
-  return {finite_or_zero(rect.x + (rect.w - box.w) / 2), finite_or_zero(rect.y + (rect.h - box.h) / 2),
-          finite_or_zero(std::max(box.w, 0.0f)), finite_or_zero(std::max(box.h, 0.0f))};
+  return {finite_or(rect.x + (rect.w - box.w) / 2), finite_or(rect.y + (rect.h - box.h) / 2),
+          finite_or(std::max(box.w, 0.0f)), finite_or(std::max(box.h, 0.0f))};
 }
 
 Rotation Rotation::compose(const Rotation& inner, const Rotation& outer) {

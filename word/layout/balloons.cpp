@@ -1,6 +1,7 @@
 #include "word/layout/detail/balloons.h"
 
 #include "common/text/utf8.h"
+#include "word/geom/finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +32,6 @@ std::uint32_t thread_root(const Document& doc, std::uint32_t id) {
   }
   return at;
 }
-
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 // max(a, b) where a NaN operand gives the other.
 float nan_max(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
@@ -311,8 +310,8 @@ void layout_comment_balloons(Context& ctx, DocumentLayout& layout) {
       auto& out = page.items;
       out.push_back(segment(b->anchor_x, b->anchor_y, w0, b->anchor_y, b->color, 0.5f, BorderStyle::Dashed));
       out.push_back(segment(w0, b->anchor_y, w0 + 9, top + 8, b->color, 0.5f, BorderStyle::Single));
-      out.push_back(FillItem{make_rect(x, finite_or_zero(top), BALLOON_WIDTH, h), Rgb{255, 255, 255}});
-      out.push_back(FillItem{make_rect(x, finite_or_zero(top), 3, h), b->color});
+      out.push_back(FillItem{make_rect(x, finite_or(top), BALLOON_WIDTH, h), Rgb{255, 255, 255}});
+      out.push_back(FillItem{make_rect(x, finite_or(top), 3, h), b->color});
       out.push_back(segment(x, top, right, top, b->color, 0.5f, BorderStyle::Single));
       out.push_back(segment(right, top, right, top + b->height, b->color, 0.5f, BorderStyle::Single));
       out.push_back(segment(x, top + b->height, right, top + b->height, b->color, 0.5f, BorderStyle::Single));

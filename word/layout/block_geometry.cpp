@@ -1,14 +1,13 @@
 // Moving, turning, clipping and measuring laid-out blocks, and the blocks of
 // one paragraph fragment.
 #include "word/layout/pages.h"
+#include "word/geom/finite.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tavix::word::layout {
 namespace {
-
-float fin(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 std::pair<float, float> map_point(std::uint8_t mode, float ax, float ay, float x, float y) {
   if (mode == 1) return {ax - y, ay + x};
@@ -29,16 +28,16 @@ std::optional<Rect> turned_box(const LinesItem& l) {
   float H = lines[l.l1 - 1].top + lines[l.l1 - 1].height - lines[l.l0].top;
   float W = 0;
   for (std::uint64_t i = l.l0; i < l.l1; ++i) W = std::max(W, line_end_x(lines[i]));
-  H = std::max(fin(H), 0.0f);
-  W = std::max(fin(W), 0.0f);
-  if (l.turn == 1) return Rect{fin(l.x - H), fin(l.y), H, W};
-  return Rect{fin(l.x), fin(l.y - W), H, W};
+  H = std::max(finite_or(H), 0.0f);
+  W = std::max(finite_or(W), 0.0f);
+  if (l.turn == 1) return Rect{finite_or(l.x - H), finite_or(l.y), H, W};
+  return Rect{finite_or(l.x), finite_or(l.y - W), H, W};
 }
 
 }  // namespace
 
 Rect make_rect(float x, float y, float width, float height) {
-  return {fin(x), fin(y), std::max(fin(width), 0.0f), std::max(fin(height), 0.0f)};
+  return {finite_or(x), finite_or(y), std::max(finite_or(width), 0.0f), std::max(finite_or(height), 0.0f)};
 }
 
 std::optional<Rect> vertical_lines_bounds(const LinesItem& item) { return turned_box(item); }
@@ -101,7 +100,7 @@ std::vector<LayoutBlock> clip_blocks_at(std::vector<LayoutBlock> blocks, float l
   for (auto& block : blocks) {
     if (auto* l = block.as<LinesItem>()) {
       if (auto box = turned_box(*l)) {
-        const float top = l->turn == 2 ? fin(l->y - box->width) : fin(l->y);
+        const float top = l->turn == 2 ? finite_or(l->y - box->width) : finite_or(l->y);
         if (cut > top) out.push_back(std::move(block));
         continue;
       }
@@ -324,7 +323,7 @@ std::vector<std::optional<SectionProps>> rotated_section_setups(std::span<const 
 void rotate_page_items(LayoutPage& page, std::uint8_t direction, const SectionProps& section) {
   if (direction == 0) return;
   const std::uint8_t mode = direction == 1 ? 1 : 2;
-  const float W = std::max(fin(section.page_w), 0.0f), H = std::max(fin(section.page_h), 0.0f);
+  const float W = std::max(finite_or(section.page_w), 0.0f), H = std::max(finite_or(section.page_h), 0.0f);
   const float ax = mode == 1 ? W : 0, ay = mode == 1 ? 0 : H;
   page.width = W;
   page.height = H;

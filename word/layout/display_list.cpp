@@ -15,6 +15,7 @@
 #include "word/doc/para.h"
 #include "word/fonts/text_runs.h"
 #include "word/layout/detail/shaping.h"
+#include "word/geom/finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +24,8 @@ namespace tavix::word::layout {
 
 namespace {
 
-float fin0(float v) { return std::isfinite(v) ? v : 0.0f; }
-
 Rect sane_rect(float x, float y, float w, float h) {
-  return Rect{fin0(x), fin0(y), std::isfinite(w) ? std::max(w, 0.0f) : 0.0f,
+  return Rect{finite_or(x), finite_or(y), std::isfinite(w) ? std::max(w, 0.0f) : 0.0f,
               std::isfinite(h) ? std::max(h, 0.0f) : 0.0f};
 }
 
@@ -310,8 +309,6 @@ void push_change_bars(const Document& doc, const LayoutPage& page, const RenderO
 
 }  // namespace
 
-
-
 GeoPath stored_path_to_bezier(const std::vector<StoredPathElement>& elements) {
   GeoPath path;
   path.reserve(elements.size());
@@ -525,10 +522,10 @@ DisplayList paint_graphic_object(std::string_view default_family, const Graphic&
   };
   const float sx = scale(frame.width, graphic.w), sy = scale(frame.height, graphic.h);
   const float m = (sx + sy) / 2;
-  const auto map = [&](float x, float y) { return std::pair{fin0(frame.x + x * sx), fin0(frame.y + y * sy)}; };
+  const auto map = [&](float x, float y) { return std::pair{finite_or(frame.x + x * sx), finite_or(frame.y + y * sy)}; };
   const auto map_rect = [&](const std::array<float, 4>& r) {
     const auto [x, y] = map(r[0], r[1]);
-    const float w = fin0(r[2] * sx), h = fin0(r[3] * sy);
+    const float w = finite_or(r[2] * sx), h = finite_or(r[3] * sy);
     return Rect{x, y, std::max(w, 0.0f), std::max(h, 0.0f)};
   };
   // A chart shows only what its frame holds, as Word draws it.

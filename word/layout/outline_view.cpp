@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "word/doc/copy_members.h"
+#include "word/geom/finite.h"
 
 namespace tavix::word::layout {
 
@@ -105,14 +106,12 @@ Paragraph prepare_outline_paragraph(const Document& doc, const Paragraph& paragr
 
 namespace {
 
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
-
 constexpr Rgb MARKER_GREY{110, 110, 110};
 constexpr Rgb WHITE{255, 255, 255};
 
 LayoutBlock marker_square(float x, float y, float size) {
   ShapeItem s;
-  s.rect = make_rect(finite_or_zero(x), finite_or_zero(y), size, size);
+  s.rect = make_rect(finite_or(x), finite_or(y), size, size);
   s.fill = MARKER_GREY;
   return s;
 }

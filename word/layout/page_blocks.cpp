@@ -7,6 +7,7 @@
 #include "word/layout/siphash.h"
 #include "word/layout/detail/text_box_content.h"
 #include "word/layout/wrap_contour.h"
+#include "word/geom/finite.h"
 
 #include <algorithm>
 #include <bit>
@@ -169,8 +170,6 @@ std::string label_key(const LabelInput& l) {
 
 namespace {
 
-float fin(float v, float d = 0) { return std::isfinite(v) ? v : d; }
-
 bool overlaps(const Rect& a, const Rect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
@@ -314,18 +313,18 @@ void inline_object_blocks(Context& ctx, std::vector<LayoutBlock>& out, const Par
 
 Rect float_object_rect(const Float& f, float w, float h, const SectionProps& s, float col_left, float col_w,
                        float para_y) {
-  w = std::clamp(fin(w, 1), 1.0f, 4000.0f);
-  h = std::clamp(fin(h, 1), 1.0f, 4000.0f);
+  w = std::clamp(finite_or(w, 1), 1.0f, 4000.0f);
+  h = std::clamp(finite_or(h, 1), 1.0f, 4000.0f);
   float base = col_left, room = col_w;
   switch (f.h_rel) {
     case RelativeFrom::Page: base = 0; room = s.page_w; break;
-    case RelativeFrom::Margin: base = s.margin_left + s.gutter; room = std::max(fin(s.page_w - s.margin_left - s.margin_right - s.gutter), 18.0f); break;
+    case RelativeFrom::Margin: base = s.margin_left + s.gutter; room = std::max(finite_or(s.page_w - s.margin_left - s.margin_right - s.gutter), 18.0f); break;
     case RelativeFrom::LeftMargin: base = 0; room = s.margin_left; break;
     case RelativeFrom::RightMargin: base = s.page_w - s.margin_right; room = s.margin_right; break;
     default: break;
   }
   const auto place = [](std::optional<FloatAlign> a, float b, float r, float size, float off) {
-    if (!a) return b + std::clamp(fin(off), -31680.0f, 31680.0f);
+    if (!a) return b + std::clamp(finite_or(off), -31680.0f, 31680.0f);
     switch (*a) {
       case FloatAlign::Center: return b + (r - size) / 2;
       case FloatAlign::End:
@@ -349,7 +348,6 @@ Rect float_object_rect(const Float& f, float w, float h, const SectionProps& s, 
   return make_rect(x, y, w, h);
 }
 
-
 // Whether an object stands against the page or its margins both across and
 // down.
 bool page_relative(const Float& f) {
@@ -362,9 +360,9 @@ bool page_relative(const Float& f) {
 }
 
 Rect area_object_rect(const Float& f, float w, float h, float area_w, float para_y) {
-  w = std::clamp(fin(w, 1), 1.0f, 4000.0f);
-  h = std::clamp(fin(h, 1), 1.0f, 4000.0f);
-  float x = std::clamp(fin(f.x), -31680.0f, 31680.0f);
+  w = std::clamp(finite_or(w, 1), 1.0f, 4000.0f);
+  h = std::clamp(finite_or(h, 1), 1.0f, 4000.0f);
+  float x = std::clamp(finite_or(f.x), -31680.0f, 31680.0f);
   if (f.h_align) {
     switch (*f.h_align) {
       case FloatAlign::Center: x = (area_w - w) / 2; break;
@@ -373,16 +371,16 @@ Rect area_object_rect(const Float& f, float w, float h, float area_w, float para
       default: x = 0; break;
     }
   }
-  const float y = f.v_align ? para_y : para_y + std::clamp(fin(f.y), -31680.0f, 31680.0f);
-  return make_rect(fin(x), fin(y), w, h);
+  const float y = f.v_align ? para_y : para_y + std::clamp(finite_or(f.y), -31680.0f, 31680.0f);
+  return make_rect(finite_or(x), finite_or(y), w, h);
 }
 
 std::optional<PageExclusion> box_exclusion(const Float& f, Rect r) {
   if (f.wrap == WrapKind::BehindText || f.wrap == WrapKind::InFrontOfText || f.wrap == WrapKind::Inline)
     return std::nullopt;
-  const float side = std::clamp(fin(f.dist), 0.0f, 1584.0f);
-  const float top = std::clamp(fin(f.dist_top), 0.0f, 1584.0f);
-  const float bottom = std::clamp(fin(f.dist_bottom), 0.0f, 1584.0f);
+  const float side = std::clamp(finite_or(f.dist), 0.0f, 1584.0f);
+  const float top = std::clamp(finite_or(f.dist_top), 0.0f, 1584.0f);
+  const float bottom = std::clamp(finite_or(f.dist_bottom), 0.0f, 1584.0f);
   PageExclusion e;
   e.rect = make_rect(r.x - side, r.y - top, r.width + 2 * side, r.height + top + bottom);
   e.top_bottom = f.wrap == WrapKind::TopAndBottom;
@@ -420,18 +418,18 @@ Float frame_as_float(const TextFrame& f) {
 }
 
 float frame_width(const TextFrame& f, const ParaLayout& L) {
-  if (f.w) return std::clamp(fin(*f.w, 1), 1.0f, 1584.0f);
+  if (f.w) return std::clamp(finite_or(*f.w, 1), 1.0f, 1584.0f);
   float widest = 0;
   for (const Line& line : L.lines)
-    if (!line.xs.empty()) widest = std::max(widest, fin(line.xs.back() - line.xs.front()));
-  const float w = widest + std::max(fin(L.rp.indent_left), 0.0f) + std::max(fin(L.rp.indent_right), 0.0f);
-  return std::clamp(fin(w, 1), 1.0f, 1584.0f);
+    if (!line.xs.empty()) widest = std::max(widest, finite_or(line.xs.back() - line.xs.front()));
+  const float w = widest + std::max(finite_or(L.rp.indent_left), 0.0f) + std::max(finite_or(L.rp.indent_right), 0.0f);
+  return std::clamp(finite_or(w, 1), 1.0f, 1584.0f);
 }
 
 float frame_height(const TextFrame& f, float laid) {
-  laid = std::max(fin(laid), 0.0f);
+  laid = std::max(finite_or(laid), 0.0f);
   if (!f.h) return laid;
-  const float h = std::max(fin(*f.h), 0.0f);
+  const float h = std::max(finite_or(*f.h), 0.0f);
   return f.h_exact ? h : std::max(h, laid);
 }
 
@@ -460,7 +458,7 @@ void avoid_floating_tables(Rect& r, const TableFloat& f, const std::vector<Rect>
   const float w = pos(r.width + d[0] + d[2]), h = pos(r.height + d[1] + d[3]);
   const bool pin = lead == 0 && !f.h_align && f.x >= 0 && (f.h_rel == RelativeFrom::Column || f.h_rel == RelativeFrom::Margin);
   for (int i = 0; i < MAX_PUSH_DOWNS; ++i) {
-    const Rect padded{fin(r.x - d[0]), fin(r.y - d[1]), w, h};
+    const Rect padded{finite_or(r.x - d[0]), finite_or(r.y - d[1]), w, h};
     std::optional<float> lowest;
     for (const auto& o : obstacles)
       if (overlaps(padded, o)) lowest = std::max(lowest.value_or(o.y + o.height), o.y + o.height);
@@ -469,7 +467,6 @@ void avoid_floating_tables(Rect& r, const TableFloat& f, const std::vector<Rect>
     if (pin) r.x = std::max(r.x, anchor_left + d[0]);
   }
 }
-
 
 namespace {
 
@@ -701,7 +698,7 @@ Rect area_table_rect(const Context& ctx, const Table& t, const PageFrame* frame,
   std::optional<FloatAlign> a = f.h_align;
   if (a == FloatAlign::Inside) a = odd ? FloatAlign::Start : FloatAlign::End;
   else if (a == FloatAlign::Outside) a = odd ? FloatAlign::End : FloatAlign::Start;
-  float x = base + std::clamp(fin(f.x), -31680.0f, 31680.0f) - lead;
+  float x = base + std::clamp(finite_or(f.x), -31680.0f, 31680.0f) - lead;
   if (a == FloatAlign::Start) x = base;
   else if (a == FloatAlign::Center) x = base + (room - table_w) / 2;
   else if (a == FloatAlign::End) x = base + room - table_w;
@@ -722,11 +719,11 @@ Rect area_table_rect(const Context& ctx, const Table& t, const PageFrame* frame,
       case FloatAlign::Center: ty = top + (vroom - table_h) / 2; break;
       case FloatAlign::End:
       case FloatAlign::Outside: ty = top + vroom - table_h; break;
-      default: ty = f.v_align ? top : top + std::clamp(fin(f.y), -31680.0f, 31680.0f); break;
+      default: ty = f.v_align ? top : top + std::clamp(finite_or(f.y), -31680.0f, 31680.0f); break;
     }
   }
   (void)ctx;
-  return Rect{fin(x), fin(ty), std::max(fin(table_w), 0.0f), std::max(fin(table_h), 0.0f)};
+  return Rect{finite_or(x), finite_or(ty), std::max(finite_or(table_w), 0.0f), std::max(finite_or(table_h), 0.0f)};
 }
 
 }  // namespace
@@ -830,7 +827,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
     path.push_back(std::uint32_t(i));
     const Block& block = *blocks[i];
     if (const Paragraph* p = block.para()) {
-      out.last_top = std::max(fin(y), 0.0f);
+      out.last_top = std::max(finite_or(y), 0.0f);
       auto label = paragraph_label(ctx, *p);
       const bool numbered = label.has_value();
       auto layout = layout_paragraph_cached(ctx, *p, label, {}, width, cell_mode);
@@ -850,7 +847,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
           inline_object_blocks(ctx, out.blocks, *p, *layout, story, path, r.x, r.y, 0, layout->lines.size(), depth);
         if (auto e = box_exclusion(anchor, r)) exclusions.push_back(std::move(*e));
         tables.push_back(r);
-        out.floats_bottom = std::max(out.floats_bottom, fin(r.y + r.height));
+        out.floats_bottom = std::max(out.floats_bottom, finite_or(r.y + r.height));
         last_frame = std::pair{tf, r};
         continue;
       }
@@ -932,13 +929,13 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
       const TableFloat* tf = t->props.float_ ? &*t->props.float_ : nullptr;
       // A footer measured without its page cannot place a table against it.
       if (tf && tf->v_rel == RelativeFrom::Page && footer && !frame && !cell_mode) continue;
-      out.last_top = std::max(fin(y), 0.0f);
+      out.last_top = std::max(finite_or(y), 0.0f);
       TableLayout tl = layout_table(ctx, story, *t, path, width, depth + 1);
       if (tf) {
         float height = 0;
         for (const auto& row : tl.rows) height += row.height;
-        height = std::clamp(fin(height), 0.0f, 100000.0f);
-        const float table_w = std::clamp(fin(tl.width, 1), 1.0f, 100000.0f);
+        height = std::clamp(finite_or(height), 0.0f, 100000.0f);
+        const float table_w = std::clamp(finite_or(tl.width, 1), 1.0f, 100000.0f);
         const float lead = ctx.doc.settings.compat_mode < 15 ? first_cell_left_margin(ctx.doc, *t) : 0.0f;
         float base = 0;
         Rect r = area_table_rect(ctx, *t, frame, width, y, table_w, height, lead, base);
@@ -951,7 +948,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
         if (tf->v_rel == RelativeFrom::Page) out.page_exclusions.push_back(obstacle);
         tables.push_back(grown);
         out.float_rects.push_back(grown);
-        out.floats_bottom = std::max(out.floats_bottom, fin(grown.y + grown.height));
+        out.floats_bottom = std::max(out.floats_bottom, finite_or(grown.y + grown.height));
         append_table_rows(out, tl, r.x, r.y);
         continue;
       }
@@ -1770,7 +1767,7 @@ void place_cell_page_objects(Context& ctx, const std::vector<CellPageObject>& ob
                              std::vector<LayoutBlock>& items, std::size_t* behind_at) {
   if (!page.section) return;
   const SectionProps& s = *page.section;
-  const float text_w = std::max(fin(s.page_w - s.margin_left - s.margin_right - s.gutter), 18.0f);
+  const float text_w = std::max(finite_or(s.page_w - s.margin_left - s.margin_right - s.gutter), 18.0f);
   for (const CellPageObject& c : objects) {
     const InlineObject& o = c.object;
     const Float* f = o.float_anchor();

@@ -2,14 +2,13 @@
 // point falls on, and the rectangles of a selection. All read-only.
 #include "word/layout/pages.h"
 #include "word/layout/collections.h"
+#include "word/geom/finite.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tavix::word::layout {
 namespace {
-
-float fin(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 // The line of a paragraph layout that holds a byte offset.
 std::uint64_t line_of_offset(const ParaLayout& L, std::uint64_t off) {
@@ -121,15 +120,15 @@ std::optional<CaretBox> DocumentLayout::caret_box(const Pos& pos, std::uint64_t 
     float h = base + down - t;
     if (h < 4) h = 4;
     if (std::isinf(h)) h = 0;
-    const float cx = fin(*x), ct = fin(t);
+    const float cx = finite_or(*x), ct = finite_or(t);
     CaretBox box{ref.page, 0, 0, 0, 0};
     switch (item.turn) {
       case 1: box = {ref.page, item.x - ct - h, item.y + cx, 0, h}; break;
       case 2: box = {ref.page, item.x + ct, item.y - cx, 0, h}; break;
       default: box = {ref.page, item.x + cx, item.y + ct, h, 0}; break;
     }
-    box.x = fin(box.x);
-    box.y = fin(box.y);
+    box.x = finite_or(box.x);
+    box.y = finite_or(box.y);
     box.height = std::max(box.height, 0.0f);
     box.width = std::max(box.width, 0.0f);
     return box;
@@ -251,7 +250,7 @@ std::vector<SelectionRect> DocumentLayout::selection_rects(const Document& doc, 
         }
         for (const auto& [s0, s1] : spans) {
           if (out.size() >= MAX_SELECTION_RECTS) return out;
-          const float s = fin(s0);
+          const float s = finite_or(s0);
           float w = s1 - s0;
           if (!std::isfinite(w) || w < 0) w = 0;
           Rect r;

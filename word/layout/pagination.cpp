@@ -24,6 +24,7 @@
 #include "word/layout/notes.h"
 #include "word/layout/outline.h"
 #include "word/layout/text_boxes.h"
+#include "word/geom/finite.h"
 
 #include <algorithm>
 #include <bit>
@@ -42,9 +43,7 @@ constexpr float kUnboundedHeight = 8.5070587e37f;
 constexpr float kUnboundedBottom = 4.2535293e37f;
 constexpr float kNoFooter = std::numeric_limits<float>::max();
 
-float fin(float v, float d = 0) { return std::isfinite(v) ? v : d; }
-
-float text_width(const SectionProps& s) { return std::max(fin(s.page_w - s.margin_left - s.margin_right - s.gutter), 18.0f); }
+float text_width(const SectionProps& s) { return std::max(finite_or(s.page_w - s.margin_left - s.margin_right - s.gutter), 18.0f); }
 
 bool is_footnote(const Document& doc, std::uint32_t id) {
   auto it = doc.parts.find(id);
@@ -673,11 +672,11 @@ void Paginator::start_new_page(std::uint64_t first_block, bool finish_previous) 
   }
   page.section_index = ps_.section_index;
   ps_.page_sect = &s;
-  page.body = make_rect(s.margin_left + s.gutter, body_top, text_width(s), std::max(fin(B - body_top), 36.0f));
+  page.body = make_rect(s.margin_left + s.gutter, body_top, text_width(s), std::max(finite_or(B - body_top), 36.0f));
   page.first_block = first_block;
   page.first_story = flow_story_;
-  page.width = std::max(fin(s.page_w), 0.0f);
-  page.height = std::max(fin(H), 0.0f);
+  page.width = std::max(finite_or(s.page_w), 0.0f);
+  page.height = std::max(finite_or(H), 0.0f);
   page.number = ps_.page_number;
   ps_.first_body_item = page.items.size();
   pages_.push_back(std::move(page));
@@ -756,7 +755,7 @@ std::optional<float> object_line_x(const ParaLayout& L, std::size_t k) {
     for (std::uint64_t c = line.c0; c < line.c1 && c < L.clusters.size(); ++c)
       if (L.clusters[c].kind == ClusterKind::Object && L.clusters[c].object == k) {
         const std::uint64_t i = c - line.c0;
-        return fin(i < line.xs.size() ? line.xs[i] : line.left);
+        return finite_or(i < line.xs.size() ? line.xs[i] : line.left);
       }
   return std::nullopt;
 }
@@ -825,7 +824,7 @@ std::optional<Paragraph> fit_tall_objects(const Paragraph& p, const ParaLayout& 
     std::visit(
         [&](auto& v) {
           if constexpr (requires { v.w; v.h; v.float_; }) {
-            const float w = std::clamp(fin(v.w, 1), 1.0f, 4000.0f), h = std::clamp(fin(v.h, 1), 1.0f, 4000.0f);
+            const float w = std::clamp(finite_or(v.w, 1), 1.0f, 4000.0f), h = std::clamp(finite_or(v.h, 1), 1.0f, 4000.0f);
             v.w = std::max(w * scale[k], 1.0f);
             v.h = std::max(h * scale[k], 1.0f);
           }
@@ -847,7 +846,7 @@ float Paginator::keep_chain_height(const BlockList& blocks, std::uint64_t index,
   ctx_.counters = std::move(saved);
   auto L = layout_paragraph_cached(ctx_, *p, label, {}, width, false);
   const auto& rp = L->rp;
-  const float sb = fin(rp.space_before), sa = fin(rp.space_after), h = L->height;
+  const float sb = finite_or(rp.space_before), sa = finite_or(rp.space_after), h = L->height;
   if (depth <= MAX_KEEP_CHAIN_DEPTH && rp.keep_next)
     return sb + h + sa + keep_chain_height(blocks, index + 1, depth + 1, width);
   if (rp.keep_lines) return sb + h;
@@ -938,7 +937,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
     if (f.page_field && end < n) relayout_page_fields(f, end);
     start = end;
   }
-  const float after = ps_.after_page_break ? 0 : fin(rp.space_after);
+  const float after = ps_.after_page_break ? 0 : finite_or(rp.space_after);
   ps_.y += after;
   ps_.prev = PrevParagraph{style, after, rp.contextual_spacing, rp.after_auto, f.numbered};
 }
@@ -956,7 +955,7 @@ void Paginator::space_before_paragraph(const ResolvedPara& rp, bool numbered, St
   ps_.after_page_break = false;
   std::optional<PrevParagraph> prev = std::move(ps_.prev);
   ps_.prev.reset();
-  float s = fin(rp.space_before);
+  float s = finite_or(rp.space_before);
   if (at_top()) {
     if (apb) s = 0;
     else if (made_break && settings.compat_mode > 14) s = 0;
@@ -995,7 +994,7 @@ void Paginator::keep_paragraph_together(const BlockList& blocks, std::uint64_t b
   if (ps_.unbounded) return;
   std::optional<float> need;
   // The paragraph kept with the next one holds its own space after too.
-  const float kept = fin(rp.space_after);
+  const float kept = finite_or(rp.space_after);
   if (rp.keep_lines) need = height + (rp.keep_next ? kept + keep_chain_height(blocks, block, 0, col_w()) : 0);
   else if (rp.keep_next && ps_.y + height <= ps_.col_bottom + 0.01f)
     need = height + kept + keep_chain_height(blocks, block, 0, col_w());
@@ -1003,7 +1002,7 @@ void Paginator::keep_paragraph_together(const BlockList& blocks, std::uint64_t b
     const float room = ps_.body_bottom - ps_.col_top - note_area_height();
     if (room >= *need) {
       next_column_or_page(block);
-      ps_.y += std::min(fin(rp.space_before), 0.0f);
+      ps_.y += std::min(finite_or(rp.space_before), 0.0f);
     }
   }
 }
@@ -1070,7 +1069,7 @@ Paginator::FragmentEnd Paginator::fit_fragment(const ParagraphFlow& f, std::uint
     const float b = frag_top + line.top + line.height - top0;
     float r = 0;
     if (i + 1 == n && (!ps_.notes.empty() || !pending.empty() || !line_notes.empty()))
-      r = std::max(fin(space_after), 0.0f);
+      r = std::max(finite_or(space_after), 0.0f);
     const bool over = !ps_.unbounded && b + r > limit;
     bool cont = false;
     if (over && !line_notes.empty()) {
@@ -1335,7 +1334,7 @@ void Paginator::number_lines(std::vector<LayoutBlock>& out, const ParaLayout& L,
     const float b = label->lines[0].baseline;
     const float x = s.margin_left + s.gutter - gap - w;
     const float y = frag_top + (line.top - L.lines[start].top) + (line.baseline - line.top) - b;
-    out.push_back(LinesItem{StoryRef::of_part(top_value), {}, label, 0, 1, fin(x), fin(y), 0});
+    out.push_back(LinesItem{StoryRef::of_part(top_value), {}, label, 0, 1, finite_or(x), finite_or(y), 0});
   }
 }
 
@@ -1424,7 +1423,7 @@ float Paginator::floating_table_x(const TableFloat& f, float width, float lead) 
   if (a == FloatAlign::Start) return left;
   if (a == FloatAlign::Center) return left + (room - width) * 0.5f;
   if (a == FloatAlign::End) return left + room - width;
-  return left + std::clamp(fin(f.x), -31680.0f, 31680.0f) - lead;
+  return left + std::clamp(finite_or(f.x), -31680.0f, 31680.0f) - lead;
 }
 
 // A table with a floating position: placed whole where its position puts
@@ -1437,9 +1436,9 @@ bool Paginator::place_floating_table(const Table& t, const TableLayout& tl, std:
   for (const auto& row : tl.rows) height += row.height;
   if (!ps_.unbounded && height > ps_.body_bottom - note_area_height() - ps_.col_top + 0.01f) return false;
   const float lead = doc_.settings.compat_mode < 15 ? first_cell_left_margin(doc_, t) : 0.0f;
-  const float width = std::clamp(fin(tl.width, 1), 1.0f, 100000.0f);
-  height = std::clamp(fin(height), 0.0f, 100000.0f);
-  const float offset = std::clamp(fin(f.y), -31680.0f, 31680.0f);
+  const float width = std::clamp(finite_or(tl.width, 1), 1.0f, 100000.0f);
+  height = std::clamp(finite_or(height), 0.0f, 100000.0f);
+  const float offset = std::clamp(finite_or(f.y), -31680.0f, 31680.0f);
   Rect r;
   for (int attempt = 0; attempt < 2; ++attempt) {
     const SectionProps& s = *ps_.sect;
@@ -1460,7 +1459,7 @@ bool Paginator::place_floating_table(const Table& t, const TableLayout& tl, std:
       case FloatAlign::Outside: y = top + room - height; break;
       default: y = f.v_align ? top : top + offset; break;
     }
-    r = Rect{fin(x), fin(y), width, height};
+    r = Rect{finite_or(x), finite_or(y), width, height};
     const float shift = mirror_shift(s, doc_.settings.mirror_margins, ps_.page_number);
     const bool in_column = ps_.col < ps_.columns.size();
     const float anchor_left =
@@ -1506,7 +1505,7 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
     // position puts it.
     const float lead = doc_.settings.compat_mode < 15 ? first_cell_left_margin(doc_, t) : 0.0f;
     const float cx = ps_.col < ps_.columns.size() ? ps_.columns[ps_.col].first : 0;
-    tl.x = fin(floating_table_x(*t.props.float_, tl.width, lead) - (ps_.sect->margin_left + ps_.sect->gutter) - cx);
+    tl.x = finite_or(floating_table_x(*t.props.float_, tl.width, lead) - (ps_.sect->margin_left + ps_.sect->gutter) - cx);
   }
   // The table starts below the obstacles of the page that reach across it
   // at the cursor: floating objects, positioned tables, the footer's.
@@ -1689,7 +1688,7 @@ void Paginator::header_footer_obstacles(bool first) {
     std::vector<PageExclusion> found;
     if (const auto id = page_story(true, first, number)) {
       const float h = nested_story(*id, s, number, nullptr).height;
-      const PageFrame frame{&s, L, fin(s.page_h - s.footer - h), number, doc_.settings.mirror_margins};
+      const PageFrame frame{&s, L, finite_or(s.page_h - s.footer - h), number, doc_.settings.mirror_margins};
       for (auto e : nested_story(*id, s, number, &frame).page_exclusions) {
         e.rect.x += frame.x;
         e.rect.y += frame.y;
@@ -1703,7 +1702,7 @@ void Paginator::header_footer_obstacles(bool first) {
   if (h == header_rects_.end()) {
     std::vector<Rect> found;
     if (const auto id = page_story(false, first, number)) {
-      const PageFrame frame{&s, L, fin(s.header), number, doc_.settings.mirror_margins};
+      const PageFrame frame{&s, L, finite_or(s.header), number, doc_.settings.mirror_margins};
       for (auto r : nested_story(*id, s, number, &frame).float_rects) {
         r.x += frame.x;
         r.y += frame.y;
@@ -2281,10 +2280,10 @@ void Paginator::read_sections() {
     // Lengths that are not numbers count as 0, as everywhere in layout.
     for (float* v : {&props.page_w, &props.page_h, &props.margin_top, &props.margin_bottom, &props.margin_left,
                      &props.margin_right, &props.header, &props.footer, &props.gutter, &props.columns.space})
-      *v = fin(*v);
+      *v = finite_or(*v);
     for (auto& [w, space] : props.columns.widths) {
-      w = fin(w);
-      space = fin(space);
+      w = finite_or(w);
+      space = finite_or(space);
     }
     sections_.props.push_back(std::move(props));
     sections_.last_block.push_back(breaks[si].last_block);
@@ -2527,10 +2526,10 @@ void Paginator::headers_and_footers() {
         y = s.page_h - s.footer - place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0).height;
         ctx_.counters = saved;
       }
-      const PageFrame frame{&s, x, fin(y), page.number, doc_.settings.mirror_margins};
+      const PageFrame frame{&s, x, finite_or(y), page.number, doc_.settings.mirror_margins};
       PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0, &frame);
       ctx_.counters = std::move(saved);
-      for (auto& b : pb.blocks) translate_block(b, x, fin(y));
+      for (auto& b : pb.blocks) translate_block(b, x, finite_or(y));
       // Objects of the story's cells set against the page stand where the
       // page puts them.
       ctx_.page_section = &s;

@@ -22,6 +22,7 @@
 #include "word/doc/para.h"
 #include "word/doc/symbol_fonts.h"
 #include "word/fonts/color.h"
+#include "word/geom/finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,6 @@ namespace tavix::word::layout {
 
 namespace {
 
-float fin0(float v) { return std::isfinite(v) ? v : 0.0f; }
 float size0(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 
 struct Extent {
@@ -279,7 +279,7 @@ void ParagraphPainter::comment_shading(const At& at) const {
     if (s >= e) continue;
     for (const auto& [xs, xe] : selection_spans_in_line(layout, li, s, e)) {
       if (!(xs < xe)) continue;
-      out.push_back(FillRect{fin0(x0 + xs), fin0(line_top), size0(xe - xs), size0(line.height), opacity,
+      out.push_back(FillRect{finite_or(x0 + xs), finite_or(line_top), size0(xe - xs), size0(line.height), opacity,
                              {239, 227, 247}, 0});
     }
   }
@@ -302,7 +302,7 @@ void ParagraphPainter::backgrounds_and_borders(const At& at) const {
     const auto ext = cluster_extent(line, k);
     if (!ext) continue;
     if (const auto back = run_background(rc))
-      out.push_back(FillRect{fin0(x0 + ext->left), fin0(line_top), size0(ext->right - ext->left),
+      out.push_back(FillRect{finite_or(x0 + ext->left), finite_or(line_top), size0(ext->right - ext->left),
                              size0(line.height), opacity, *back, 1});
     if (!rc->border || rc->border->style == BorderStyle::None) {
       flush();
@@ -717,7 +717,7 @@ void ParagraphPainter::inline_objects(const At& at) const {
       if (!box || !ext) continue;
       const std::uint32_t ri = c.style;
       const Rgb color = ri < layout.styles.size() ? run_color_or(layout.styles[ri].rc.get(), Rgb{}) : Rgb{};
-      push_checkbox(fin0(x0 + ext->left), fin0(baseline - c.obj_h), size0(c.adv), size0(c.obj_h + c.obj_d),
+      push_checkbox(finite_or(x0 + ext->left), finite_or(baseline - c.obj_h), size0(c.adv), size0(c.obj_h + c.obj_d),
                     box->checked, color, out, opacity);
     }
 }

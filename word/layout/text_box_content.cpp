@@ -1,4 +1,5 @@
 #include "word/layout/detail/text_box_content.h"
+#include "word/geom/finite.h"
 
 #include <algorithm>
 #include <bit>
@@ -40,13 +41,11 @@ const BlockList& blocks_of(const Document& doc, std::uint32_t part) {
 
 std::uint8_t vert_code(const TextBody& body) { return std::uint8_t(body.vert); }
 
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
-
 // (flow extent, line length) of a box of size (w, h) with a body's insets.
 std::pair<float, float> frame_of(const TextBody& body, float w, float h) {
   const auto in = body.inset_points();
-  const float iw = finite_or_zero(w) - in[0] - in[2];
-  const float ih = finite_or_zero(h) - in[1] - in[3];
+  const float iw = finite_or(w) - in[0] - in[2];
+  const float ih = finite_or(h) - in[1] - in[3];
   const std::uint8_t v = vert_code(body);
   return v == 1 || v == 2 ? std::pair{iw, ih} : std::pair{ih, iw};
 }
@@ -300,7 +299,7 @@ std::pair<bool, float> fit_text_box_height(Context& ctx, TextBoxState& state, st
   if (state.chains.positions.contains(part)) return {false, 0};
   if (!state.guard.push(part)) return {false, 0};
   const auto in = body.inset_points();
-  float length = finite_or_zero(width) - in[0] - in[2];
+  float length = finite_or(width) - in[0] - in[2];
   length = std::isnan(length) ? MIN_LINE_LENGTH : std::max(length, MIN_LINE_LENGTH);
   const ListCounters saved = ctx.counters;
   const auto items = layout_text_box_blocks(ctx, part, it->second.blocks, vert, 0, length);

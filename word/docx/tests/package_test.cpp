@@ -1,4 +1,5 @@
 #include "word/docx/detail/package/manifest.h"
+#include "word/docx/detail/package/picture_types.h"
 #include "word/docx/package.h"
 
 #include "common/package/tests/zip_fixture.h"
@@ -74,6 +75,20 @@ TEST(PackageWrite, RelativeTargets) {
       {"word/document.xml", "word/document.xml", "document.xml"},
       {"word/document.xml", "word/a:b", "./a:b"},
   });
+}
+
+// The media parts the writer names and a 2003 file's pictures take their
+// content type from one table, whatever the extension's letter case.
+TEST(PackageWrite, PictureContentTypesByName) {
+  expect_calls<std::string, std::string_view>(docx_detail::picture_content_type_of_name, {
+      {"image1.png", "image/png"}, {"a.JPG", "image/jpeg"}, {"a.jpe", "image/jpeg"}, {"a.b.jpeg", "image/jpeg"},
+      {"a.gif", "image/gif"}, {"a.bmp", "image/bmp"}, {"a.tif", "image/tiff"}, {"a.TIFF", "image/tiff"},
+      {"a.svg", "image/svg+xml"}, {"a.emf", "image/x-emf"}, {"a.wmf", "image/x-wmf"}, {"a.ico", "image/x-icon"},
+      {"a.webp", "image/webp"}, {"png", "application/octet-stream"}, {"a.", "application/octet-stream"},
+      {"a.bin", "application/octet-stream"}, {"a.pngx", "application/octet-stream"},
+  });
+  EXPECT_EQ(docx_detail::picture_content_type("Jpeg"), "image/jpeg");
+  EXPECT_EQ(docx_detail::picture_content_type("bin"), "application/octet-stream");
 }
 
 TEST(PackageOpen, NamesFoldersAndDuplicates) {

@@ -22,6 +22,12 @@ constexpr Rgb design_rgb(std::uint32_t v) {
   return Rgb{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 
+constexpr std::array<Rgb, 6> design_accents(const std::array<std::uint32_t, 6>& v) {
+  std::array<Rgb, 6> out;
+  for (std::size_t i = 0; i < v.size(); ++i) out[i] = design_rgb(v[i]);
+  return out;
+}
+
 // Headings and the title: ids of at least seven characters beginning with
 // "Heading", and "Title".
 bool design_heading_or_title(std::string_view id) {
@@ -41,24 +47,12 @@ Rgb design_accent_or_default(const Session& s) {
 }  // namespace
 
 const std::array<ThemePreset, 6> THEME_PRESETS{{
-    {"Corallo", "Aptos Display", "Aptos",
-     {design_rgb(0x156082), design_rgb(0xE97132), design_rgb(0x196B24), design_rgb(0x0F9ED5), design_rgb(0xA02B93),
-      design_rgb(0x4EA72E)}},
-    {"Studio", "Georgia", "Georgia",
-     {design_rgb(0x8C2F39), design_rgb(0xC98B2E), design_rgb(0x3E5C76), design_rgb(0x6B8F71), design_rgb(0x9A6FB0),
-      design_rgb(0x4A4A4A)}},
-    {"Gallery", "Helvetica Neue", "Helvetica Neue",
-     {design_rgb(0x222222), design_rgb(0xE63946), design_rgb(0x457B9D), design_rgb(0x1D3557), design_rgb(0xA8DADC),
-      design_rgb(0xF4A261)}},
-    {"Atelier", "Palatino", "Palatino",
-     {design_rgb(0x6D597A), design_rgb(0xB56576), design_rgb(0xE56B6F), design_rgb(0xEAAC8B), design_rgb(0x355070),
-      design_rgb(0x8E9AAF)}},
-    {"Darkroom", "Futura", "Avenir Next",
-     {design_rgb(0x264653), design_rgb(0x2A9D8F), design_rgb(0xE9C46A), design_rgb(0xF4A261), design_rgb(0xE76F51),
-      design_rgb(0x5E548E)}},
-    {"Sketchbook", "Gill Sans", "Gill Sans",
-     {design_rgb(0x588157), design_rgb(0x3A5A40), design_rgb(0xA3B18A), design_rgb(0xDAD7CD), design_rgb(0x344E41),
-      design_rgb(0xBC6C25)}},
+    {"Corallo", "Aptos Display", "Aptos", design_accents({0x156082, 0xE97132, 0x196B24, 0x0F9ED5, 0xA02B93, 0x4EA72E})},
+    {"Studio", "Georgia", "Georgia", design_accents({0x8C2F39, 0xC98B2E, 0x3E5C76, 0x6B8F71, 0x9A6FB0, 0x4A4A4A})},
+    {"Gallery", "Helvetica Neue", "Helvetica Neue", design_accents({0x222222, 0xE63946, 0x457B9D, 0x1D3557, 0xA8DADC, 0xF4A261})},
+    {"Atelier", "Palatino", "Palatino", design_accents({0x6D597A, 0xB56576, 0xE56B6F, 0xEAAC8B, 0x355070, 0x8E9AAF})},
+    {"Darkroom", "Futura", "Avenir Next", design_accents({0x264653, 0x2A9D8F, 0xE9C46A, 0xF4A261, 0xE76F51, 0x5E548E})},
+    {"Sketchbook", "Gill Sans", "Gill Sans", design_accents({0x588157, 0x3A5A40, 0xA3B18A, 0xDAD7CD, 0x344E41, 0xBC6C25})},
 }};
 
 const std::array<SpacingPreset, 6> SPACING_PRESETS{{

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "word/proof/letters.h"
+
 namespace tavix::word::proof::text {
 
 // Decodes one scalar value at `i` and advances `i`; an invalid sequence
@@ -73,14 +75,6 @@ bool is_space(char32_t c);  // Unicode White_Space
 bool is_numeric(char32_t c);
 // Alphabetic or numeric (Nd, Nl, No).
 bool is_alnum(char32_t c);
-
-// The letter of the proofing checks: an ASCII letter, or a character from
-// U+00AA up with the Alphabetic property.
-bool is_letter(char32_t c);
-// A capital as the checks count it: A-Z, or from U+00C0 up Uppercase.
-bool is_capital(char32_t c);
-// A small letter: a-z, or from U+00AA up Lowercase.
-bool is_small(char32_t c);
 
 // Full Unicode case mappings (one character may become several).
 std::string lower(std::string_view s);

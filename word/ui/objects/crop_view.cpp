@@ -15,6 +15,7 @@
 #include "word/ui/objects/object_view.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
+#include "word/geom/finite.h"
 
 namespace tavix::word::ui {
 
@@ -28,8 +29,7 @@ constexpr float kCornerBar = 11, kEdgeBar = 16, kBarThickness = 3.5f, kRimGrowth
 constexpr std::string_view kRotatedPicture =
     "Crop on the page works on unturned pictures: set Rotation to 0° first, or use the crop boxes";
 
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
-float crop_side(float v) { return std::clamp(finite_or_zero(v), 0.0f, kCropMax); }
+float crop_side(float v) { return std::clamp(finite_or(v), 0.0f, kCropMax); }
 
 bool same_object(const Pos& a, const Pos& b) { return a.story == b.story && a.path == b.path && a.off == b.off; }
 
@@ -162,10 +162,10 @@ CropColours CropColours::dark() {
 CropStep crop_resize(CropFractions crop, bool flip_x, bool flip_y, int side_x, int side_y, float width, float height,
                      float dx, float dy) {
   crop = {crop_side(crop.left), crop_side(crop.top), crop_side(crop.right), crop_side(crop.bottom)};
-  width = finite_or_zero(width);
-  height = finite_or_zero(height);
-  dx = finite_or_zero(dx);
-  dy = finite_or_zero(dy);
+  width = finite_or(width);
+  height = finite_or(height);
+  dx = finite_or(dx);
+  dy = finite_or(dy);
   if (!(width > 0) || !(height > 0) || (dx == 0 && dy == 0)) return {crop, width, height, 0, 0};
   // The screen's sides.
   const float left = flip_x ? crop.right : crop.left, right = flip_x ? crop.left : crop.right;

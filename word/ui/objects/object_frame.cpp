@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "word/geom/length.h"
+#include "word/geom/finite.h"
 
 namespace tavix::word::ui {
 
@@ -15,8 +16,6 @@ constexpr float kFrameArrowRadius = 2.475f;
 constexpr float kFrameLabelShift = 10.5f;
 constexpr float kFrameMinZoom = 0.01f;
 constexpr float kFrameCentreDeadZone = 1;
-
-float frame_finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 FramePoint frame_turn(FramePoint p, FramePoint c, float degrees) {
   const double a = double(normalize_angle(degrees)) * std::numbers::pi / 180.0;
@@ -34,10 +33,10 @@ bool frame_handle_exists(const FrameRect& frame, FrameHandle h) {
 }
 
 FrameRect frame_sanitized(FrameRect r) {
-  r.x = frame_finite(r.x);
-  r.y = frame_finite(r.y);
-  r.width = frame_finite(r.width);
-  r.height = frame_finite(r.height);
+  r.x = finite_or(r.x);
+  r.y = finite_or(r.y);
+  r.width = finite_or(r.width);
+  r.height = finite_or(r.height);
   return r;
 }
 

@@ -2,11 +2,11 @@
 #include "word/docx/detail/drawingml/chart_part.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "common/chart/number_texts.h"
 #include "word/doc/inline_object.h"
+#include "word/doc/wordart.h"
 #include "word/docx/detail/drawingml/chart_lists.h"
 #include "word/docx/detail/drawingml/draw_text.h"
 #include "word/docx/detail/unicode.h"
@@ -29,11 +29,6 @@ chart::Rgba rgba(Rgb c) { return {c.r, c.g, c.b, 255}; }
 std::optional<chart::Rgba> rgba(const std::optional<Rgb>& c) {
   return c ? std::optional<chart::Rgba>(rgba(*c)) : std::nullopt;
 }
-
-constexpr std::array<Rgb, 6> kBuiltinAccents{{
-    {0x15, 0x60, 0x82}, {0xE9, 0x71, 0x32}, {0x19, 0x6B, 0x24},
-    {0x0F, 0x9E, 0xD5}, {0xA0, 0x2B, 0x93}, {0x4E, 0xA7, 0x2E},
-}};
 
 std::optional<ChartModelKind> kind_of(std::string_view name) {
   if (name == "c:barChart") return ChartModelKind::Bar;
@@ -438,7 +433,7 @@ ChartPartRead read_chart_model(const XmlElement& chart_space, std::span<const Rg
   }
   m.palette.clear();
   for (std::size_t i = 0; i < 6; ++i)
-    m.palette.push_back(rgba(4 + i < theme_colors.size() ? theme_colors[4 + i] : kBuiltinAccents[i]));
+    m.palette.push_back(rgba(4 + i < theme_colors.size() ? theme_colors[4 + i] : word::builtin_theme_colors()[4 + i]));
   m.title = read_chart_title(*chart, m.series);
   if (const XmlElement* legend = chart->child("c:legend")) {
     const XmlElement* pos = legend->child("c:legendPos");

@@ -25,6 +25,7 @@
 #include "word/docx/detail/wml/docx_shared.h"
 #include "word/docx/detail/xml/xml_values.h"
 #include "common/text/decimal.h"
+#include "word/geom/finite.h"
 
 namespace tavix::docx_read {
 
@@ -288,8 +289,6 @@ struct GroupPlacement {
 constexpr uint32_t kMaxGroupNesting = 8;
 constexpr float kMaxDrawingPoints = 14400;
 
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0; }
-
 const XmlElement* first_element_child(const XmlElement& e) {
   for (const XmlNode& n : e.children)
     if (const XmlElement* c = n.element()) return c;
@@ -340,8 +339,8 @@ void read_group_children(DocxReadContext& ctx, StoryState& st, const XmlElement&
       const std::optional<std::string_view> hidden = non_visual->attr("hidden");
       fl.hidden = hidden && *hidden != "false" && *hidden != "off" && *hidden != "0";
     }
-    const float w = std::clamp(finite_or_zero(x.cx * placement.sx), 0.0f, kMaxDrawingPoints);
-    const float h = std::clamp(finite_or_zero(x.cy * placement.sy), 0.0f, kMaxDrawingPoints);
+    const float w = std::clamp(word::finite_or(x.cx * placement.sx), 0.0f, kMaxDrawingPoints);
+    const float h = std::clamp(word::finite_or(x.cy * placement.sy), 0.0f, kMaxDrawingPoints);
     const std::string alt = read_alt_text(non_visual).text;
     std::optional<word::InlineObject> object =
         shape ? read_wps(ctx, st, *c, rels, std::move(fl), w, h) : read_picture(ctx, *c, rels, std::move(fl), w, h);
@@ -349,8 +348,8 @@ void read_group_children(DocxReadContext& ctx, StoryState& st, const XmlElement&
     if (shape) take_drawing_id(ctx, non_visual, *object);
     object->set_alt_text(alt);
     word::GroupChild child;
-    child.x = std::clamp(finite_or_zero(placement.ox + placement.sx * x.x), -kMaxDrawingPoints, kMaxDrawingPoints);
-    child.y = std::clamp(finite_or_zero(placement.oy + placement.sy * x.y), -kMaxDrawingPoints, kMaxDrawingPoints);
+    child.x = std::clamp(word::finite_or(placement.ox + placement.sx * x.x), -kMaxDrawingPoints, kMaxDrawingPoints);
+    child.y = std::clamp(word::finite_or(placement.oy + placement.sy * x.y), -kMaxDrawingPoints, kMaxDrawingPoints);
     child.obj = std::move(*object);
     out.push_back(std::move(child));
   }
@@ -965,8 +964,8 @@ std::optional<word::InlineObject> read_vml_shape(DocxReadContext& ctx, StoryStat
   }
   float w = std::min(std::clamp(vml_length(style, "width"), 0.0f, kMaxDrawingPoints) * scale.sx, kMaxDrawingPoints);
   float h = std::min(std::clamp(vml_length(style, "height"), 0.0f, kMaxDrawingPoints) * scale.sy, kMaxDrawingPoints);
-  w = finite_or_zero(w);
-  h = finite_or_zero(h);
+  w = word::finite_or(w);
+  h = word::finite_or(h);
 
   if (const XmlElement* data = e.find("v:imagedata")) {
     auto id = data->attr("r:id");
@@ -1089,8 +1088,8 @@ std::optional<word::InlineObject> read_vml_shape(DocxReadContext& ctx, StoryStat
     fl.y = std::clamp(fl.y + std::min(fy, ty), -kMaxDrawingPoints, kMaxDrawingPoints);
     if (fx > tx) fl.flip_h = !fl.flip_h;
     if (fy > ty) fl.flip_v = !fl.flip_v;
-    shape.w = finite_or_zero(std::min(scale.sx * std::abs(tx - fx), kMaxDrawingPoints));
-    shape.h = finite_or_zero(std::min(scale.sy * std::abs(ty - fy), kMaxDrawingPoints));
+    shape.w = word::finite_or(std::min(scale.sx * std::abs(tx - fx), kMaxDrawingPoints));
+    shape.h = word::finite_or(std::min(scale.sy * std::abs(ty - fy), kMaxDrawingPoints));
   }
   if (!shape.stroke && !shape.fill) return std::nullopt;
   if (!extra.is_empty()) shape.extra = word::Boxed<word::ShapeExtra>::make(std::move(extra));
@@ -1135,8 +1134,8 @@ void read_vml_group_members(DocxReadContext& ctx, StoryState& st, const XmlEleme
       fl->x = fl->y = 0;
     }
     word::GroupChild child;
-    child.x = std::clamp(finite_or_zero((left + fx) * at.sx + at.dx), -kMaxDrawingPoints, kMaxDrawingPoints);
-    child.y = std::clamp(finite_or_zero((top + fy) * at.sy + at.dy), -kMaxDrawingPoints, kMaxDrawingPoints);
+    child.x = std::clamp(word::finite_or((left + fx) * at.sx + at.dx), -kMaxDrawingPoints, kMaxDrawingPoints);
+    child.y = std::clamp(word::finite_or((top + fy) * at.sy + at.dy), -kMaxDrawingPoints, kMaxDrawingPoints);
     child.obj = std::move(*obj);
     out.push_back(std::move(child));
   }

@@ -1,7 +1,6 @@
 #include "word/docx/detail/wml/text_effects_xml.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "word/docx/detail/drawingml/draw_text.h"
@@ -9,6 +8,7 @@
 #include "word/docx/detail/drawingml/drawing_colors.h"
 #include "word/docx/detail/xml/xml_values.h"
 #include "word/docx/detail/xml/xml_write.h"
+#include "word/doc/wordart.h"
 
 namespace tavix {
 
@@ -16,12 +16,6 @@ namespace {
 
 using word::Rgb;
 using docx_detail::decimal;
-
-constexpr std::array<Rgb, 12> kBuiltinTheme{{
-    {0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}, {0x0E, 0x28, 0x41}, {0xE8, 0xE8, 0xE8},
-    {0x15, 0x60, 0x82}, {0xE9, 0x71, 0x32}, {0x19, 0x6B, 0x24}, {0x0F, 0x9E, 0xD5},
-    {0xA0, 0x2B, 0x93}, {0x4E, 0xA7, 0x2E}, {0x46, 0x78, 0x86}, {0x96, 0x60, 0x7D},
-}};
 
 float emu_length(const XmlElement& e, std::string_view name) {
   const auto v = e.attr(name);
@@ -84,7 +78,8 @@ std::optional<word::TextFill> read_gradient(const XmlElement& grad, std::span<co
 
 Rgb theme_color_or_builtin(std::span<const Rgb> theme_colors, std::size_t index) {
   if (index < theme_colors.size()) return theme_colors[index];
-  return index < kBuiltinTheme.size() ? kBuiltinTheme[index] : Rgb{};
+  const std::span<const Rgb> builtin = word::builtin_theme_colors();
+  return index < builtin.size() ? builtin[index] : Rgb{};
 }
 
 std::optional<std::pair<Rgb, float>> read_w14_color(std::span<const XmlNode> children,

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "common/crypto/crypto.h"
+#include "word/docx/detail/package/picture_types.h"
 #include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/xml_tree.h"
 #include "word/docx/detail/xml/xml_trim.h"
@@ -552,16 +553,6 @@ std::string build_core(const XmlElement& props) {
   return out;
 }
 
-std::string content_type_of(std::string_view ext) {
-  if (ext == "jpeg" || ext == "jpg") return "image/jpeg";
-  if (ext == "png") return "image/png";
-  if (ext == "gif") return "image/gif";
-  if (ext == "bmp") return "image/bmp";
-  if (ext == "emf") return "image/x-emf";
-  if (ext == "wmf") return "image/x-wmf";
-  return "application/octet-stream";
-}
-
 }  // namespace
 
 std::expected<Package, DocxError> wordml2003_to_package(std::string_view bytes, std::vector<std::string>* warnings) {
@@ -645,7 +636,9 @@ std::expected<Package, DocxError> wordml2003_to_package(std::string_view bytes, 
   }
   std::sort(exts.begin(), exts.end());
   exts.erase(std::unique(exts.begin(), exts.end()), exts.end());
-  for (const auto& ext : exts) write_empty_element(types, "Default", {{"Extension", ext}, {"ContentType", content_type_of(ext)}});
+  for (const auto& ext : exts)
+    write_empty_element(types, "Default",
+                        {{"Extension", ext}, {"ContentType", std::string(docx_detail::picture_content_type(ext))}});
   types += "<Override PartName=\"/word/document.xml\" "
            "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>";
   for (const auto& [part, kind] : overrides) {

@@ -19,6 +19,7 @@
 #include "word/docx/detail/wml/docx_shared.h"
 #include "word/docx/detail/write/glossary_check.h"
 #include "word/docx/detail/package/manifest.h"
+#include "word/docx/detail/package/picture_types.h"
 #include "word/docx/package.h"
 #include "word/docx/detail/wml/paragraph_props_xml.h"
 #include "word/docx/detail/wml/omml.h"
@@ -894,23 +895,6 @@ bool PreservedParts::has_kept_glossary() const {
 
 namespace {
 
-// A media part's content type by the extension of its name.
-std::string image_content_type_for_name(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  const std::string e = dot == std::string_view::npos ? std::string() : lower(name.substr(dot + 1));
-  if (e == "png") return "image/png";
-  if (e == "jpg" || e == "jpe" || e == "jpeg") return "image/jpeg";
-  if (e == "gif") return "image/gif";
-  if (e == "bmp") return "image/bmp";
-  if (e == "tif" || e == "tiff") return "image/tiff";
-  if (e == "svg") return "image/svg+xml";
-  if (e == "emf") return "image/x-emf";
-  if (e == "wmf") return "image/x-wmf";
-  if (e == "ico") return "image/x-icon";
-  if (e == "webp") return "image/webp";
-  return "application/octet-stream";
-}
-
 std::string write_glossary_part(Writer& w, Rels& rels) {
   std::string out = part_start("w:glossaryDocument");
   write_start_tag(out, "w:docParts");
@@ -971,7 +955,7 @@ std::string media_file_name(const std::string& key, const word::MediaBytes& byte
   const std::string reduced = safe_file_name_limited(key);
   std::string candidate;
   const std::size_t dot = reduced.rfind('.');
-  if (dot != std::string::npos && dot > 0 && !reduced.starts_with('.') && image_content_type_for_name(reduced) != "application/octet-stream") {
+  if (dot != std::string::npos && dot > 0 && !reduced.starts_with('.') && docx_detail::picture_content_type_of_name(reduced) != "application/octet-stream") {
     candidate = reduced;
   } else {
     std::string_view stem = reduced;
@@ -1459,7 +1443,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     const auto& bytes = doc.media.at(key);
     auto dot = file.rfind('.');
     std::string ext = lower(dot == std::string::npos ? file : file.substr(dot + 1));
-    pkg.defaults.insert_or_assign(ext, image_content_type_for_name(file));
+    pkg.defaults.insert_or_assign(ext, docx_detail::picture_content_type_of_name(file));
     pkg.add("word/media/" + file, bytes ? std::string(bytes->begin(), bytes->end()) : std::string(), "", {});
   }
 

@@ -140,19 +140,9 @@ std::optional<EditorDialog> open_zoom(Editor& editor, std::size_t) {
 constexpr FieldRange kZoomRanges[] = {{key(&ZoomForm::percent), 10, 500}};
 constexpr FieldRename kZoomRenames[] = {{key(&ZoomForm::percent), "value"}};
 
-constexpr std::string_view kRename[] = {"renameDocument"};
-constexpr std::string_view kSaveChanges[] = {"saveChanges"};
-constexpr std::string_view kDiscardRecovery[] = {"discardRecovery"};
-constexpr std::string_view kPassword[] = {"password"};
-constexpr std::string_view kEncryptPassword[] = {"encryptPassword"};
-constexpr std::string_view kTemplates[] = {"templates"};
-constexpr std::string_view kFind[] = {"find", "replace", "goto"};
-constexpr std::string_view kPasteSpecial[] = {"pasteSpecial"};
-constexpr std::string_view kZoom[] = {"zoom"};
-
 const Row kRows[] = {
-    {.names = kRename, .open = open_rename, .commands = {"file.rename"}},
-    {.names = kSaveChanges,
+    {.names = {"renameDocument"}, .open = open_rename, .commands = {"file.rename"}},
+    {.names = {"saveChanges"},
      .open = open_save_changes,
      .confirm = save_changes_confirm,
      .commands = {"ui.saveChanges"},
@@ -160,29 +150,18 @@ const Row kRows[] = {
      .cancel = save_changes_cancel,
      .ends_with_document = true,
      .titles = {"Save Changes"}},
-    {.names = kDiscardRecovery,
-     .open = open_discard_recovery,
-     .commands = {"file.recover"},
-     .draw = draw_discard_recovery,
-     .titles = {"Recovered Documents"}},
-    {.names = kPassword, .open = open_password, .commands = {"file.open"}, .complete_args = password_args},
-    {.names = kEncryptPassword,
-     .open = open_encrypt_password,
-     .commands = {"file.encrypt"},
-     .titles = {"Encrypt with Password"}},
-    {.names = kTemplates, .open = open_templates, .commands = {"tools.templates"}, .runs = references_templates_runs},
-    {.names = kFind,
-     .open = open_find,
-     .commands = {"edit.find", "edit.replace", "edit.goto"},
-     .draw = draw_find_dialog,
-     .titles = {"", "", "Go To"}},
-    {.names = kPasteSpecial,
+    {.names = {"discardRecovery"}, .open = open_discard_recovery, .commands = {"file.recover"}, .draw = draw_discard_recovery, .titles = {"Recovered Documents"}},
+    {.names = {"password"}, .open = open_password, .commands = {"file.open"}, .complete_args = password_args},
+    {.names = {"encryptPassword"}, .open = open_encrypt_password, .commands = {"file.encrypt"}, .titles = {"Encrypt with Password"}},
+    {.names = {"templates"}, .open = open_templates, .commands = {"tools.templates"}, .runs = references_templates_runs},
+    {.names = {"find", "replace", "goto"}, .open = open_find, .commands = {"edit.find", "edit.replace", "edit.goto"}, .draw = draw_find_dialog, .titles = {"", "", "Go To"}},
+    {.names = {"pasteSpecial"},
      .open = open_paste_special,
      .open_requested = paste_special_requested,
      .confirm = confirm_paste_special,
      .commands = {"edit.pasteSpecial"},
      .draw = draw_paste_special_dialog},
-    {.names = kZoom, .open = open_zoom, .commands = {"view.zoom"}, .ranges = kZoomRanges, .renames = kZoomRenames},
+    {.names = {"zoom"}, .open = open_zoom, .commands = {"view.zoom"}, .ranges = kZoomRanges, .renames = kZoomRenames},
 };
 
 }  // namespace

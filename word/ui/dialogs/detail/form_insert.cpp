@@ -530,67 +530,28 @@ std::optional<EditorDialog> open_insert_chart(Editor& editor, std::size_t varian
 
 constexpr FieldRename kFieldCodeRenames[] = {{"code", "instr"}};
 
-constexpr std::string_view kLink[] = {"link"};
-constexpr std::string_view kIcons[] = {"icons"};
-constexpr std::string_view kSmartArt[] = {"insertSmartArt"};
-constexpr std::string_view kInsertChart[] = {"insertChart", "changeChartType"};
-constexpr std::string_view kPictureSize[] = {"pictureSize"};
-constexpr std::string_view kBookmark[] = {"bookmark"};
-constexpr std::string_view kSymbol[] = {"symbol", "specialCharacters"};
-constexpr std::string_view kField[] = {"field"};
-constexpr std::string_view kFieldCode[] = {"fieldCode", "editFieldCode"};
-
-constexpr std::string_view kDateTime[] = {"dateTime"};
-
 const Row kRows[] = {
-    {.names = kDateTime,
-     .open = open_date_time,
-     .controls = date_time_controls,
-     .calls = date_time_calls,
-     .commands = {"insert.dateTime"},
-     .titles = {"Date and Time"}},
-    {.names = kBookmark,
-     .open = open_bookmark,
-     .controls = bookmark_controls,
-     .calls = bookmark_calls,
-     .commands = {"insert.bookmark"}},
-    {.names = kSymbol,
+    {.names = {"dateTime"}, .open = open_date_time, .controls = date_time_controls, .calls = date_time_calls, .commands = {"insert.dateTime"}, .titles = {"Date and Time"}},
+    {.names = {"bookmark"}, .open = open_bookmark, .controls = bookmark_controls, .calls = bookmark_calls, .commands = {"insert.bookmark"}},
+    {.names = {"symbol", "specialCharacters"},
      .open = open_symbol,
      .controls = symbol_controls,
      .calls = symbol_calls,
      .ready = symbol_ready,
      .after_set = symbol_after_set,
      .commands = {"insert.symbol", "insert.symbol"}},
-    {.names = kField,
-     .open = open_field,
-     .controls = field_controls,
-     .calls = field_calls,
-     .after_set = field_after_set,
-     .commands = {"insert.field"}},
-    {.names = kFieldCode,
+    {.names = {"field"}, .open = open_field, .controls = field_controls, .calls = field_calls, .after_set = field_after_set, .commands = {"insert.field"}},
+    {.names = {"fieldCode", "editFieldCode"},
      .open = open_field_code,
      .controls = field_code_controls,
      .calls = field_code_calls,
      .commands = {"insert.field", "fields.setCode"},
      .renames = kFieldCodeRenames},
-    {.names = kLink, .open = open_link, .calls = link_calls, .commands = {"insert.link"}},
-    {.names = kIcons,
-     .open = open_icons,
-     .controls = icons_controls,
-     .calls = icons_calls,
-     .after_set = icons_after_set,
-     .preview = icons_preview,
-     .commands = {"insert.icon"}},
-    {.names = kSmartArt,
-     .open = open_smart_art,
-     .commands = {"insert.smartArt"},
-     .titles = {"Choose a SmartArt Graphic"}},
-    {.names = kInsertChart, .open = open_insert_chart, .commands = {"insert.chart", "chart.type"}},
-    {.names = kPictureSize,
-     .commands = {"picture.size"},
-     .layout = picture_size_state,
-     .missing = "Select a picture or shape first.",
-     .arguments = picture_size_arguments},
+    {.names = {"link"}, .open = open_link, .calls = link_calls, .commands = {"insert.link"}},
+    {.names = {"icons"}, .open = open_icons, .controls = icons_controls, .calls = icons_calls, .after_set = icons_after_set, .preview = icons_preview, .commands = {"insert.icon"}},
+    {.names = {"insertSmartArt"}, .open = open_smart_art, .commands = {"insert.smartArt"}, .titles = {"Choose a SmartArt Graphic"}},
+    {.names = {"insertChart", "changeChartType"}, .open = open_insert_chart, .commands = {"insert.chart", "chart.type"}},
+    {.names = {"pictureSize"}, .commands = {"picture.size"}, .layout = picture_size_state, .missing = "Select a picture or shape first.", .arguments = picture_size_arguments},
 };
 
 }  // namespace

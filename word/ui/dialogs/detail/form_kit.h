@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <expected>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,6 +49,23 @@ struct FieldRename {
   std::string_view field, arg;
 };
 
+// The ids that open one dialog, written in its row (at most six).
+class RowNames {
+ public:
+  consteval RowNames(std::initializer_list<std::string_view> ids) {
+    for (std::string_view id : ids) ids_[size_++] = id;
+  }
+  constexpr std::size_t size() const { return size_; }
+  constexpr std::string_view operator[](std::size_t i) const { return ids_[i]; }
+  constexpr std::string_view front() const { return ids_[0]; }
+  constexpr const std::string_view* begin() const { return ids_.data(); }
+  constexpr const std::string_view* end() const { return ids_.data() + size_; }
+
+ private:
+  std::array<std::string_view, 6> ids_{};
+  std::size_t size_ = 0;
+};
+
 // One dialog: the row of the dialog table. `names` are the ids that open
 // it, the first being the kind; `open` gets the index of the id it was
 // opened by and builds the state from the document. A dialog with
@@ -55,7 +73,7 @@ struct FieldRename {
 // its own `draw`); a dialog without `calls` or `confirm` is confirmed as a
 // plain dialog: its fields are the arguments of its `commands` entry.
 struct Row {
-  std::span<const std::string_view> names;
+  RowNames names;
   std::optional<EditorDialog> (*open)(Editor& editor, std::size_t variant) = nullptr;
   // How it opens when asked for with more than its id (an engine command's
   // request, the arguments of `ui.dialog`), given what was asked.

@@ -393,61 +393,27 @@ std::string rule_name(const EditorDialog& d) {
 constexpr FieldRange kEnvelopeRanges[] = {{key(&EnvelopeDialog::size), 0, 7}};
 constexpr FieldRange kLabelRanges[] = {{key(&LabelsDialog::row), 1, 40}, {key(&LabelsDialog::col), 1, 10}};
 
-constexpr std::string_view kSelectTable[] = {"selectTable"};
-constexpr std::string_view kEnvelopes[] = {"envelopes"};
-constexpr std::string_view kLabels[] = {"labels"};
-constexpr std::string_view kRule[] = {"ruleIf", "ruleSkipIf"};
-constexpr std::string_view kRecipients[] = {"recipientList", "newRecipientList"};
-constexpr std::string_view kMatchFields[] = {"matchFields"};
-constexpr std::string_view kCheckErrors[] = {"checkErrors"};
-constexpr std::string_view kMergeField[] = {"insertMergeField"};
-constexpr std::string_view kFindRecipient[] = {"findRecipient"};
-
 const Row kRows[] = {
-    {.names = kRule,
+    {.names = {"ruleIf", "ruleSkipIf"},
      .open = open_rule,
      .controls = rule_controls,
      .calls = rule_calls,
      .commands = {"mailings.rules", "mailings.rules"},
      .name_of = rule_name,
      .titles = {"Insert Word Field: IF", "Insert Word Field: SKIPIF"}},
-    {.names = kRecipients,
+    {.names = {"recipientList", "newRecipientList"},
      .open = open_recipients,
      .controls = recipients_controls,
      .calls = recipients_calls,
      .commands = {"mailings.editRecipients", "mailings.editRecipients"},
      .titles = {"Mail Merge Recipients"}},
-    {.names = kMatchFields, .open = open_match_fields, .controls = match_fields_controls, .calls = no_calls},
-    {.names = kCheckErrors,
-     .open = open_check_errors,
-     .controls = check_errors_controls,
-     .calls = no_calls,
-     .titles = {"Checking and Reporting Errors"}},
-    {.names = kMergeField,
-     .open = open_merge_field,
-     .controls = merge_field_controls,
-     .calls = merge_field_calls,
-     .commands = {"mailings.insertField"}},
-    {.names = kFindRecipient,
-     .open = open_find_recipient,
-     .controls = find_recipient_controls,
-     .calls = find_recipient_calls,
-     .commands = {"mailings.findRecipient"}},
-    {.names = kSelectTable,
-     .open = open_select_table,
-     .controls = select_table_controls,
-     .confirm = select_table_confirm,
-     .commands = {"mailings.recipients"}},
-    {.names = kEnvelopes,
-     .open = open_envelopes,
-     .commands = {"mailings.envelopes"},
-     .ranges = kEnvelopeRanges,
-     .runs = references_envelope_runs},
-    {.names = kLabels,
-     .open = open_labels,
-     .commands = {"mailings.labels"},
-     .ranges = kLabelRanges,
-     .runs = references_labels_runs},
+    {.names = {"matchFields"}, .open = open_match_fields, .controls = match_fields_controls, .calls = no_calls},
+    {.names = {"checkErrors"}, .open = open_check_errors, .controls = check_errors_controls, .calls = no_calls, .titles = {"Checking and Reporting Errors"}},
+    {.names = {"insertMergeField"}, .open = open_merge_field, .controls = merge_field_controls, .calls = merge_field_calls, .commands = {"mailings.insertField"}},
+    {.names = {"findRecipient"}, .open = open_find_recipient, .controls = find_recipient_controls, .calls = find_recipient_calls, .commands = {"mailings.findRecipient"}},
+    {.names = {"selectTable"}, .open = open_select_table, .controls = select_table_controls, .confirm = select_table_confirm, .commands = {"mailings.recipients"}},
+    {.names = {"envelopes"}, .open = open_envelopes, .commands = {"mailings.envelopes"}, .ranges = kEnvelopeRanges, .runs = references_envelope_runs},
+    {.names = {"labels"}, .open = open_labels, .commands = {"mailings.labels"}, .ranges = kLabelRanges, .runs = references_labels_runs},
 };
 
 }  // namespace

@@ -463,27 +463,14 @@ std::optional<EditorDialog> open_watermark(Editor&, std::size_t) {
   return opened("watermark", 0, record_state(WatermarkForm{std::string(tr("DRAFT")), true}));
 }
 
-
 constexpr FieldRange kColumnsRanges[] = {{key(&ColumnsForm::count), 1, 45}};
 constexpr FieldRange kDropCapRanges[] = {{key(&DropCapForm::lines), 1, 10}};
 constexpr FieldRange kLineNumbersRanges[] = {{key(&LineNumbersFields::start), 1, 32767},
                                              {key(&LineNumbersFields::count_by), 1, 100}};
 
-constexpr std::string_view kWatermark[] = {"watermark"};
-constexpr std::string_view kLineNumbers[] = {"lineNumbers"};
-constexpr std::string_view kHyphenationOptions[] = {"hyphenation"};
-constexpr std::string_view kPageSetup[] = {"pageSetup"};
-constexpr std::string_view kColumns[] = {"columns"};
-constexpr std::string_view kDropCap[] = {"dropCap"};
-constexpr std::string_view kHyphenation[] = {"manualHyphenation"};
-
 const Row kRows[] = {
-    {.names = kPageSetup,
-     .open = open_page_setup,
-     .controls = page_setup_controls,
-     .calls = page_setup_calls,
-     .commands = {"layout.pageSetup"}},
-    {.names = kColumns,
+    {.names = {"pageSetup"}, .open = open_page_setup, .controls = page_setup_controls, .calls = page_setup_calls, .commands = {"layout.pageSetup"}},
+    {.names = {"columns"},
      .open = open_columns,
      .controls = columns_controls,
      .calls = columns_calls,
@@ -491,28 +478,11 @@ const Row kRows[] = {
      .preview = columns_preview,
      .commands = {"layout.columns"},
      .ranges = kColumnsRanges},
-    {.names = kDropCap,
-     .open = open_drop_cap,
-     .controls = drop_cap_controls,
-     .calls = drop_cap_calls,
-     .preview = drop_cap_preview,
-     .commands = {"insert.dropCap"},
-     .ranges = kDropCapRanges},
-    {.names = kHyphenation,
-     .open = open_hyphenation,
-     .controls = hyphenation_controls,
-     .confirm = hyphenation_confirm,
-     .commands = {"text.optionalHyphen"}},
-    {.names = kWatermark, .open = open_watermark, .commands = {"design.watermark"}},
-    {.names = kLineNumbers,
-     .commands = {"layout.lineNumbers"},
-     .ranges = kLineNumbersRanges,
-     .layout = line_numbers_state,
-     .arguments = line_numbers_arguments},
-    {.names = kHyphenationOptions,
-     .commands = {"layout.hyphenation"},
-     .layout = hyphenation_state,
-     .arguments = hyphenation_arguments},
+    {.names = {"dropCap"}, .open = open_drop_cap, .controls = drop_cap_controls, .calls = drop_cap_calls, .preview = drop_cap_preview, .commands = {"insert.dropCap"}, .ranges = kDropCapRanges},
+    {.names = {"manualHyphenation"}, .open = open_hyphenation, .controls = hyphenation_controls, .confirm = hyphenation_confirm, .commands = {"text.optionalHyphen"}},
+    {.names = {"watermark"}, .open = open_watermark, .commands = {"design.watermark"}},
+    {.names = {"lineNumbers"}, .commands = {"layout.lineNumbers"}, .ranges = kLineNumbersRanges, .layout = line_numbers_state, .arguments = line_numbers_arguments},
+    {.names = {"hyphenation"}, .commands = {"layout.hyphenation"}, .layout = hyphenation_state, .arguments = hyphenation_arguments},
 };
 
 }  // namespace

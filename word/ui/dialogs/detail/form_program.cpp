@@ -704,23 +704,14 @@ std::optional<EditorDialog> open_control_properties(Editor& editor, std::size_t)
   return opened("controlProperties", 0, std::move(st));
 }
 
-constexpr std::string_view kKeyboard[] = {"customizeKeyboard"};
-constexpr std::string_view kRibbon[] = {"customizeRibbon", "customizeQuickAccess"};
-constexpr std::string_view kCommands[] = {"commands"};
-constexpr std::string_view kMacros[] = {"macros"};
-constexpr std::string_view kManageStyles[] = {"manageStyles"};
-constexpr std::string_view kOrganizer[] = {"organizer"};
-constexpr std::string_view kAbout[] = {"about", "contributors", "models"};
-constexpr std::string_view kControlProperties[] = {"controlProperties"};
-
 const Row kRows[] = {
-    {.names = kKeyboard,
+    {.names = {"customizeKeyboard"},
      .open = open_customize_keyboard,
      .controls = customize_keyboard_controls,
      .calls = customize_keyboard_calls,
      .after_set = customize_keyboard_after_set,
      .commands = {"tools.customizeKeyboard"}},
-    {.names = kRibbon,
+    {.names = {"customizeRibbon", "customizeQuickAccess"},
      .open = open_customize_ribbon,
      .controls = customize_ribbon_controls,
      .calls = customize_ribbon_calls,
@@ -730,12 +721,8 @@ const Row kRows[] = {
      .modes = {"customizeRibbon", "customizeRibbon"},
      .commands = {"tools.customizeRibbon", "tools.customizeRibbon"},
      .titles = {"", "Customize Quick Access Toolbar"}},
-    {.names = kCommands,
-     .open = open_commands,
-     .controls = commands_controls,
-     .calls = commands_calls,
-     .after_set = commands_after_set},
-    {.names = kMacros,
+    {.names = {"commands"}, .open = open_commands, .controls = commands_controls, .calls = commands_calls, .after_set = commands_after_set},
+    {.names = {"macros"},
      .open = open_macros,
      .controls = macros_controls,
      .calls = macros_calls,
@@ -743,15 +730,10 @@ const Row kRows[] = {
      .delete_command = "tools.macros",
      .delete_field = key(&MacrosForm::picked),
      .commands = {"tools.macros"}},
-    {.names = kManageStyles,
-     .open = open_manage_styles,
-     .controls = manage_styles_controls,
-     .calls = manage_styles_calls,
-     .after_set = manage_styles_after_set,
-     .commands = {"styles.manage"}},
-    {.names = kOrganizer, .open = open_organizer, .controls = organizer_controls, .commands = {"styles.organizer"}},
-    {.names = kAbout, .open = open_about, .controls = about_controls, .calls = no_calls},
-    {.names = kControlProperties,
+    {.names = {"manageStyles"}, .open = open_manage_styles, .controls = manage_styles_controls, .calls = manage_styles_calls, .after_set = manage_styles_after_set, .commands = {"styles.manage"}},
+    {.names = {"organizer"}, .open = open_organizer, .controls = organizer_controls, .commands = {"styles.organizer"}},
+    {.names = {"about", "contributors", "models"}, .open = open_about, .controls = about_controls, .calls = no_calls},
+    {.names = {"controlProperties"},
      .open = open_control_properties,
      .controls = control_properties_controls,
      .calls = control_properties_calls,

@@ -289,91 +289,35 @@ std::vector<DialogControl> toc_controls(const EditorDialog&, const Editor&) {
   return out;
 }
 
-constexpr std::string_view kCaptionNumbering[] = {"captionNumbering"};
-constexpr std::string_view kNewLabel[] = {"newLabel"};
-constexpr std::string_view kTocOptions[] = {"tocOptions"};
-constexpr std::string_view kTocStyles[] = {"tocStyles"};
-constexpr std::string_view kCaption[] = {"caption"};
-constexpr std::string_view kCrossReference[] = {"crossReference"};
-constexpr std::string_view kMarkEntry[] = {"markEntry"};
-constexpr std::string_view kToc[] = {"toc"};
-constexpr std::string_view kIndex[] = {"index"};
-constexpr std::string_view kSourceManager[] = {"sourceManager"};
-constexpr std::string_view kSource[] = {"createSource", "editSource"};
-constexpr std::string_view kNoteOptions[] = {"noteOptions"};
-
 constexpr FieldRange kTocRanges[] = {{key(&TocForm::levels), 1, 9}};
 constexpr FieldRange kIndexRanges[] = {{key(&IndexForm::columns), 1, 4}};
 constexpr FieldRange kNoteRanges[] = {{key(&NoteOptionsDialog::footnote_num_start), 1, 32767},
                                       {key(&NoteOptionsDialog::endnote_num_start), 1, 32767}};
 
 const Row kRows[] = {
-    {.names = kCaptionNumbering,
-     .open = open_caption_numbering,
-     .controls = caption_numbering_controls,
-     .confirm = caption_numbering_confirm,
-     .commands = {"references.caption"}},
-    {.names = kNewLabel,
-     .open = open_new_label,
-     .controls = new_label_controls,
-     .confirm = new_label_confirm,
-     .commands = {"references.caption"}},
-    {.names = kTocOptions,
-     .open = open_toc_options,
-     .controls = toc_options_controls,
-     .commands = {"references.toc"},
-     .runs = references_toc_part_runs,
-     .titles = {"Table of Contents Options"}},
-    {.names = kTocStyles,
-     .open = open_toc_styles,
-     .controls = toc_styles_controls,
-     .commands = {"references.toc"},
-     .runs = references_toc_part_runs,
-     .titles = {"Table of Contents Styles"}},
-    {.names = kCaption,
+    {.names = {"captionNumbering"}, .open = open_caption_numbering, .controls = caption_numbering_controls, .confirm = caption_numbering_confirm, .commands = {"references.caption"}},
+    {.names = {"newLabel"}, .open = open_new_label, .controls = new_label_controls, .confirm = new_label_confirm, .commands = {"references.caption"}},
+    {.names = {"tocOptions"}, .open = open_toc_options, .controls = toc_options_controls, .commands = {"references.toc"}, .runs = references_toc_part_runs, .titles = {"Table of Contents Options"}},
+    {.names = {"tocStyles"}, .open = open_toc_styles, .controls = toc_styles_controls, .commands = {"references.toc"}, .runs = references_toc_part_runs, .titles = {"Table of Contents Styles"}},
+    {.names = {"caption"},
      .open = open_caption,
      .controls = caption_controls,
      .after_set = caption_after_set,
      .commands = {"references.caption"},
      .reference = caption_state,
      .runs = references_caption_runs},
-    {.names = kCrossReference,
+    {.names = {"crossReference"},
      .controls = cross_reference_controls,
      .after_set = cross_reference_after_set,
      .commands = {"insert.crossReference"},
      .reference = cross_reference_state,
      .runs = references_cross_reference_runs},
-    {.names = kMarkEntry,
-     .controls = mark_entry_controls,
-     .commands = {"references.markEntry"},
-     .reference = mark_entry_state,
-     .runs = references_mark_entry_runs},
-    {.names = kToc,
-     .controls = toc_controls,
-     .commands = {"references.toc"},
-     .ranges = kTocRanges,
-     .reference = toc_state,
-     .runs = references_toc_runs,
-     .titles = {"Table of Contents"}},
-    {.names = kIndex,
-     .commands = {"references.index"},
-     .ranges = kIndexRanges,
-     .reference = index_state,
-     .runs = references_index_runs},
-    {.names = kSourceManager,
-     .commands = {"references.sources"},
-     .reference = source_manager_state,
-     .runs = references_no_runs},
-    {.names = kSource,
-     .commands = {"references.citation", "references.citation"},
-     .reference = source_state,
-     .runs = references_source_runs},
-    {.names = kNoteOptions,
-     .open = open_note_options,
-     .commands = {"references.noteOptions"},
-     .ranges = kNoteRanges,
-     .runs = references_note_options_runs,
-     .titles = {"Footnote and Endnote"}},
+    {.names = {"markEntry"}, .controls = mark_entry_controls, .commands = {"references.markEntry"}, .reference = mark_entry_state, .runs = references_mark_entry_runs},
+    {.names = {"toc"}, .controls = toc_controls, .commands = {"references.toc"}, .ranges = kTocRanges, .reference = toc_state, .runs = references_toc_runs, .titles = {"Table of Contents"}},
+    {.names = {"index"}, .commands = {"references.index"}, .ranges = kIndexRanges, .reference = index_state, .runs = references_index_runs},
+    {.names = {"sourceManager"}, .commands = {"references.sources"}, .reference = source_manager_state, .runs = references_no_runs},
+    {.names = {"createSource", "editSource"}, .commands = {"references.citation", "references.citation"}, .reference = source_state, .runs = references_source_runs},
+    {.names = {"noteOptions"}, .open = open_note_options, .commands = {"references.noteOptions"}, .ranges = kNoteRanges, .runs = references_note_options_runs, .titles = {"Footnote and Endnote"}},
 };
 
 }  // namespace

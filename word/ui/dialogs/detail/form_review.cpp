@@ -301,31 +301,12 @@ std::optional<EditorDialog> open_restrict_editing(Editor& editor, std::size_t) {
   return std::nullopt;
 }
 
-constexpr std::string_view kRestrictEditing[] = {"restrictEditing"};
-constexpr std::string_view kTrackChanges[] = {"trackChangesOptions"};
-constexpr std::string_view kWordCount[] = {"wordCount"};
-constexpr std::string_view kAutoCorrect[] = {"autoCorrect"};
-constexpr std::string_view kCompare[] = {"compare", "combine"};
-
 const Row kRows[] = {
-    {.names = kTrackChanges,
-     .open = open_track_changes_options,
-     .controls = track_changes_controls,
-     .calls = track_changes_calls,
-     .commands = {"review.trackingOptions"}},
-    {.names = kWordCount,
-     .open = open_word_count,
-     .controls = word_count_controls,
-     .calls = no_calls,
-     .after_set = word_count_after_set},
-    {.names = kAutoCorrect,
-     .open = open_auto_correct,
-     .controls = auto_correct_controls,
-     .commands = {"tools.autocorrect"},
-     .arguments = auto_correct_arguments,
-     .titles = {"AutoCorrect"}},
-    {.names = kCompare, .open = open_compare, .commands = {"review.compare", "review.combine"}},
-    {.names = kRestrictEditing, .open = open_restrict_editing, .pane = true},
+    {.names = {"trackChangesOptions"}, .open = open_track_changes_options, .controls = track_changes_controls, .calls = track_changes_calls, .commands = {"review.trackingOptions"}},
+    {.names = {"wordCount"}, .open = open_word_count, .controls = word_count_controls, .calls = no_calls, .after_set = word_count_after_set},
+    {.names = {"autoCorrect"}, .open = open_auto_correct, .controls = auto_correct_controls, .commands = {"tools.autocorrect"}, .arguments = auto_correct_arguments, .titles = {"AutoCorrect"}},
+    {.names = {"compare", "combine"}, .open = open_compare, .commands = {"review.compare", "review.combine"}},
+    {.names = {"restrictEditing"}, .open = open_restrict_editing, .pane = true},
 };
 
 }  // namespace

@@ -573,35 +573,16 @@ constexpr FieldRange kInsertTableRanges[] = {{key(&InsertTableForm::columns), 1,
 constexpr FieldRange kTableSortRanges[] = {{key(&TableSortFields::column), 1, 63}};
 constexpr FieldRange kSplitCellsRanges[] = {{key(&SplitCellsFields::columns), 1, 63}, {key(&SplitCellsFields::rows), 1, 32767}};
 
-constexpr std::string_view kInsertTable[] = {"insertTable"};
-constexpr std::string_view kTableFormula[] = {"tableFormula"};
-constexpr std::string_view kSplitCells[] = {"splitCells"};
-constexpr std::string_view kTextToTable[] = {"textToTable"};
-constexpr std::string_view kTableProperties[] = {"tableProperties"};
-constexpr std::string_view kCellMargins[] = {"tableCellMargins"};
-constexpr std::string_view kTableStyle[] = {"newTableStyle", "modifyTableStyle"};
-constexpr std::string_view kTableSort[] = {"tableSort"};
-constexpr std::string_view kChartData[] = {"chartData"};
-
 const Row kRows[] = {
-    {.names = kTableProperties,
-     .open = open_table_properties,
-     .controls = table_properties_controls,
-     .calls = table_properties_calls,
-     .commands = {"table.properties"}},
-    {.names = kCellMargins,
-     .open = open_cell_margins,
-     .controls = cell_margins_controls,
-     .calls = cell_margins_calls,
-     .commands = {"table.cellMargins"},
-     .titles = {"Table Options"}},
-    {.names = kTableStyle,
+    {.names = {"tableProperties"}, .open = open_table_properties, .controls = table_properties_controls, .calls = table_properties_calls, .commands = {"table.properties"}},
+    {.names = {"tableCellMargins"}, .open = open_cell_margins, .controls = cell_margins_controls, .calls = cell_margins_calls, .commands = {"table.cellMargins"}, .titles = {"Table Options"}},
+    {.names = {"newTableStyle", "modifyTableStyle"},
      .open = open_table_style,
      .open_requested = table_style_requested,
      .controls = table_style_controls,
      .calls = table_style_calls,
      .commands = {"table.newStyle", "table.modifyStyle"}},
-    {.names = kTableSort,
+    {.names = {"tableSort"},
      .controls = table_sort_controls,
      .commands = {"table.sort"},
      .ranges = kTableSortRanges,
@@ -609,28 +590,11 @@ const Row kRows[] = {
      .missing = kNoTable,
      .arguments = table_sort_arguments,
      .titles = {"Sort"}},
-    {.names = kChartData,
-     .open = open_chart_data,
-     .controls = chart_data_controls,
-     .calls = chart_data_calls,
-     .commands = {"chart.editData"}},
-    {.names = kInsertTable, .open = open_insert_table, .commands = {"insert.table"}, .ranges = kInsertTableRanges},
-    {.names = kTableFormula,
-     .commands = {"table.formula"},
-     .layout = table_formula_state,
-     .missing = kNoTable,
-     .titles = {"Formula"}},
-    {.names = kSplitCells,
-     .commands = {"table.split"},
-     .ranges = kSplitCellsRanges,
-     .layout = split_cells_state,
-     .missing = kNoTable,
-     .arguments = split_cells_arguments},
-    {.names = kTextToTable,
-     .commands = {"table.fromText"},
-     .layout = text_to_table_state,
-     .arguments = text_to_table_arguments,
-     .titles = {"Convert Text to Table"}},
+    {.names = {"chartData"}, .open = open_chart_data, .controls = chart_data_controls, .calls = chart_data_calls, .commands = {"chart.editData"}},
+    {.names = {"insertTable"}, .open = open_insert_table, .commands = {"insert.table"}, .ranges = kInsertTableRanges},
+    {.names = {"tableFormula"}, .commands = {"table.formula"}, .layout = table_formula_state, .missing = kNoTable, .titles = {"Formula"}},
+    {.names = {"splitCells"}, .commands = {"table.split"}, .ranges = kSplitCellsRanges, .layout = split_cells_state, .missing = kNoTable, .arguments = split_cells_arguments},
+    {.names = {"textToTable"}, .commands = {"table.fromText"}, .layout = text_to_table_state, .arguments = text_to_table_arguments, .titles = {"Convert Text to Table"}},
 };
 
 }  // namespace

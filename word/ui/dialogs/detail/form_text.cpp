@@ -993,25 +993,9 @@ std::vector<DialogControl> language_controls(const EditorDialog& d, const Editor
   return out;
 }
 
-constexpr std::string_view kFont[] = {"font"};
-constexpr std::string_view kParagraph[] = {"paragraph", "asianTypography"};
-constexpr std::string_view kTabs[] = {"tabs"};
-constexpr std::string_view kBorders[] = {"borders", "pageBorders", "shading"};
-constexpr std::string_view kDefineList[] = {"defineList"};
-constexpr std::string_view kPhonetic[] = {"phonetic"};
-constexpr std::string_view kEnclose[] = {"enclose"};
-constexpr std::string_view kLanguage[] = {"language"};
-constexpr std::string_view kNewStyle[] = {"newStyle"};
-constexpr std::string_view kModifyStyle[] = {"modifyStyle"};
-
 const Row kRows[] = {
-    {.names = kFont,
-     .open = open_font,
-     .controls = font_controls,
-     .calls = font_calls,
-     .after_set = font_after_set,
-     .commands = {"format.set"}},
-    {.names = kParagraph,
+    {.names = {"font"}, .open = open_font, .controls = font_controls, .calls = font_calls, .after_set = font_after_set, .commands = {"format.set"}},
+    {.names = {"paragraph", "asianTypography"},
      .open = open_paragraph,
      .controls = paragraph_controls,
      .calls = paragraph_calls,
@@ -1019,15 +1003,15 @@ const Row kRows[] = {
      .next = "tabs",
      .next_label = "Tabs\u2026",
      .commands = {"para.indents", "para.indents"}},
-    {.names = kTabs, .open = open_tabs, .controls = tabs_controls, .calls = tabs_calls, .commands = {"para.tabs"}},
-    {.names = kBorders,
+    {.names = {"tabs"}, .open = open_tabs, .controls = tabs_controls, .calls = tabs_calls, .commands = {"para.tabs"}},
+    {.names = {"borders", "pageBorders", "shading"},
      .open = open_borders,
      .controls = borders_controls,
      .calls = borders_calls,
      .after_set = borders_after_set,
      .preview = borders_preview,
      .commands = {"para.borders", "design.pageBorders", "para.shading"}},
-    {.names = kDefineList,
+    {.names = {"defineList"},
      .open = open_define_list,
      .controls = define_list_controls,
      .calls = define_list_calls,
@@ -1035,21 +1019,11 @@ const Row kRows[] = {
      .preview = define_list_preview,
      .commands = {"list.define"},
      .titles = {"Define New List"}},
-    {.names = kPhonetic,
-     .open = open_phonetic,
-     .controls = phonetic_controls,
-     .calls = phonetic_calls,
-     .commands = {"format.phonetic"},
-     .titles = {"Phonetic Guide"}},
-    {.names = kEnclose,
-     .open = open_enclose,
-     .controls = enclose_controls,
-     .calls = enclose_calls,
-     .commands = {"format.enclose"},
-     .titles = {"Enclose Characters"}},
-    {.names = kLanguage, .open = open_language, .controls = language_controls, .commands = {"review.language"}},
-    {.names = kNewStyle, .open = open_new_style, .commands = {"styles.create"}, .titles = {"Create New Style"}},
-    {.names = kModifyStyle, .open = open_modify_style, .commands = {"styles.modify"}},
+    {.names = {"phonetic"}, .open = open_phonetic, .controls = phonetic_controls, .calls = phonetic_calls, .commands = {"format.phonetic"}, .titles = {"Phonetic Guide"}},
+    {.names = {"enclose"}, .open = open_enclose, .controls = enclose_controls, .calls = enclose_calls, .commands = {"format.enclose"}, .titles = {"Enclose Characters"}},
+    {.names = {"language"}, .open = open_language, .controls = language_controls, .commands = {"review.language"}},
+    {.names = {"newStyle"}, .open = open_new_style, .commands = {"styles.create"}, .titles = {"Create New Style"}},
+    {.names = {"modifyStyle"}, .open = open_modify_style, .commands = {"styles.modify"}},
 };
 
 }  // namespace

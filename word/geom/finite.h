@@ -1,0 +1,13 @@
+// A length, angle or position built from a number a file or a command gave
+// may be NaN or infinite; every geometry step falls back to a plain value
+// for those instead of carrying them into layout and painting.
+#pragma once
+
+#include <cmath>
+
+namespace tavix::word {
+
+// `v`, or `fallback` when `v` is NaN or infinite.
+inline float finite_or(float v, float fallback = 0) { return std::isfinite(v) ? v : fallback; }
+
+}  // namespace tavix::word
