@@ -53,7 +53,8 @@ bool same_name(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
-Value read_value(const XlsxReadContext& context, Notices& notices, const RowCellText& c, std::string_view type) {
+Value read_value(const XlsxReadContext& context, const std::vector<Value>& strings, Notices& notices,
+                 const RowCellText& c, std::string_view type) {
   const std::optional<std::string_view>& v = c.v;
   if (same_name(type, "str")) return v ? Value::text(decode_underscore_escapes(*v)) : Value{};
   if (same_name(type, "inlineStr")) {
@@ -66,11 +67,11 @@ Value read_value(const XlsxReadContext& context, Notices& notices, const RowCell
     if (text.empty()) return Value{};
     const auto index = read_index(text);
     if (!index) return Value{};
-    if (*index >= context.shared_string_values.size()) {
+    if (*index >= strings.size()) {
       push_notice(notices, kMissingString);
       return Value{};
     }
-    return context.shared_string_values[*index];
+    return strings[*index];
   }
   if (same_name(type, "b")) return Value::boolean(text == "1" || text == "true" || text == "TRUE");
   if (same_name(type, "e")) {
@@ -343,6 +344,7 @@ struct IntoSheet {
   Sheet& sheet;
   CellAppender& appender;
   std::optional<CellRef>& last;
+  const std::vector<Value>& strings;
   void record(uint32_t index, const RowRecord& record) { store_row_record(sheet, record, index); }
   void cell(uint32_t row, uint32_t col, Cell&& cell) {
     note_last(last, CellRef{row, col});
@@ -359,6 +361,7 @@ struct IntoSheet {
 // the sheet whole.
 struct IntoRowsAhead {
   RowsAhead& ahead;
+  const std::vector<Value>& strings;
   RowsAhead::Run* run = nullptr;
   CellAppender appender;
   void record(uint32_t index, const RowRecord& record) {
@@ -433,7 +436,7 @@ void store_row(const XlsxReadContext& context, SheetReadState& state, const RowT
     const auto r32 = uint32_t(cell_row), c32 = uint32_t(cell_col);
     StyleId style = 0;
     if (const auto s = xml_u32(c.s)) style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
-    Value value = read_value(context, state.notices, c, c.t.value_or("n"));
+    Value value = read_value(context, into.strings, state.notices, c, c.t.value_or("n"));
     std::shared_ptr<const CellPicture> picture;
     if (c.vm) picture = read_picture(context, state.notices, *c.vm);
     column = c32 + 1;
@@ -577,7 +580,7 @@ void read_sheet_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState
       cell.f_si = f->attr_text("si");
     }
   }
-  IntoSheet into{sheet, state.appender, state.last_cell};
+  IntoSheet into{sheet, state.appender, state.last_cell, context.shared_string_values};
   store_row(context, state, text, into);
 }
 
@@ -733,7 +736,8 @@ bool row_stands_alone(const SheetReadState& state) {
                       [](const RowCellText& c) { return c.has_f || c.vm.has_value(); });
 }
 
-// The offset of the next tag from `from` on whose local name is "row".
+}  // namespace
+
 std::optional<std::size_t> next_row_tag(std::string_view doc, std::size_t from) {
   while (true) {
     const std::size_t lt = doc.find('<', from);
@@ -749,13 +753,11 @@ std::optional<std::size_t> next_row_tag(std::string_view doc, std::size_t from) 
   }
 }
 
-}  // namespace
-
 std::optional<std::size_t> read_sheet_row_text(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state,
                                                std::string_view doc, std::size_t start) {
   const auto past = read_row_text(state, doc, start);
   if (!past) return std::nullopt;
-  IntoSheet into{sheet, state.appender, state.last_cell};
+  IntoSheet into{sheet, state.appender, state.last_cell, context.shared_string_values};
   store_row(context, state, state.row, into);
   return past;
 }
@@ -772,10 +774,10 @@ std::vector<std::size_t> row_cuts(std::string_view doc, std::size_t pieces) {
   return cuts;
 }
 
-RowsAhead read_rows_ahead(const XlsxReadContext& context, std::string_view doc, std::size_t start,
-                          std::size_t limit) {
+RowsAhead read_rows_ahead(const XlsxReadContext& context, const std::vector<Value>& strings, std::string_view doc,
+                          std::size_t start, std::size_t limit) {
   RowsAhead ahead;
-  IntoRowsAhead into{ahead};
+  IntoRowsAhead into{ahead, strings};
   SheetReadState state;
   const auto skip_space = [&](std::size_t pos) {
     while (pos < doc.size() && is_space(doc[pos])) ++pos;

@@ -328,7 +328,7 @@ TEST_F(RowReader, RowsReadAheadRunBetweenTheRowsThatNeedTheRowsBefore) {
       for (std::size_t k = 0; k < c.limit_after; ++k) limit = doc.find("<row", limit + 1);
     }
     XlsxReadContext context(*ZipPackage::open(test::make_zip({{"a", "a"}})));
-    const RowsAhead ahead = read_rows_ahead(context, doc, start, limit);
+    const RowsAhead ahead = read_rows_ahead(context, context.shared_string_values, doc, start, limit);
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     for (const RowsAhead::Run& run : ahead.runs) runs.emplace_back(run.start, run.end);
     EXPECT_EQ(runs, expected) << c.rows;
@@ -344,7 +344,7 @@ TEST_F(RowReader, RowsReadAheadAreRefusedBehindAnArrayArea) {
     Sheet sheet("S");
     SheetReadState state;
     if (array) state.array_areas.add(*parse_range_ref("A1:C3"));
-    RowsAhead ahead = read_rows_ahead(context, doc, doc.find("<row"), doc.size());
+    RowsAhead ahead = read_rows_ahead(context, context.shared_string_values, doc, doc.find("<row"), doc.size());
     ASSERT_EQ(ahead.runs.size(), 1u);
     EXPECT_EQ(take_rows_ahead(context, sheet, state, ahead, 0), !array);
     EXPECT_EQ(sheet.cells.len(), array ? 0u : 1u);
