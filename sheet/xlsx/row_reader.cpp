@@ -448,6 +448,7 @@ void store_row(const XlsxReadContext& context, SheetReadState& state, const RowT
     Shared<Formula> formula;
     if (c.has_f) {
       formula = read_formula(state, c, r32, c32, c.cm.has_value());
+      if (formula) state.formulas = true;
       if (formula && c.cm) state.dynamic_formulas.push_back(CellRef{r32, c32});
     }
     if (!formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) {
@@ -598,18 +599,27 @@ namespace {
 // cleared for every cell, which cost more than the rest of the reading.
 // What the one-pass cell reading looks for in a byte: the classes of
 // read_plain_cell, one table lookup a byte instead of a chain of compares.
-enum : uint8_t { kSpace = 1, kLetter = 2, kStopsValue = 4, kStopsText = 8 };
+// kNameByte: what a row attribute's name may hold.
+enum : uint8_t { kSpace = 1, kLetter = 2, kStopsValue = 4, kStopsText = 8, kNameByte = 16 };
 constexpr std::array<uint8_t, 256> kCellBytes = [] {
   std::array<uint8_t, 256> t{};
   for (const char c : {' ', '\t', '\n', '\r'}) t[uint8_t(c)] |= kSpace;
-  for (int c = 'a'; c <= 'z'; ++c) t[uint8_t(c)] |= kLetter;
-  for (int c = 'A'; c <= 'Z'; ++c) t[uint8_t(c)] |= kLetter;
+  for (int c = 'a'; c <= 'z'; ++c) t[uint8_t(c)] |= kLetter | kNameByte;
+  for (int c = 'A'; c <= 'Z'; ++c) t[uint8_t(c)] |= kLetter | kNameByte;
+  for (int c = '0'; c <= '9'; ++c) t[uint8_t(c)] |= kNameByte;
+  for (const char c : {':', '_', '-', '.'}) t[uint8_t(c)] |= kNameByte;
   for (const char c : {'"', '\'', '&', '<'}) t[uint8_t(c)] |= kStopsValue;
   for (const char c : {'&', '<'}) t[uint8_t(c)] |= kStopsText;
   return t;
 }();
 
 bool has_class(char c, uint8_t bits) { return (kCellBytes[uint8_t(c)] & bits) != 0; }
+
+// The bytes [from, to) of `doc`, both within it: no check that could throw
+// on the way, as substr's.
+std::string_view bytes_between(std::string_view doc, std::size_t from, std::size_t to) noexcept {
+  return std::string_view(doc.data() + from, to - from);
+}
 
 // Whether the four bytes at `at` are `tag` ("</v>", "</c>").
 bool four_bytes_at(std::string_view doc, std::size_t at, const char (&tag)[5]) {
@@ -640,7 +650,7 @@ std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos
     while (i < n && has_class(doc[i], kLetter)) ++i;
     if (i == name_start || i + 1 >= n || doc[i] != '=' || (doc[i + 1] != '"' && doc[i + 1] != '\'')) return std::nullopt;
     const std::size_t name_size = i - name_start;
-    if (name_size == 5 && doc.substr(name_start, 5) == "xmlns") return std::nullopt;
+    if (name_size == 5 && std::memcmp(doc.data() + name_start, "xmlns", 5) == 0) return std::nullopt;
     const char quote = doc[i + 1];
     const std::size_t value_start = i + 2;
     std::size_t close = value_start;
@@ -652,7 +662,7 @@ std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos
       if (doc[close] == quote) break;
       ++close;
     }
-    const std::string_view value = doc.substr(value_start, close - value_start);
+    const std::string_view value = bytes_between(doc, value_start, close);
     i = close + 1;
     const char first = doc[name_start];
     std::optional<std::string_view>* slot = nullptr;
@@ -669,13 +679,80 @@ std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos
       std::size_t lt = text_start;
       while (lt < n && !has_class(doc[lt], kStopsText)) ++lt;
       if (!four_bytes_at(doc, lt, "</v>")) return std::nullopt;
-      cell.v = doc.substr(text_start, lt - text_start);
+      cell.v = bytes_between(doc, text_start, lt);
       i = lt + 4;
     }
     if (!four_bytes_at(doc, i, "</c>")) return std::nullopt;
     i += 4;
   }
   return i;
+}
+
+// Where a row attribute of local name `name` goes; null for one the
+// reader does not keep.
+std::optional<std::string_view>* row_attribute(RowText& row, std::string_view name) noexcept {
+  switch (name.size()) {
+    case 1: return name[0] == 'r' ? &row.r : name[0] == 's' ? &row.s : nullptr;
+    case 2: return same_name(name, "ht") ? &row.ht : nullptr;
+    case 6: return same_name(name, "hidden") ? &row.hidden : nullptr;
+    case 9: return same_name(name, "collapsed") ? &row.collapsed : nullptr;
+    case 12:
+      return same_name(name, "customHeight")   ? &row.custom_height
+             : same_name(name, "outlineLevel") ? &row.outline_level
+             : same_name(name, "customFormat") ? &row.custom_format
+                                               : nullptr;
+    default: return nullptr;
+  }
+}
+
+// The `row` start tag at `pos` when it is of the plain form read_plain_cell
+// reads, but for names, which may carry a prefix (the local name counts, as
+// for the cursor): the offset just past it, `empty` telling "/>", and the
+// attributes in `row`; none for any other form (a namespace declaration, a
+// reference in a value), with `row` perhaps partly filled.
+std::optional<std::size_t> read_plain_row_tag(std::string_view doc, std::size_t pos, RowText& row, bool& empty) {
+  const std::size_t n = doc.size();
+  if (pos + 5 > n || std::memcmp(doc.data() + pos, "<row", 4) != 0) return std::nullopt;
+  std::size_t i = pos + 4;
+  while (true) {
+    if (i >= n) return std::nullopt;
+    if (doc[i] == '>') {
+      empty = false;
+      return i + 1;
+    }
+    if (doc[i] == '/') {
+      if (i + 1 >= n || doc[i + 1] != '>') return std::nullopt;
+      empty = true;
+      return i + 2;
+    }
+    if (!has_class(doc[i], kSpace)) return std::nullopt;
+    while (i < n && has_class(doc[i], kSpace)) ++i;
+    if (i >= n || doc[i] == '>' || doc[i] == '/') continue;
+    const std::size_t name_start = i;
+    std::size_t local = i;
+    for (; i < n && has_class(doc[i], kNameByte); ++i)
+      if (doc[i] == ':') local = i + 1;
+    if (i == name_start || i + 1 >= n || doc[i] != '=' || (doc[i + 1] != '"' && doc[i + 1] != '\'')) return std::nullopt;
+    if (i - name_start >= 5 && std::memcmp(doc.data() + name_start, "xmlns", 5) == 0) return std::nullopt;
+    const std::string_view name = bytes_between(doc, local, i);
+    const char quote = doc[i + 1];
+    const std::size_t value_start = i + 2;
+    std::size_t close = value_start;
+    while (true) {
+      while (close < n && !has_class(doc[close], kStopsValue)) ++close;
+      if (close >= n || doc[close] == '&' || doc[close] == '<') return std::nullopt;
+      if (doc[close] == quote) break;
+      ++close;
+    }
+    i = close + 1;
+    if (std::optional<std::string_view>* slot = row_attribute(row, name); slot && !*slot)
+      *slot = bytes_between(doc, value_start, close);
+  }
+}
+
+// Whether `doc` holds "</row>" at `at`.
+bool row_end_at(std::string_view doc, std::size_t at) noexcept {
+  return at + 6 <= doc.size() && std::memcmp(doc.data() + at, "</row>", 6) == 0;
 }
 
 // Reads the text of the `row` element at `start` into `state.row` and
@@ -685,42 +762,53 @@ std::optional<std::size_t> read_row_text(SheetReadState& state, std::string_view
   RowText& text = state.row;
   clear_row_text(text);
   state.unescaped.clear();
-  XmlPullCursor cursor(doc, start);
-  const Token opened = cursor.next();
-  if ((opened != Token::Start && opened != Token::Empty) || cursor.name() != "row") return std::nullopt;
-  std::string_view name, value;
-  for (std::size_t i = 0; next_xml_attribute(cursor.raw(), i, name, value);) {
-    if (name == "r") take_attribute(text.r, value, state);
-    else if (name == "ht") take_attribute(text.ht, value, state);
-    else if (name == "customHeight") take_attribute(text.custom_height, value, state);
-    else if (name == "hidden") take_attribute(text.hidden, value, state);
-    else if (name == "collapsed") take_attribute(text.collapsed, value, state);
-    else if (name == "outlineLevel") take_attribute(text.outline_level, value, state);
-    else if (name == "customFormat") take_attribute(text.custom_format, value, state);
-    else if (name == "s") take_attribute(text.s, value, state);
+  // The start tag in one pass where it is plain, else through the cursor.
+  bool empty = false;
+  std::size_t pos = 0;
+  if (const auto past = read_plain_row_tag(doc, start, text, empty)) {
+    pos = *past;
+  } else {
+    clear_row_text(text);
+    XmlPullCursor cursor(doc, start);
+    const Token opened = cursor.next();
+    if ((opened != Token::Start && opened != Token::Empty) || cursor.name() != "row") return std::nullopt;
+    std::string_view name, value;
+    for (std::size_t i = 0; next_xml_attribute(cursor.raw(), i, name, value);) {
+      if (std::optional<std::string_view>* slot = row_attribute(text, name)) take_attribute(*slot, value, state);
+    }
+    empty = opened == Token::Empty;
+    pos = cursor.pos();
   }
-  if (opened == Token::Start) {
-    while (true) {
-      // Most cells take the one-pass reading; the cursor reads the rest.
-      if (const std::size_t at = cursor.pos(); at + 1 < doc.size() && doc[at] == '<' && doc[at + 1] == 'c') {
+  if (empty) return pos;
+  while (true) {
+    // Most cells take the one-pass reading, and the row its plain end tag;
+    // the cursor reads the rest.
+    if (pos + 1 < doc.size() && doc[pos] == '<') {
+      if (doc[pos + 1] == 'c') {
         RowCellText& cell = text.cells.emplace_back();
-        if (const auto past = read_plain_cell(doc, at, cell)) {
-          cursor = XmlPullCursor(doc, *past);
+        if (const auto past = read_plain_cell(doc, pos, cell)) {
+          pos = *past;
           continue;
         }
         text.cells.pop_back();
+      } else if (row_end_at(doc, pos)) {
+        return pos + 6;
       }
-      const Token token = cursor.next();
-      if (token == Token::Text) continue;
-      if (token == Token::End) {
-        if (cursor.name() != "row") return std::nullopt;
-        break;
-      }
-      if ((token != Token::Start && token != Token::Empty) || cursor.name() != "c") return std::nullopt;
-      if (!read_cell_text(cursor, token == Token::Empty, text.cells.emplace_back(), state)) return std::nullopt;
     }
+    XmlPullCursor cursor(doc, pos);
+    const Token token = cursor.next();
+    if (token == Token::Text) {
+      pos = cursor.pos();
+      continue;
+    }
+    if (token == Token::End) {
+      if (cursor.name() != "row") return std::nullopt;
+      return cursor.pos();
+    }
+    if ((token != Token::Start && token != Token::Empty) || cursor.name() != "c") return std::nullopt;
+    if (!read_cell_text(cursor, token == Token::Empty, text.cells.emplace_back(), state)) return std::nullopt;
+    pos = cursor.pos();
   }
-  return cursor.pos();
 }
 
 constexpr uint64_t kRowUnknown = ~uint64_t(0);

@@ -142,7 +142,8 @@ RowsReadAhead read_pieces_ahead(const XlsxReadContext& context, std::string_view
       out.cuts.size(),
       [&](std::size_t k) {
         try {
-          out.pieces[k] = read_rows_ahead(context, context.shared_string_values, doc, out.cuts[k], k + 1 < out.cuts.size() ? out.cuts[k + 1] : doc.size());
+          const std::size_t limit = k + 1 < out.cuts.size() ? out.cuts[k + 1] : doc.size();
+          out.pieces[k] = read_rows_ahead(context, context.shared_string_values, doc, out.cuts[k], limit);
         } catch (...) {
           // The parse reads these rows itself, and meets the trouble there.
           out.pieces[k] = RowsAhead{};
@@ -213,6 +214,7 @@ WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string by
   place_array_results(s, state);
   out.notices = std::move(state.notices);
   out.dynamic_formulas = std::move(state.dynamic_formulas);
+  out.formulas = state.formulas;
   std::sort(out.dynamic_formulas.begin(), out.dynamic_formulas.end());
   if (!root) {
     push_notice(out.notices, quoted(sheet_name) + " is damaged (" + spreadsheet_file_error_message(root.error()) +

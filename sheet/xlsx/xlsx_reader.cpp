@@ -500,7 +500,8 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
       entry.rel = id ? find_relationship_by_id(*rels, *id) : nullptr;
       if (!entry.rel || entry.rel->kind() != "worksheet") continue;
       entry.worksheet = true;
-      auto part = read_worksheet_part(context, entry.rel->target, keeper.keep ? &entry.objects : nullptr, &strings_ready);
+      auto part =
+          read_worksheet_part(context, entry.rel->target, keeper.keep ? &entry.objects : nullptr, &strings_ready);
       if (part) {
         entry.part = std::move(*part);
       } else {
@@ -524,7 +525,8 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
                                options.row_piece_bytes};
   const auto parse = [&](SheetEntry& entry) {
     try {
-      entry.rows = read_worksheet_rows(context, std::move(entry.part.bytes), entry.name, ahead, std::move(entry.part.ahead));
+      entry.rows =
+          read_worksheet_rows(context, std::move(entry.part.bytes), entry.name, ahead, std::move(entry.part.ahead));
     } catch (...) {
       entry.failure = std::current_exception();
     }
@@ -535,6 +537,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   std::vector<std::optional<size_t>> sheet_map;
   std::vector<bool> worksheet_flags;
   std::vector<std::vector<CellRef>> dynamic_formulas;
+  bool formulas = false;
   for (SheetEntry& entry : entries) {
     worksheet_flags.push_back(false);
     const std::string& name = entry.name;
@@ -556,6 +559,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
     if (entry.failure) std::rethrow_exception(entry.failure);
     if (dynamic_formulas.size() <= entry.index) dynamic_formulas.resize(entry.index + 1);
     dynamic_formulas[entry.index] = std::move(entry.rows.dynamic_formulas);
+    formulas = formulas || entry.rows.formulas;
     std::expected<Shared<Sheet>, SpreadsheetFileError> read =
         entry.error ? std::expected<Shared<Sheet>, SpreadsheetFileError>(std::unexpected(std::move(*entry.error)))
                     : finish_worksheet(context, std::move(entry.rows), entry.part.relationships);
@@ -597,7 +601,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   // Every sheet and name is in place: calls of LAMBDA names take the
   // spelling of their definitions.
   wb.respell_all_lambda_calls();
-  return XlsxRead{std::move(wb), std::move(context.notices), std::move(dynamic_formulas)};
+  return XlsxRead{std::move(wb), std::move(context.notices), std::move(dynamic_formulas), formulas};
 }
 
 }  // namespace tavix

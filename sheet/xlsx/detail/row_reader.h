@@ -95,6 +95,8 @@ struct SheetReadState {
   // The cells whose formulas the file marks as dynamic-array formulas (a
   // `cm` attribute), in reading order.
   std::vector<CellRef> dynamic_formulas;
+  // Whether any cell was given a formula (rows read ahead hold none).
+  bool formulas = false;
   // Cells arrive row by row: stored without a search each.
   CellAppender appender;
   // The last position, in row-major order, the rows read so far placed a

@@ -67,6 +67,8 @@ struct WorksheetRows {
   // The cells whose formulas the file marks as dynamic-array formulas,
   // ascending.
   std::vector<CellRef> dynamic_formulas;
+  // Whether any cell was given a formula.
+  bool formulas = false;
 };
 // With `workers` above 1 and a part of at least two pieces, `workers - 1`
 // threads read the rows ahead in pieces of about `piece_bytes` (0: 1 MiB)

@@ -200,6 +200,15 @@ TEST_F(RowReader, TextAndTreeReadRowsAlike) {
       {R"(<row r="4" ht="30" customHeight="1" hidden="1" outlineLevel="9" collapsed="true"/>)"
        R"(<row r="5" ht="15" s="2" customFormat="1" r="9"><c s="2" s="1"/></row><row r="6" ht="0"/><row ht="x"/>)",
        4, "row 3 h40.000000 hidden custom o7 collapsed"},
+      // Row start tags of every form: prefixed and repeated names (the
+      // local name counts, the first of a name too), namespace
+      // declarations, references and single quotes in values, white space
+      // before ">" and in the end tag.
+      {R"(<row r="3" spans="1:2" x14ac:dyDescent="0.25" ht="20" customHeight="1"><c r="A3"><v>1</v></c></row>)"
+       R"(<row x:r="4" r="9" hidden='1' outlineLevel="2"  ><c r="A4"><v>2</v></c></row >)"
+       R"(<row r="5" xmlns:x="u" x:ht="30"/><row r="6" ht="1&#53;" customFormat="1" s="1"/>)"
+       R"(<row r="7" collapsed="1" s="2" customFormat="1"><c r="A7"><v>3</v></c></row><row/>)",
+       6, "A4 s0 n2.000000"},
       // Positions: missing, unreadable and off-grid references, empty and
       // white-space values, value metadata.
       {R"(<row><c><v>1</v></c><c><v/></c><c><v> 2 </v></c></row><row r="x"><c r="1A"><v>3</v></c><c><v></v></c></row>)"

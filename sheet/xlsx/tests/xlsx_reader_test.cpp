@@ -1123,6 +1123,31 @@ std::pair<std::size_t, std::size_t> deflated_span(const std::string& zip, std::s
   return {0, 0};
 }
 
+// The read tells whether any cell got a formula: the open leaves out the
+// walks that look for formulas when none did.
+TEST_F(XlsxRead_, TellsWhetherAnyCellGotAFormula) {
+  struct Case {
+    std::string rows;
+    bool formulas;
+  };
+  const std::vector<Case> cases{
+      {R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" t="str"><v>=A1</v></c></row>)", false},
+      {R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><f>A1*2</f><v>2</v></c></row>)", true},
+      {R"(<row r="1"><c r="A1"><f t="shared" si="0" ref="A1:A2">B1</f></c></row>)", true},
+      {R"(<row r="1"><c r="A1"><f t="array" ref="A1:A2">B1:B2</f></c></row>)", true},
+      // A formula that cannot be kept gives none.
+      {R"(<row r="1"><c r="A1"><f t="shared" si="7"/><v>3</v></c></row>)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    XlsxFixture f;
+    f.sheets = {{"S", sheet_xml(c.rows)}, {"T", sheet_xml("")}};
+    auto read = read_xlsx_workbook(f.build());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->formulas, c.formulas);
+  }
+}
+
 // The rows of a part inflated in pieces are read as each piece is written,
 // a row that runs into the next piece left to the parse, which takes the
 // pieces' runs: the sheet is the one read without them.
