@@ -435,7 +435,9 @@ void store_row(const XlsxReadContext& context, SheetReadState& state, const RowT
     }
     const auto r32 = uint32_t(cell_row), c32 = uint32_t(cell_col);
     StyleId style = 0;
-    if (const auto s = xml_u32(c.s)) style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
+    if (c.s) {  // most cells carry no style: no call for them
+      if (const auto s = xml_u32(c.s)) style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
+    }
     Value value = read_value(context, into.strings, state.notices, c, c.t.value_or("n"));
     std::shared_ptr<const CellPicture> picture;
     if (c.vm) picture = read_picture(context, state.notices, *c.vm);
