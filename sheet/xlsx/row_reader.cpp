@@ -628,6 +628,23 @@ bool four_bytes_at(std::string_view doc, std::size_t at, const char (&tag)[5]) {
   return at + 4 <= doc.size() && std::memcmp(doc.data() + at, tag, 4) == 0;
 }
 
+// The closing quote of the value of the attribute whose name ends at `i`,
+// where "=" and the opening quote must stand; none when they do not, or
+// when the value holds a reference or a "<" (the cursor then reads the
+// tag). The other quote is part of the value. Inlined: a call for each
+// attribute cost the cell scan half as much again.
+[[gnu::always_inline]] inline std::optional<std::size_t> quoted_value_end(std::string_view doc,
+                                                                          std::size_t i) noexcept {
+  const std::size_t n = doc.size();
+  if (i + 1 >= n || doc[i] != '=' || (doc[i + 1] != '"' && doc[i + 1] != '\'')) return std::nullopt;
+  const char quote = doc[i + 1];
+  for (std::size_t close = i + 2;; ++close) {
+    while (close < n && !has_class(doc[close], kStopsValue)) ++close;
+    if (close >= n || doc[close] == '&' || doc[close] == '<') return std::nullopt;
+    if (doc[close] == quote) return close;
+  }
+}
+
 std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos, RowCellText& cell) {
   const std::size_t n = doc.size();
   if (pos + 3 > n || doc[pos] != '<' || doc[pos + 1] != 'c') return std::nullopt;
@@ -650,22 +667,12 @@ std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos
     if (i >= n || doc[i] == '>' || doc[i] == '/') continue;
     const std::size_t name_start = i;
     while (i < n && has_class(doc[i], kLetter)) ++i;
-    if (i == name_start || i + 1 >= n || doc[i] != '=' || (doc[i + 1] != '"' && doc[i + 1] != '\'')) return std::nullopt;
     const std::size_t name_size = i - name_start;
     if (name_size == 5 && std::memcmp(doc.data() + name_start, "xmlns", 5) == 0) return std::nullopt;
-    const char quote = doc[i + 1];
-    const std::size_t value_start = i + 2;
-    std::size_t close = value_start;
-    // Up to the closing quote; a reference or a "<" leaves the cell to the
-    // cursor, and the other quote is part of the value.
-    while (true) {
-      while (close < n && !has_class(doc[close], kStopsValue)) ++close;
-      if (close >= n || doc[close] == '&' || doc[close] == '<') return std::nullopt;
-      if (doc[close] == quote) break;
-      ++close;
-    }
-    const std::string_view value = bytes_between(doc, value_start, close);
-    i = close + 1;
+    const auto close = name_size == 0 ? std::nullopt : quoted_value_end(doc, i);
+    if (!close) return std::nullopt;
+    const std::string_view value = bytes_between(doc, i + 2, *close);
+    i = *close + 1;
     const char first = doc[name_start];
     std::optional<std::string_view>* slot = nullptr;
     if (name_size == 1) {
@@ -734,21 +741,13 @@ std::optional<std::size_t> read_plain_row_tag(std::string_view doc, std::size_t 
     std::size_t local = i;
     for (; i < n && has_class(doc[i], kNameByte); ++i)
       if (doc[i] == ':') local = i + 1;
-    if (i == name_start || i + 1 >= n || doc[i] != '=' || (doc[i + 1] != '"' && doc[i + 1] != '\'')) return std::nullopt;
     if (i - name_start >= 5 && std::memcmp(doc.data() + name_start, "xmlns", 5) == 0) return std::nullopt;
+    const auto close = i == name_start ? std::nullopt : quoted_value_end(doc, i);
+    if (!close) return std::nullopt;
     const std::string_view name = bytes_between(doc, local, i);
-    const char quote = doc[i + 1];
-    const std::size_t value_start = i + 2;
-    std::size_t close = value_start;
-    while (true) {
-      while (close < n && !has_class(doc[close], kStopsValue)) ++close;
-      if (close >= n || doc[close] == '&' || doc[close] == '<') return std::nullopt;
-      if (doc[close] == quote) break;
-      ++close;
-    }
-    i = close + 1;
     if (std::optional<std::string_view>* slot = row_attribute(row, name); slot && !*slot)
-      *slot = bytes_between(doc, value_start, close);
+      *slot = bytes_between(doc, i + 2, *close);
+    i = *close + 1;
   }
 }
 
