@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 
 #include "bench/smoke.h"
 #include "bench/zip_entries.h"
+#include "common/files/files.h"
 #include "common/memory/cores.h"
 #include "common/package/detail/inflate_pieces.h"
 #include "sheet/core/ref.h"
@@ -259,6 +261,23 @@ void BM_SettleRowHeights(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SettleRowHeights)->Unit(benchmark::kMillisecond);
+
+// The workbook's file read whole from the page cache as the open reads it,
+// into fresh memory each time (a large file in slices side by side).
+void BM_ReadWorkbookFile(benchmark::State& state) {
+  const std::string file = make_xlsx(row_count());
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("bench-read-file-" + std::to_string(::getpid()) + ".xlsx");
+  std::ofstream(path, std::ios::binary) << file;
+  for (auto _ : state) {
+    auto read = tavix::files::read_whole_file(path.string(), file.size());
+    if (!read || read->size() != file.size()) state.SkipWithError("the file did not read");
+    benchmark::DoNotOptimize(read);
+  }
+  std::filesystem::remove(path);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_ReadWorkbookFile)->Unit(benchmark::kMillisecond);
 
 // The shares of the whole read: inflating the worksheet part, and parsing
 // it into streamed rows that nothing reads.
