@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 
 #include "bench/smoke.h"
 #include "bench/zip_entries.h"
+#include "common/files/files.h"
 #include "common/memory/cores.h"
 #include "common/package/detail/inflate_pieces.h"
 #include "sheet/core/ref.h"
@@ -30,6 +32,7 @@
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/package.h"
 #include "sheet/xlsx/detail/row_reader.h"
+#include "sheet/xlsx/detail/worksheet_reader.h"
 #include "sheet/xlsx/xlsx_reader.h"
 #include "src/doc/document.h"
 
@@ -259,6 +262,23 @@ void BM_SettleRowHeights(benchmark::State& state) {
 }
 BENCHMARK(BM_SettleRowHeights)->Unit(benchmark::kMillisecond);
 
+// The workbook's file read whole from the page cache as the open reads it,
+// into fresh memory each time (a large file in slices side by side).
+void BM_ReadWorkbookFile(benchmark::State& state) {
+  const std::string file = make_xlsx(row_count());
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("bench-read-file-" + std::to_string(::getpid()) + ".xlsx");
+  std::ofstream(path, std::ios::binary) << file;
+  for (auto _ : state) {
+    auto read = tavix::files::read_whole_file(path.string(), file.size());
+    if (!read || read->size() != file.size()) state.SkipWithError("the file did not read");
+    benchmark::DoNotOptimize(read);
+  }
+  std::filesystem::remove(path);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_ReadWorkbookFile)->Unit(benchmark::kMillisecond);
+
 // The shares of the whole read: inflating the worksheet part, and parsing
 // it into streamed rows that nothing reads.
 // The processor time of every thread of the process so far, in ms.
@@ -306,6 +326,35 @@ void BM_InflateWorksheetInPieces(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * part.size()));
 }
 BENCHMARK(BM_InflateWorksheetInPieces)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The worksheet part inflated in pieces on every usable core and its rows
+// read: with 1, each piece's rows as soon as the piece is written, on the
+// thread that wrote it; with 0, in pieces after the whole part is there.
+void BM_ReadRowsWhileInflating(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  const std::string file = make_xlsx(row_count());
+  const std::vector<tavix::Value> strings(5000, tavix::Value::text("text"));
+  const tavix::SharedStringsWait wait = [&strings] { return &strings; };
+  const unsigned threads = std::max(2u, tavix::usable_cores());
+  const std::size_t piece = tavix_bench::smoke() ? 2048 : 0;
+  for (auto _ : state) {
+    auto package = tavix::ZipPackage::open(file);
+    package->set_inflate_options({threads, piece, 1});
+    tavix::XlsxReadContext context(std::move(*package));
+    context.shared_string_values = strings;
+    context.style_ids = {0, 1};
+    auto part = tavix::read_worksheet_part(context, "xl/worksheets/sheet1.xml", nullptr,
+                                           state.range(0) == 1 ? &wait : nullptr);
+    if (!part) {
+      state.SkipWithError("the part did not read");
+      break;
+    }
+    auto rows = tavix::read_worksheet_rows(context, std::move(part->bytes), "Data", {threads}, std::move(part->ahead));
+    if (rows.sheet->cells.len() != row_count() * 20) state.SkipWithError("the rows did not read");
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_ReadRowsWhileInflating)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ParseWorksheetRows(benchmark::State& state) {
   auto package = tavix::ZipPackage::open(make_xlsx(row_count()));

@@ -3,7 +3,7 @@
 // read with its worksheets' rows and its shared strings read ahead in small
 // pieces on two threads, and every deflated part inflated in small pieces
 // side by side, they give the same cells, rows and notices (or the same
-// error) as on one.
+// error) as on one. A read that tells of no formula gave no cell one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   fuzz::check(read->notices == in_pieces->notices, "the read in pieces gives other notices");
+  fuzz::check(read->formulas == in_pieces->formulas, "the read in pieces tells otherwise of formulas");
   check_same_read(read->workbook, in_pieces->workbook);
   const Workbook& wb = read->workbook;
   fuzz::check(!wb.sheets.empty(), "a workbook without sheets");
@@ -70,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& sheet : wb.sheets) {
     for (const CellEntry& e : sheet->cells.iter_range(RangeRef::whole_sheet())) {
       fuzz::check(e.cell.style < wb.styles->size(), "style id past the table", sheet->name);
+      fuzz::check(!e.cell.formula || read->formulas, "a formula the read did not tell of", sheet->name);
     }
   }
   return 0;

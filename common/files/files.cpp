@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
+#include "common/memory/cores.h"
 #include "common/memory/huge_pages.h"
 
 namespace tavix::files {
@@ -39,6 +42,44 @@ bool write_all(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
+// A large file is read in slices side by side: copying it out of the page
+// cache and faulting in the fresh pages it lands on cost a few
+// milliseconds a core for a file of some tens of megabytes, which one
+// thread pays alone. Gives the bytes read from the start without a gap
+// (the whole buffer unless the file shrank meanwhile), or minus the errno
+// of a failed read.
+constexpr std::size_t kSliceFrom = std::size_t(4) << 20;
+constexpr std::size_t kSlice = std::size_t(2) << 20;
+
+ssize_t read_in_slices(int fd, uint8_t* data, std::size_t size) {
+  if (size < kSliceFrom) return 0;
+  const std::size_t count = (size + kSlice - 1) / kSlice;
+  std::vector<std::size_t> got(count, 0);
+  std::atomic<int> error{0};
+  for_each_on_cores(
+      count,
+      [&](std::size_t k) {
+        const std::size_t from = k * kSlice, to = std::min(size, from + kSlice);
+        std::size_t at = from;
+        while (at < to && error.load(std::memory_order_relaxed) == 0) {
+          const ssize_t n = ::pread(fd, data + at, to - at, off_t(at));
+          if (n < 0) {
+            if (errno == EINTR) continue;
+            error.store(errno);
+            return;
+          }
+          if (n == 0) break;
+          at += std::size_t(n);
+        }
+        got[k] = at - from;
+      },
+      4);
+  if (const int e = error.load()) return -ssize_t(e);
+  std::size_t have = 0;
+  for (std::size_t k = 0; k < count && have == k * kSlice; ++k) have += got[k];
+  return ssize_t(have);
+}
+
 // Reads into any contiguous byte buffer (a byte vector, or a string that
 // the readers take without another copy).
 template <typename Buffer>
@@ -63,7 +104,12 @@ std::expected<Buffer, ReadFailure> read_limited(const std::string& path, uint64_
     out.resize(static_cast<std::size_t>(st.st_size));
   }
   advise_huge_block(out.data(), out.size());
-  std::size_t have = 0;
+  const ssize_t sliced = read_in_slices(file.fd, reinterpret_cast<uint8_t*>(out.data()), out.size());
+  if (sliced < 0) return failed(int(-sliced));
+  std::size_t have = std::size_t(sliced);
+  // What the slices left (all of a small file; what follows a gap, when
+  // the file shrank meanwhile) is read in order from there.
+  if (have != 0 && ::lseek(file.fd, off_t(have), SEEK_SET) < 0) return failed(errno);
   // One byte past the limit tells a file that grew while being read.
   const std::size_t most = static_cast<std::size_t>(limit) + 1;
   while (true) {

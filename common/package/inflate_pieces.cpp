@@ -541,7 +541,8 @@ bool write_piece(std::string_view data, const Piece& piece, char* base, const ch
 // The whole stream inflated into `buffer` of `room` bytes; the bytes it
 // gives, or none.
 std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer, std::size_t room, unsigned threads,
-                                        std::size_t piece_bytes, std::size_t count, uint32_t& crc) {
+                                        std::size_t piece_bytes, std::size_t count, uint32_t& crc,
+                                        const std::function<void(const char*, std::size_t, std::size_t)>* written) {
   // The part's pages are faulted in, a huge page at a time, between the
   // pieces of the first pass, which works in the processor's cache: the
   // second pass then writes to pages already there. A header that declares
@@ -631,20 +632,22 @@ std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer,
   // straight to its place in the part.
   // Each piece's CRC is taken while its bytes are at hand, and the CRCs
   // joined in order.
-  std::atomic<bool> written{true};
+  std::atomic<bool> wrote{true};
   std::vector<uint32_t> crcs(joined, 0);
   for_each_on_cores(
       joined,
       [&](std::size_t k) {
-        if (!written.load(std::memory_order_relaxed)) return;
+        if (!wrote.load(std::memory_order_relaxed)) return;
         char* base = buffer + offsets[k];
-        if (!write_piece(deflated, *chain[k], base, windows[k].data(), std::min(kWindow, offsets[k])))
-          written.store(false, std::memory_order_relaxed);
-        else
-          crcs[k] = libdeflate_crc32(0, base, offsets[k + 1] - offsets[k]);
+        if (!write_piece(deflated, *chain[k], base, windows[k].data(), std::min(kWindow, offsets[k]))) {
+          wrote.store(false, std::memory_order_relaxed);
+          return;
+        }
+        crcs[k] = libdeflate_crc32(0, base, offsets[k + 1] - offsets[k]);
+        if (written) (*written)(buffer, offsets[k], offsets[k + 1]);
       },
-      threads);
-  if (!written.load()) return std::nullopt;
+      written ? std::max(threads, usable_cores()) : threads);
+  if (!wrote.load()) return std::nullopt;
   crc = crcs[0];
   for (std::size_t k = 1; k < joined; ++k)
     crc = uint32_t(crc32_combine(crc, crcs[k], static_cast<z_off_t>(offsets[k + 1] - offsets[k])));
@@ -677,7 +680,7 @@ std::optional<InflatedPieces> inflate_in_pieces(std::string_view deflated, std::
   std::optional<std::size_t> got;
   out.bytes.resize_and_overwrite(room, [&](char* buffer, std::size_t n) -> std::size_t {
     try {
-      got = inflate_into(deflated, buffer, n, threads, piece_bytes, count, out.crc);
+      got = inflate_into(deflated, buffer, n, threads, piece_bytes, count, out.crc, options.written);
     } catch (const std::bad_alloc&) {
       got.reset();
     }

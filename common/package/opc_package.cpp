@@ -109,8 +109,8 @@ bool OpcPackage::contains(std::string_view name) const {
 }
 
 std::expected<std::optional<std::string>, PackageError> OpcPackage::read_part(std::string_view name,
-                                                                              uint64_t limit) {
-  if (archive_) return archive_->read_part(name, limit);
+                                                                              uint64_t limit, PieceWatch* watch) {
+  if (archive_) return archive_->read_part(name, limit, watch);
   const PartBytes bytes = find_part(name);
   if (!bytes) return std::optional<std::string>();
   const uint64_t cap = std::min(limit, kMaxPartBytes);

@@ -70,9 +70,11 @@ class OpcPackage {
   bool contains(std::string_view name) const;
   // The part's bytes, none when there is no such part. `limit` is the
   // caller's cap for this part (above 512 MiB it acts as 512 MiB). A failed
-  // read leaves the counter unchanged and the package usable.
+  // read leaves the counter unchanged and the package usable. `watch` sees
+  // the pieces of a large part read from the archive (zip_reader.h).
   std::expected<std::optional<std::string>, PackageError> read_part(std::string_view name,
-                                                                    uint64_t limit = kMaxPartBytes);
+                                                                    uint64_t limit = kMaxPartBytes,
+                                                                    PieceWatch* watch = nullptr);
   // Bytes inflated so far by reads from the archive (a part read twice
   // counts twice); a loaded package counts what loading inflated.
   uint64_t expanded_bytes() const { return archive_ ? archive_->expanded_bytes() : loaded_bytes_; }

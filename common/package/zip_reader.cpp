@@ -167,17 +167,20 @@ uint32_t part_crc(std::string_view bytes) {
 // pieces road costs time, never a good file.
 Inflated inflate_entry(libdeflate_decompressor* inflater, const ZipInflateOptions& options, std::string_view data,
                        uint16_t method, uint64_t room, std::string& out, uint32_t expected_crc,
-                       std::optional<uint32_t>* crc = nullptr) {
+                       std::optional<uint32_t>* crc = nullptr, PieceWatch* watch = nullptr) {
   if (method == ZIP_CM_STORE) {
     if (data.size() > room) return Inflated::Overflow;
     out.assign(data);
     return Inflated::Ok;
   }
   if (options.threads != 1 && data.size() >= options.pieces_from && room / 2 >= data.size()) {
-    if (auto whole = inflate_in_pieces(data, std::size_t(room), {options.piece_bytes, options.threads});
+    if (watch) ++watch->attempt;
+    if (auto whole = inflate_in_pieces(data, std::size_t(room),
+                                       {options.piece_bytes, options.threads, watch ? &watch->written : nullptr});
         whole && whole->crc == expected_crc) {
       out = std::move(whole->bytes);
       if (crc) *crc = whole->crc;
+      if (watch) watch->taken = true;
       return Inflated::Ok;
     }
   }
@@ -332,7 +335,7 @@ bool ZipReader::holds_exactly(std::string_view name, std::string_view bytes) con
 uint64_t ZipReader::expanded_bytes() const { return impl_->expanded; }
 
 std::expected<std::optional<std::string>, PackageError> ZipReader::read_part(std::string_view name,
-                                                                                     uint64_t limit) {
+                                                                                     uint64_t limit, PieceWatch* watch) {
   const uint64_t cap = std::min(limit, kMaxPartBytes);
   const auto found = impl_->index.find(normalize_part_name(name));
   if (found == impl_->index.end()) return std::optional<std::string>();
@@ -379,13 +382,16 @@ std::expected<std::optional<std::string>, PackageError> ZipReader::read_part(std
       if (!impl_->inflater) return std::unexpected(error(PackageErrorKind::TooLarge, "out of memory"));
       std::string out;
       std::optional<uint32_t> crc;
+      if (watch) watch->taken = false;
       Inflated done =
-          inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, st.crc, &crc);
+          inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, st.crc, &crc, watch);
       if (done == Inflated::Overflow && room < std::min(allowed + 1, bound)) {
         // Past its declared size: once more up to the limit, so that a part
         // too large for the limit is reported as such whatever it declares.
         room = std::min(allowed + 1, bound);
-        done = inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, st.crc, &crc);
+        if (watch) watch->taken = false;
+        done = inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, st.crc, &crc,
+                             watch);
       }
       switch (done) {
         case Inflated::Ok: break;

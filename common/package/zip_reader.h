@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,21 @@ struct ZipInflateOptions {
   std::size_t pieces_from = std::size_t(2) << 20;
 };
 
+// A reader that works on a large part while the rest of it is still being
+// inflated. When the part is inflated in pieces, `written(base, begin, end)`
+// is called as soon as bytes [begin, end) of the buffer at `base` are
+// written: on the thread that wrote them, in no order, several at once,
+// with the bytes before `begin` perhaps not written yet. Those bytes are
+// the part only when the read ends with `taken` set, and only those of the
+// calls made while `attempt` had its final value (a part whose pieces were
+// refused is inflated again, perhaps into the same place). Without `taken`
+// the part came in one go and nothing was called that counts.
+struct PieceWatch {
+  std::function<void(const char* base, std::size_t begin, std::size_t end)> written;
+  unsigned attempt = 0;
+  bool taken = false;
+};
+
 // The central directory's record of one entry.
 struct ZipEntryInfo {
   std::string name;  // exactly as stored
@@ -76,7 +92,8 @@ class ZipReader {
   // caller's cap for this part (above 512 MiB it acts as 512 MiB). A failed
   // read leaves the counter unchanged and the package usable.
   std::expected<std::optional<std::string>, PackageError> read_part(std::string_view name,
-                                                                           uint64_t limit = kMaxPartBytes);
+                                                                           uint64_t limit = kMaxPartBytes,
+                                                                           PieceWatch* watch = nullptr);
 
   // Whether the entry named exactly `name` (its raw bytes: no folding, no
   // normal form) holds exactly `bytes`; reads at most one byte more than

@@ -21,8 +21,8 @@ std::expected<ZipPackage, SpreadsheetFileError> ZipPackage::open_view(std::strin
 }
 
 std::expected<std::optional<std::string>, SpreadsheetFileError> ZipPackage::read_part(std::string_view name,
-                                                                                     uint64_t limit) {
-  auto part = package_.read_part(name, limit);
+                                                                                     uint64_t limit, PieceWatch* watch) {
+  auto part = package_.read_part(name, limit, watch);
   if (!part) return std::unexpected(spreadsheet_file_error(std::move(part.error())));
   return std::move(*part);
 }

@@ -32,9 +32,11 @@ class ZipPackage {
 
   // The part's bytes, none when there is no such part. `limit` is the
   // caller's cap for this part (above 512 MiB it acts as 512 MiB). A failed
-  // read leaves the counter unchanged and the package usable.
+  // read leaves the counter unchanged and the package usable. `watch` sees
+  // the pieces of a large part as they are inflated (common/package/zip_reader.h).
   std::expected<std::optional<std::string>, SpreadsheetFileError> read_part(std::string_view name,
-                                                                           uint64_t limit = kMaxPartBytes);
+                                                                           uint64_t limit = kMaxPartBytes,
+                                                                           PieceWatch* watch = nullptr);
 
   // The part parsed into an element tree, none when there is no such part.
   std::expected<std::optional<SheetXmlElement>, SpreadsheetFileError> read_xml_part(std::string_view name);

@@ -53,7 +53,8 @@ bool same_name(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
-Value read_value(const XlsxReadContext& context, Notices& notices, const RowCellText& c, std::string_view type) {
+Value read_value(const XlsxReadContext& context, const std::vector<Value>& strings, Notices& notices,
+                 const RowCellText& c, std::string_view type) {
   const std::optional<std::string_view>& v = c.v;
   if (same_name(type, "str")) return v ? Value::text(decode_underscore_escapes(*v)) : Value{};
   if (same_name(type, "inlineStr")) {
@@ -66,11 +67,11 @@ Value read_value(const XlsxReadContext& context, Notices& notices, const RowCell
     if (text.empty()) return Value{};
     const auto index = read_index(text);
     if (!index) return Value{};
-    if (*index >= context.shared_string_values.size()) {
+    if (*index >= strings.size()) {
       push_notice(notices, kMissingString);
       return Value{};
     }
-    return context.shared_string_values[*index];
+    return strings[*index];
   }
   if (same_name(type, "b")) return Value::boolean(text == "1" || text == "true" || text == "TRUE");
   if (same_name(type, "e")) {
@@ -343,6 +344,7 @@ struct IntoSheet {
   Sheet& sheet;
   CellAppender& appender;
   std::optional<CellRef>& last;
+  const std::vector<Value>& strings;
   void record(uint32_t index, const RowRecord& record) { store_row_record(sheet, record, index); }
   void cell(uint32_t row, uint32_t col, Cell&& cell) {
     note_last(last, CellRef{row, col});
@@ -359,6 +361,7 @@ struct IntoSheet {
 // the sheet whole.
 struct IntoRowsAhead {
   RowsAhead& ahead;
+  const std::vector<Value>& strings;
   RowsAhead::Run* run = nullptr;
   CellAppender appender;
   void record(uint32_t index, const RowRecord& record) {
@@ -432,8 +435,10 @@ void store_row(const XlsxReadContext& context, SheetReadState& state, const RowT
     }
     const auto r32 = uint32_t(cell_row), c32 = uint32_t(cell_col);
     StyleId style = 0;
-    if (const auto s = xml_u32(c.s)) style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
-    Value value = read_value(context, state.notices, c, c.t.value_or("n"));
+    if (c.s) {  // most cells carry no style: no call for them
+      if (const auto s = xml_u32(c.s)) style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
+    }
+    Value value = read_value(context, into.strings, state.notices, c, c.t.value_or("n"));
     std::shared_ptr<const CellPicture> picture;
     if (c.vm) picture = read_picture(context, state.notices, *c.vm);
     column = c32 + 1;
@@ -445,6 +450,7 @@ void store_row(const XlsxReadContext& context, SheetReadState& state, const RowT
     Shared<Formula> formula;
     if (c.has_f) {
       formula = read_formula(state, c, r32, c32, c.cm.has_value());
+      if (formula) state.formulas = true;
       if (formula && c.cm) state.dynamic_formulas.push_back(CellRef{r32, c32});
     }
     if (!formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) {
@@ -577,7 +583,7 @@ void read_sheet_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState
       cell.f_si = f->attr_text("si");
     }
   }
-  IntoSheet into{sheet, state.appender, state.last_cell};
+  IntoSheet into{sheet, state.appender, state.last_cell, context.shared_string_values};
   store_row(context, state, text, into);
 }
 
@@ -595,12 +601,15 @@ namespace {
 // cleared for every cell, which cost more than the rest of the reading.
 // What the one-pass cell reading looks for in a byte: the classes of
 // read_plain_cell, one table lookup a byte instead of a chain of compares.
-enum : uint8_t { kSpace = 1, kLetter = 2, kStopsValue = 4, kStopsText = 8 };
+// kNameByte: what a row attribute's name may hold.
+enum : uint8_t { kSpace = 1, kLetter = 2, kStopsValue = 4, kStopsText = 8, kNameByte = 16 };
 constexpr std::array<uint8_t, 256> kCellBytes = [] {
   std::array<uint8_t, 256> t{};
   for (const char c : {' ', '\t', '\n', '\r'}) t[uint8_t(c)] |= kSpace;
-  for (int c = 'a'; c <= 'z'; ++c) t[uint8_t(c)] |= kLetter;
-  for (int c = 'A'; c <= 'Z'; ++c) t[uint8_t(c)] |= kLetter;
+  for (int c = 'a'; c <= 'z'; ++c) t[uint8_t(c)] |= kLetter | kNameByte;
+  for (int c = 'A'; c <= 'Z'; ++c) t[uint8_t(c)] |= kLetter | kNameByte;
+  for (int c = '0'; c <= '9'; ++c) t[uint8_t(c)] |= kNameByte;
+  for (const char c : {':', '_', '-', '.'}) t[uint8_t(c)] |= kNameByte;
   for (const char c : {'"', '\'', '&', '<'}) t[uint8_t(c)] |= kStopsValue;
   for (const char c : {'&', '<'}) t[uint8_t(c)] |= kStopsText;
   return t;
@@ -608,9 +617,32 @@ constexpr std::array<uint8_t, 256> kCellBytes = [] {
 
 bool has_class(char c, uint8_t bits) { return (kCellBytes[uint8_t(c)] & bits) != 0; }
 
+// The bytes [from, to) of `doc`, both within it: no check that could throw
+// on the way, as substr's.
+std::string_view bytes_between(std::string_view doc, std::size_t from, std::size_t to) noexcept {
+  return std::string_view(doc.data() + from, to - from);
+}
+
 // Whether the four bytes at `at` are `tag` ("</v>", "</c>").
 bool four_bytes_at(std::string_view doc, std::size_t at, const char (&tag)[5]) {
   return at + 4 <= doc.size() && std::memcmp(doc.data() + at, tag, 4) == 0;
+}
+
+// The closing quote of the value of the attribute whose name ends at `i`,
+// where "=" and the opening quote must stand; none when they do not, or
+// when the value holds a reference or a "<" (the cursor then reads the
+// tag). The other quote is part of the value. Inlined: a call for each
+// attribute cost the cell scan half as much again.
+[[gnu::always_inline]] inline std::optional<std::size_t> quoted_value_end(std::string_view doc,
+                                                                          std::size_t i) noexcept {
+  const std::size_t n = doc.size();
+  if (i + 1 >= n || doc[i] != '=' || (doc[i + 1] != '"' && doc[i + 1] != '\'')) return std::nullopt;
+  const char quote = doc[i + 1];
+  for (std::size_t close = i + 2;; ++close) {
+    while (close < n && !has_class(doc[close], kStopsValue)) ++close;
+    if (close >= n || doc[close] == '&' || doc[close] == '<') return std::nullopt;
+    if (doc[close] == quote) return close;
+  }
 }
 
 std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos, RowCellText& cell) {
@@ -635,22 +667,12 @@ std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos
     if (i >= n || doc[i] == '>' || doc[i] == '/') continue;
     const std::size_t name_start = i;
     while (i < n && has_class(doc[i], kLetter)) ++i;
-    if (i == name_start || i + 1 >= n || doc[i] != '=' || (doc[i + 1] != '"' && doc[i + 1] != '\'')) return std::nullopt;
     const std::size_t name_size = i - name_start;
-    if (name_size == 5 && doc.substr(name_start, 5) == "xmlns") return std::nullopt;
-    const char quote = doc[i + 1];
-    const std::size_t value_start = i + 2;
-    std::size_t close = value_start;
-    // Up to the closing quote; a reference or a "<" leaves the cell to the
-    // cursor, and the other quote is part of the value.
-    while (true) {
-      while (close < n && !has_class(doc[close], kStopsValue)) ++close;
-      if (close >= n || doc[close] == '&' || doc[close] == '<') return std::nullopt;
-      if (doc[close] == quote) break;
-      ++close;
-    }
-    const std::string_view value = doc.substr(value_start, close - value_start);
-    i = close + 1;
+    if (name_size == 5 && std::memcmp(doc.data() + name_start, "xmlns", 5) == 0) return std::nullopt;
+    const auto close = name_size == 0 ? std::nullopt : quoted_value_end(doc, i);
+    if (!close) return std::nullopt;
+    const std::string_view value = bytes_between(doc, i + 2, *close);
+    i = *close + 1;
     const char first = doc[name_start];
     std::optional<std::string_view>* slot = nullptr;
     if (name_size == 1) {
@@ -666,13 +688,72 @@ std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos
       std::size_t lt = text_start;
       while (lt < n && !has_class(doc[lt], kStopsText)) ++lt;
       if (!four_bytes_at(doc, lt, "</v>")) return std::nullopt;
-      cell.v = doc.substr(text_start, lt - text_start);
+      cell.v = bytes_between(doc, text_start, lt);
       i = lt + 4;
     }
     if (!four_bytes_at(doc, i, "</c>")) return std::nullopt;
     i += 4;
   }
   return i;
+}
+
+// Where a row attribute of local name `name` goes; null for one the
+// reader does not keep.
+std::optional<std::string_view>* row_attribute(RowText& row, std::string_view name) noexcept {
+  switch (name.size()) {
+    case 1: return name[0] == 'r' ? &row.r : name[0] == 's' ? &row.s : nullptr;
+    case 2: return same_name(name, "ht") ? &row.ht : nullptr;
+    case 6: return same_name(name, "hidden") ? &row.hidden : nullptr;
+    case 9: return same_name(name, "collapsed") ? &row.collapsed : nullptr;
+    case 12:
+      return same_name(name, "customHeight")   ? &row.custom_height
+             : same_name(name, "outlineLevel") ? &row.outline_level
+             : same_name(name, "customFormat") ? &row.custom_format
+                                               : nullptr;
+    default: return nullptr;
+  }
+}
+
+// The `row` start tag at `pos` when it is of the plain form read_plain_cell
+// reads, but for names, which may carry a prefix (the local name counts, as
+// for the cursor): the offset just past it, `empty` telling "/>", and the
+// attributes in `row`; none for any other form (a namespace declaration, a
+// reference in a value), with `row` perhaps partly filled.
+std::optional<std::size_t> read_plain_row_tag(std::string_view doc, std::size_t pos, RowText& row, bool& empty) {
+  const std::size_t n = doc.size();
+  if (pos + 5 > n || std::memcmp(doc.data() + pos, "<row", 4) != 0) return std::nullopt;
+  std::size_t i = pos + 4;
+  while (true) {
+    if (i >= n) return std::nullopt;
+    if (doc[i] == '>') {
+      empty = false;
+      return i + 1;
+    }
+    if (doc[i] == '/') {
+      if (i + 1 >= n || doc[i + 1] != '>') return std::nullopt;
+      empty = true;
+      return i + 2;
+    }
+    if (!has_class(doc[i], kSpace)) return std::nullopt;
+    while (i < n && has_class(doc[i], kSpace)) ++i;
+    if (i >= n || doc[i] == '>' || doc[i] == '/') continue;
+    const std::size_t name_start = i;
+    std::size_t local = i;
+    for (; i < n && has_class(doc[i], kNameByte); ++i)
+      if (doc[i] == ':') local = i + 1;
+    if (i - name_start >= 5 && std::memcmp(doc.data() + name_start, "xmlns", 5) == 0) return std::nullopt;
+    const auto close = i == name_start ? std::nullopt : quoted_value_end(doc, i);
+    if (!close) return std::nullopt;
+    const std::string_view name = bytes_between(doc, local, i);
+    if (std::optional<std::string_view>* slot = row_attribute(row, name); slot && !*slot)
+      *slot = bytes_between(doc, i + 2, *close);
+    i = *close + 1;
+  }
+}
+
+// Whether `doc` holds "</row>" at `at`.
+bool row_end_at(std::string_view doc, std::size_t at) noexcept {
+  return at + 6 <= doc.size() && std::memcmp(doc.data() + at, "</row>", 6) == 0;
 }
 
 // Reads the text of the `row` element at `start` into `state.row` and
@@ -682,42 +763,53 @@ std::optional<std::size_t> read_row_text(SheetReadState& state, std::string_view
   RowText& text = state.row;
   clear_row_text(text);
   state.unescaped.clear();
-  XmlPullCursor cursor(doc, start);
-  const Token opened = cursor.next();
-  if ((opened != Token::Start && opened != Token::Empty) || cursor.name() != "row") return std::nullopt;
-  std::string_view name, value;
-  for (std::size_t i = 0; next_xml_attribute(cursor.raw(), i, name, value);) {
-    if (name == "r") take_attribute(text.r, value, state);
-    else if (name == "ht") take_attribute(text.ht, value, state);
-    else if (name == "customHeight") take_attribute(text.custom_height, value, state);
-    else if (name == "hidden") take_attribute(text.hidden, value, state);
-    else if (name == "collapsed") take_attribute(text.collapsed, value, state);
-    else if (name == "outlineLevel") take_attribute(text.outline_level, value, state);
-    else if (name == "customFormat") take_attribute(text.custom_format, value, state);
-    else if (name == "s") take_attribute(text.s, value, state);
+  // The start tag in one pass where it is plain, else through the cursor.
+  bool empty = false;
+  std::size_t pos = 0;
+  if (const auto past = read_plain_row_tag(doc, start, text, empty)) {
+    pos = *past;
+  } else {
+    clear_row_text(text);
+    XmlPullCursor cursor(doc, start);
+    const Token opened = cursor.next();
+    if ((opened != Token::Start && opened != Token::Empty) || cursor.name() != "row") return std::nullopt;
+    std::string_view name, value;
+    for (std::size_t i = 0; next_xml_attribute(cursor.raw(), i, name, value);) {
+      if (std::optional<std::string_view>* slot = row_attribute(text, name)) take_attribute(*slot, value, state);
+    }
+    empty = opened == Token::Empty;
+    pos = cursor.pos();
   }
-  if (opened == Token::Start) {
-    while (true) {
-      // Most cells take the one-pass reading; the cursor reads the rest.
-      if (const std::size_t at = cursor.pos(); at + 1 < doc.size() && doc[at] == '<' && doc[at + 1] == 'c') {
+  if (empty) return pos;
+  while (true) {
+    // Most cells take the one-pass reading, and the row its plain end tag;
+    // the cursor reads the rest.
+    if (pos + 1 < doc.size() && doc[pos] == '<') {
+      if (doc[pos + 1] == 'c') {
         RowCellText& cell = text.cells.emplace_back();
-        if (const auto past = read_plain_cell(doc, at, cell)) {
-          cursor = XmlPullCursor(doc, *past);
+        if (const auto past = read_plain_cell(doc, pos, cell)) {
+          pos = *past;
           continue;
         }
         text.cells.pop_back();
+      } else if (row_end_at(doc, pos)) {
+        return pos + 6;
       }
-      const Token token = cursor.next();
-      if (token == Token::Text) continue;
-      if (token == Token::End) {
-        if (cursor.name() != "row") return std::nullopt;
-        break;
-      }
-      if ((token != Token::Start && token != Token::Empty) || cursor.name() != "c") return std::nullopt;
-      if (!read_cell_text(cursor, token == Token::Empty, text.cells.emplace_back(), state)) return std::nullopt;
     }
+    XmlPullCursor cursor(doc, pos);
+    const Token token = cursor.next();
+    if (token == Token::Text) {
+      pos = cursor.pos();
+      continue;
+    }
+    if (token == Token::End) {
+      if (cursor.name() != "row") return std::nullopt;
+      return cursor.pos();
+    }
+    if ((token != Token::Start && token != Token::Empty) || cursor.name() != "c") return std::nullopt;
+    if (!read_cell_text(cursor, token == Token::Empty, text.cells.emplace_back(), state)) return std::nullopt;
+    pos = cursor.pos();
   }
-  return cursor.pos();
 }
 
 constexpr uint64_t kRowUnknown = ~uint64_t(0);
@@ -733,7 +825,8 @@ bool row_stands_alone(const SheetReadState& state) {
                       [](const RowCellText& c) { return c.has_f || c.vm.has_value(); });
 }
 
-// The offset of the next tag from `from` on whose local name is "row".
+}  // namespace
+
 std::optional<std::size_t> next_row_tag(std::string_view doc, std::size_t from) {
   while (true) {
     const std::size_t lt = doc.find('<', from);
@@ -749,13 +842,11 @@ std::optional<std::size_t> next_row_tag(std::string_view doc, std::size_t from) 
   }
 }
 
-}  // namespace
-
 std::optional<std::size_t> read_sheet_row_text(const XlsxReadContext& context, Sheet& sheet, SheetReadState& state,
                                                std::string_view doc, std::size_t start) {
   const auto past = read_row_text(state, doc, start);
   if (!past) return std::nullopt;
-  IntoSheet into{sheet, state.appender, state.last_cell};
+  IntoSheet into{sheet, state.appender, state.last_cell, context.shared_string_values};
   store_row(context, state, state.row, into);
   return past;
 }
@@ -772,10 +863,10 @@ std::vector<std::size_t> row_cuts(std::string_view doc, std::size_t pieces) {
   return cuts;
 }
 
-RowsAhead read_rows_ahead(const XlsxReadContext& context, std::string_view doc, std::size_t start,
-                          std::size_t limit) {
+RowsAhead read_rows_ahead(const XlsxReadContext& context, const std::vector<Value>& strings, std::string_view doc,
+                          std::size_t start, std::size_t limit) {
   RowsAhead ahead;
-  IntoRowsAhead into{ahead};
+  IntoRowsAhead into{ahead, strings};
   SheetReadState state;
   const auto skip_space = [&](std::size_t pos) {
     while (pos < doc.size() && is_space(doc[pos])) ++pos;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <string>
 
 namespace tavix {
@@ -35,10 +36,76 @@ std::expected<void, SpreadsheetFileError> read_sheet_drawing(XlsxReadContext& co
 
 }  // namespace
 
+namespace {
+
+// The pieces of a part read as they are inflated (PieceWatch): the rows of
+// each piece from its first row tag on, up to its end, on the thread that
+// wrote it. A row that runs into the next piece is left to the parse.
+class RowsWhileInflating {
+ public:
+  RowsWhileInflating(const XlsxReadContext& context, const SharedStringsWait& strings)
+      : context_(context), strings_(strings) {
+    watch_.written = [this](const char* base, std::size_t begin, std::size_t end) { written(base, begin, end); };
+  }
+  PieceWatch* watch() { return &watch_; }
+
+  // The pieces read from `bytes`, ascending: none unless the read took the
+  // bytes the pieces were read from.
+  RowsReadAhead take(const std::string& bytes) {
+    RowsReadAhead out;
+    if (!watch_.taken) return out;
+    std::vector<Piece*> kept;
+    for (Piece& p : pieces_)
+      if (p.attempt == watch_.attempt && p.base == bytes.data() && !p.rows.runs.empty()) kept.push_back(&p);
+    std::sort(kept.begin(), kept.end(), [](const Piece* a, const Piece* b) { return a->cut < b->cut; });
+    for (Piece* p : kept) {
+      out.cuts.push_back(p->cut);
+      out.pieces.push_back(std::move(p->rows));
+    }
+    pieces_.clear();
+    return out;
+  }
+
+ private:
+  struct Piece {
+    unsigned attempt = 0;
+    const char* base = nullptr;
+    std::size_t cut = 0;
+    RowsAhead rows;
+  };
+
+  void written(const char* base, std::size_t begin, std::size_t end) noexcept {
+    try {
+      const unsigned attempt = watch_.attempt;
+      const std::vector<Value>* strings = strings_();
+      if (!strings) return;
+      const std::string_view doc(base, end);
+      const auto cut = next_row_tag(doc, begin);
+      if (!cut) return;
+      Piece piece{attempt, base, *cut, read_rows_ahead(context_, *strings, doc, *cut, end)};
+      const std::lock_guard lock(mutex_);
+      pieces_.push_back(std::move(piece));
+    } catch (...) {
+      // The parse reads these rows itself, and meets the trouble there.
+    }
+  }
+
+  const XlsxReadContext& context_;
+  const SharedStringsWait& strings_;
+  PieceWatch watch_;
+  std::mutex mutex_;
+  std::vector<Piece> pieces_;
+};
+
+}  // namespace
+
 std::expected<WorksheetPart, SpreadsheetFileError> read_worksheet_part(XlsxReadContext& context,
                                                                        std::string_view part_name,
-                                                                       SheetObjectScan* objects) {
-  auto bytes = context.package.read_part(part_name, kMaxPartBytes);
+                                                                       SheetObjectScan* objects,
+                                                                       const SharedStringsWait* strings) {
+  std::optional<RowsWhileInflating> rows;
+  if (strings) rows.emplace(context, *strings);
+  auto bytes = context.package.read_part(part_name, kMaxPartBytes, rows ? rows->watch() : nullptr);
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes)
     return std::unexpected(SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidSpreadsheet,
@@ -49,19 +116,15 @@ std::expected<WorksheetPart, SpreadsheetFileError> read_worksheet_part(XlsxReadC
   // Kept objects are looked for in the bytes read here, before the parse
   // takes them: the part is read (and counted) once.
   if (objects && sheet_needs_object_scan(*relationships)) *objects = scan_sheet_objects(**bytes);
-  return WorksheetPart{std::move(**bytes), std::move(*relationships)};
+  RowsReadAhead ahead;
+  if (rows) ahead = rows->take(**bytes);
+  return WorksheetPart{std::move(**bytes), std::move(*relationships), std::move(ahead)};
 }
 
 namespace {
 
 // The rows of a worksheet's text read in pieces on the cores before the
-// parse, which takes each piece's runs as it meets them (the pieces of a
-// text too small to share out: none).
-struct RowsReadAhead {
-  std::vector<std::size_t> cuts;
-  std::vector<RowsAhead> pieces;
-};
-
+// parse (the pieces of a text too small to share out: none).
 RowsReadAhead read_pieces_ahead(const XlsxReadContext& context, std::string_view doc, const RowsAheadOptions& options) {
   RowsReadAhead out;
   constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
@@ -79,7 +142,8 @@ RowsReadAhead read_pieces_ahead(const XlsxReadContext& context, std::string_view
       out.cuts.size(),
       [&](std::size_t k) {
         try {
-          out.pieces[k] = read_rows_ahead(context, doc, out.cuts[k], k + 1 < out.cuts.size() ? out.cuts[k + 1] : doc.size());
+          const std::size_t limit = k + 1 < out.cuts.size() ? out.cuts[k + 1] : doc.size();
+          out.pieces[k] = read_rows_ahead(context, context.shared_string_values, doc, out.cuts[k], limit);
         } catch (...) {
           // The parse reads these rows itself, and meets the trouble there.
           out.pieces[k] = RowsAhead{};
@@ -92,7 +156,7 @@ RowsReadAhead read_pieces_ahead(const XlsxReadContext& context, std::string_view
 }  // namespace
 
 WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string bytes, std::string_view sheet_name,
-                                  const RowsAheadOptions& ahead) {
+                                  const RowsAheadOptions& ahead, RowsReadAhead read) {
   WorksheetRows out;
   out.sheet = Shared<Sheet>::make(std::string(sheet_name));
   Sheet& s = out.sheet.make_mut();
@@ -106,7 +170,7 @@ WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string by
   // the rare ones that hold more. The pieces are read from these bytes
   // too, and the parse takes them only when it parses the same bytes (a
   // document that has to be decoded first is parsed from a copy).
-  RowsReadAhead pool = read_pieces_ahead(context, bytes, ahead);
+  RowsReadAhead pool = read.pieces.empty() ? read_pieces_ahead(context, bytes, ahead) : std::move(read);
   // The piece reached last and its next run that may be met: runs ascend
   // through the pieces.
   std::size_t piece = 0, run = 0;
@@ -150,6 +214,7 @@ WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string by
   place_array_results(s, state);
   out.notices = std::move(state.notices);
   out.dynamic_formulas = std::move(state.dynamic_formulas);
+  out.formulas = state.formulas;
   std::sort(out.dynamic_formulas.begin(), out.dynamic_formulas.end());
   if (!root) {
     push_notice(out.notices, quoted(sheet_name) + " is damaged (" + spreadsheet_file_error_message(root.error()) +

@@ -18,7 +18,9 @@
 #include "common/memory/cores.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <array>
@@ -207,12 +209,25 @@ class SharedStringsParse {
   void start(std::string bytes, const XlsxReadOptions& options, std::size_t notices_at) {
     notices_at_ = notices_at;
     options_ = options;
+    parsed_ = false;
     try {
-      thread_ = std::thread(
-          [this, bytes = std::move(bytes)]() mutable { parse_shared_strings(std::move(bytes), options_, read_); });
+      thread_ = std::thread([this, bytes = std::move(bytes)]() mutable {
+        parse_shared_strings(std::move(bytes), options_, read_);
+        announce();
+      });
     } catch (const std::system_error&) {
       parse_shared_strings(std::move(bytes), options_, read_);  // no thread to be had
+      announce();
     }
+  }
+
+  // The strings once parsed (none at all when the workbook has no table),
+  // for readers of the worksheets that run before `finish`; null when the
+  // parse failed.
+  const std::vector<Value>* wait() {
+    std::unique_lock lock(mutex_);
+    parsed_cv_.wait(lock, [&] { return parsed_; });
+    return read_.failure ? nullptr : &read_.values;
   }
 
   void finish(XlsxReadContext& context) {
@@ -227,9 +242,18 @@ class SharedStringsParse {
   }
 
  private:
+  void announce() {
+    const std::lock_guard lock(mutex_);
+    parsed_ = true;
+    parsed_cv_.notify_all();
+  }
+
   SharedStringsRead read_;
   XlsxReadOptions options_;
   std::size_t notices_at_ = 0;
+  std::mutex mutex_;
+  std::condition_variable parsed_cv_;
+  bool parsed_ = true;
   std::thread thread_;
 };
 
@@ -462,6 +486,9 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   };
   std::vector<SheetEntry> entries;
   size_t position = 0;
+  // A large worksheet's rows are read while it inflates, once the shared
+  // strings are there.
+  const SharedStringsWait strings_ready = [&strings_parse] { return strings_parse.wait(); };
   if (const SheetXmlElement* sheets = book.child("sheets")) {
     for (const SheetXmlElement& e : sheets->children) {
       if (e.name != "sheet") continue;
@@ -473,7 +500,8 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
       entry.rel = id ? find_relationship_by_id(*rels, *id) : nullptr;
       if (!entry.rel || entry.rel->kind() != "worksheet") continue;
       entry.worksheet = true;
-      auto part = read_worksheet_part(context, entry.rel->target, keeper.keep ? &entry.objects : nullptr);
+      auto part =
+          read_worksheet_part(context, entry.rel->target, keeper.keep ? &entry.objects : nullptr, &strings_ready);
       if (part) {
         entry.part = std::move(*part);
       } else {
@@ -497,7 +525,8 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
                                options.row_piece_bytes};
   const auto parse = [&](SheetEntry& entry) {
     try {
-      entry.rows = read_worksheet_rows(context, std::move(entry.part.bytes), entry.name, ahead);
+      entry.rows =
+          read_worksheet_rows(context, std::move(entry.part.bytes), entry.name, ahead, std::move(entry.part.ahead));
     } catch (...) {
       entry.failure = std::current_exception();
     }
@@ -508,6 +537,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   std::vector<std::optional<size_t>> sheet_map;
   std::vector<bool> worksheet_flags;
   std::vector<std::vector<CellRef>> dynamic_formulas;
+  bool formulas = false;
   for (SheetEntry& entry : entries) {
     worksheet_flags.push_back(false);
     const std::string& name = entry.name;
@@ -529,6 +559,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
     if (entry.failure) std::rethrow_exception(entry.failure);
     if (dynamic_formulas.size() <= entry.index) dynamic_formulas.resize(entry.index + 1);
     dynamic_formulas[entry.index] = std::move(entry.rows.dynamic_formulas);
+    formulas = formulas || entry.rows.formulas;
     std::expected<Shared<Sheet>, SpreadsheetFileError> read =
         entry.error ? std::expected<Shared<Sheet>, SpreadsheetFileError>(std::unexpected(std::move(*entry.error)))
                     : finish_worksheet(context, std::move(entry.rows), entry.part.relationships);
@@ -570,7 +601,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   // Every sheet and name is in place: calls of LAMBDA names take the
   // spelling of their definitions.
   wb.respell_all_lambda_calls();
-  return XlsxRead{std::move(wb), std::move(context.notices), std::move(dynamic_formulas)};
+  return XlsxRead{std::move(wb), std::move(context.notices), std::move(dynamic_formulas), formulas};
 }
 
 }  // namespace tavix

@@ -20,6 +20,9 @@ struct XlsxRead {
   // dynamic-array formulas, ascending (legacy_formulas.h); a sheet past the
   // end has none.
   std::vector<std::vector<CellRef>> dynamic_formulas;
+  // Whether any cell was given a formula: without one, the walks over every
+  // cell that look for formulas after the read can be left out.
+  bool formulas = false;
 };
 
 struct XlsxReadOptions {

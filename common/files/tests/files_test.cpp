@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace tavix::files {
 namespace {
@@ -73,6 +75,30 @@ TEST(Files, ReadingStopsAtTheLimitAndRefusesFolders) {
   ASSERT_FALSE(folder);
   EXPECT_FALSE(folder.error().too_large);
   EXPECT_TRUE(folder.error().text.starts_with(temp_folder() + ": ")) << folder.error().text;
+}
+
+// A large file is read in slices side by side: every byte lands where it
+// belongs, whatever the slice it fell in, and the limit still holds.
+TEST(Files, ALargeFileReadsWholeInSlices) {
+  const std::string target = temp_folder() + "/large.bin";
+  std::string bytes((std::size_t(9) << 20) + 12345, '\0');
+  uint32_t x = 2463534242u;
+  for (char& c : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = char(x);
+  }
+  ASSERT_TRUE(replace_file(target, std::string_view(bytes)));
+  auto text = read_whole_file(target, bytes.size());
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(*text == bytes);
+  auto raw = read_whole_file_bytes(target, bytes.size() + 1);
+  ASSERT_TRUE(raw);
+  EXPECT_TRUE(std::string(raw->begin(), raw->end()) == bytes);
+  auto over = read_whole_file(target, bytes.size() - 1);
+  ASSERT_FALSE(over);
+  EXPECT_TRUE(over.error().too_large);
 }
 
 }  // namespace

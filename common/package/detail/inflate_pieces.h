@@ -32,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ struct InflatePiecesOptions {
   // Threads, counting the caller (0: the usable cores the machine's recent
   // load leaves idle; none, or one, and the stream is not inflated here).
   unsigned threads = 0;
+  // Called with each piece once its bytes are written (PieceWatch in
+  // zip_reader.h); the second pass then runs on every usable core, as the
+  // caller's work on the pieces rides along with it.
+  const std::function<void(const char* base, std::size_t begin, std::size_t end)>* written = nullptr;
 };
 
 struct InflatedPieces {

@@ -46,7 +46,9 @@ void evaluate_as_written(Workbook& workbook, std::span<const std::vector<CellRef
 Opened read_xlsx_bytes(std::string_view name, std::string bytes, bool& has_formulas) {
   auto read = read_xlsx(std::move(bytes));
   if (!read) return std::unexpected(quoted_failure("We can't open", name, spreadsheet_file_error_message(read.error())));
-  evaluate_as_written(read->workbook, read->dynamic_formulas, has_formulas);
+  // A workbook without a formula is not walked cell by cell to find none.
+  if (read->formulas) evaluate_as_written(read->workbook, read->dynamic_formulas, has_formulas);
+  else has_formulas = false;
   return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
 }
 

@@ -95,6 +95,8 @@ struct SheetReadState {
   // The cells whose formulas the file marks as dynamic-array formulas (a
   // `cm` attribute), in reading order.
   std::vector<CellRef> dynamic_formulas;
+  // Whether any cell was given a formula (rows read ahead hold none).
+  bool formulas = false;
   // Cells arrive row by row: stored without a search each.
   CellAppender appender;
   // The last position, in row-major order, the rows read so far placed a
@@ -196,9 +198,15 @@ struct RowsAhead {
 // Up to `pieces` offsets, ascending, of tags named "row" found from evenly
 // spaced points of `doc`.
 std::vector<std::size_t> row_cuts(std::string_view doc, std::size_t pieces);
+// The offset of the first tag from `from` on whose local name is "row".
+std::optional<std::size_t> next_row_tag(std::string_view doc, std::size_t from);
 
-RowsAhead read_rows_ahead(const XlsxReadContext& context, std::string_view doc, std::size_t start,
-                          std::size_t limit);
+// The rows from `start` on, of those that begin before `limit`. A row that
+// runs past the end of `doc` is left to the parse, so `doc` may end where
+// the bytes known so far end. Shared strings come from `strings`, the
+// context's own once it has them.
+RowsAhead read_rows_ahead(const XlsxReadContext& context, const std::vector<Value>& strings, std::string_view doc,
+                          std::size_t start, std::size_t limit);
 
 // Stores run `run` of `ahead` as reading its rows one by one would; false,
 // storing nothing, when the rows read so far leave an array formula's area

@@ -7,8 +7,10 @@
 #include "common/memory/shared.h"
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/detail/read_context.h"
+#include "sheet/xlsx/detail/row_reader.h"
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,13 +34,29 @@ std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadCo
 // come from the package (one thread); the rows are parsed from the part's
 // bytes reading nothing but `context`, which no one changes meanwhile; the
 // rest of the tree is then read on the package's thread, in sheet order.
+//
+// The rows of a worksheet read in pieces on the cores before the parse,
+// which takes each piece's runs as it meets them at their cuts (ascending).
+struct RowsReadAhead {
+  std::vector<std::size_t> cuts;
+  std::vector<RowsAhead> pieces;
+};
 struct WorksheetPart {
   std::string bytes;
   std::vector<RelationshipRecord> relationships;
+  // The rows read while the part inflated in pieces, each piece's as soon
+  // as it was written (none when it inflated in one go).
+  RowsReadAhead ahead;
 };
+// With `strings`, a large part's rows are read ahead while it inflates:
+// `strings` waits for the shared strings and gives them (null when they
+// failed, and then nothing is read ahead). It is called from the threads
+// that inflate, and must stay valid until the read returns.
+using SharedStringsWait = std::function<const std::vector<Value>*()>;
 std::expected<WorksheetPart, SpreadsheetFileError> read_worksheet_part(XlsxReadContext& context,
                                                                        std::string_view part_name,
-                                                                       SheetObjectScan* objects);
+                                                                       SheetObjectScan* objects,
+                                                                       const SharedStringsWait* strings = nullptr);
 
 struct WorksheetRows {
   Shared<Sheet> sheet;
@@ -49,6 +67,8 @@ struct WorksheetRows {
   // The cells whose formulas the file marks as dynamic-array formulas,
   // ascending.
   std::vector<CellRef> dynamic_formulas;
+  // Whether any cell was given a formula.
+  bool formulas = false;
 };
 // With `workers` above 1 and a part of at least two pieces, `workers - 1`
 // threads read the rows ahead in pieces of about `piece_bytes` (0: 1 MiB)
@@ -58,8 +78,10 @@ struct RowsAheadOptions {
   unsigned workers = 1;
   std::size_t piece_bytes = 0;
 };
+// `read` holds the rows read while the part inflated; when it has none,
+// they are read ahead here as `ahead` says.
 WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string bytes, std::string_view sheet_name,
-                                  const RowsAheadOptions& ahead = {});
+                                  const RowsAheadOptions& ahead = {}, RowsReadAhead read = {});
 
 std::expected<Shared<Sheet>, SpreadsheetFileError> finish_worksheet(XlsxReadContext& context, WorksheetRows rows,
                                                                     const std::vector<RelationshipRecord>& relationships);

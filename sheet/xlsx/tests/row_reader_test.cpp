@@ -200,6 +200,15 @@ TEST_F(RowReader, TextAndTreeReadRowsAlike) {
       {R"(<row r="4" ht="30" customHeight="1" hidden="1" outlineLevel="9" collapsed="true"/>)"
        R"(<row r="5" ht="15" s="2" customFormat="1" r="9"><c s="2" s="1"/></row><row r="6" ht="0"/><row ht="x"/>)",
        4, "row 3 h40.000000 hidden custom o7 collapsed"},
+      // Row start tags of every form: prefixed and repeated names (the
+      // local name counts, the first of a name too), namespace
+      // declarations, references and single quotes in values, white space
+      // before ">" and in the end tag.
+      {R"(<row r="3" spans="1:2" x14ac:dyDescent="0.25" ht="20" customHeight="1"><c r="A3"><v>1</v></c></row>)"
+       R"(<row x:r="4" r="9" hidden='1' outlineLevel="2"  ><c r="A4"><v>2</v></c></row >)"
+       R"(<row r="5" xmlns:x="u" x:ht="30"/><row r="6" ht="1&#53;" customFormat="1" s="1"/>)"
+       R"(<row r="7" collapsed="1" s="2" customFormat="1"><c r="A7"><v>3</v></c></row><row/>)",
+       6, "A4 s0 n2.000000"},
       // Positions: missing, unreadable and off-grid references, empty and
       // white-space values, value metadata.
       {R"(<row><c><v>1</v></c><c><v/></c><c><v> 2 </v></c></row><row r="x"><c r="1A"><v>3</v></c><c><v></v></c></row>)"
@@ -328,7 +337,7 @@ TEST_F(RowReader, RowsReadAheadRunBetweenTheRowsThatNeedTheRowsBefore) {
       for (std::size_t k = 0; k < c.limit_after; ++k) limit = doc.find("<row", limit + 1);
     }
     XlsxReadContext context(*ZipPackage::open(test::make_zip({{"a", "a"}})));
-    const RowsAhead ahead = read_rows_ahead(context, doc, start, limit);
+    const RowsAhead ahead = read_rows_ahead(context, context.shared_string_values, doc, start, limit);
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     for (const RowsAhead::Run& run : ahead.runs) runs.emplace_back(run.start, run.end);
     EXPECT_EQ(runs, expected) << c.rows;
@@ -344,7 +353,7 @@ TEST_F(RowReader, RowsReadAheadAreRefusedBehindAnArrayArea) {
     Sheet sheet("S");
     SheetReadState state;
     if (array) state.array_areas.add(*parse_range_ref("A1:C3"));
-    RowsAhead ahead = read_rows_ahead(context, doc, doc.find("<row"), doc.size());
+    RowsAhead ahead = read_rows_ahead(context, context.shared_string_values, doc, doc.find("<row"), doc.size());
     ASSERT_EQ(ahead.runs.size(), 1u);
     EXPECT_EQ(take_rows_ahead(context, sheet, state, ahead, 0), !array);
     EXPECT_EQ(sheet.cells.len(), array ? 0u : 1u);

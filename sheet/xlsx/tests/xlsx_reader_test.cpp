@@ -2,6 +2,7 @@
 
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/detail/workbook_reader.h"
+#include "sheet/xlsx/detail/worksheet_reader.h"
 #include "sheet/xlsx/detail/sheet_views_reader.h"
 #include "sheet/xlsx/detail/styles_reader.h"
 #include "sheet/xlsx/package.h"
@@ -1120,6 +1121,68 @@ std::pair<std::size_t, std::size_t> deflated_span(const std::string& zip, std::s
     at = data + compressed;
   }
   return {0, 0};
+}
+
+// The read tells whether any cell got a formula: the open leaves out the
+// walks that look for formulas when none did.
+TEST_F(XlsxRead_, TellsWhetherAnyCellGotAFormula) {
+  struct Case {
+    std::string rows;
+    bool formulas;
+  };
+  const std::vector<Case> cases{
+      {R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" t="str"><v>=A1</v></c></row>)", false},
+      {R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><f>A1*2</f><v>2</v></c></row>)", true},
+      {R"(<row r="1"><c r="A1"><f t="shared" si="0" ref="A1:A2">B1</f></c></row>)", true},
+      {R"(<row r="1"><c r="A1"><f t="array" ref="A1:A2">B1:B2</f></c></row>)", true},
+      // A formula that cannot be kept gives none.
+      {R"(<row r="1"><c r="A1"><f t="shared" si="7"/><v>3</v></c></row>)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    XlsxFixture f;
+    f.sheets = {{"S", sheet_xml(c.rows)}, {"T", sheet_xml("")}};
+    auto read = read_xlsx_workbook(f.build());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->formulas, c.formulas);
+  }
+}
+
+// The rows of a part inflated in pieces are read as each piece is written,
+// a row that runs into the next piece left to the parse, which takes the
+// pieces' runs: the sheet is the one read without them.
+TEST_F(XlsxRead_, RowsReadWhileThePartInflatesReadAsWithout) {
+  XlsxFixture f;
+  f.shared_strings = {"zero", "one", "two"};
+  f.sheets = {{"Big", sheet_xml(awkward_rows(4000))}};
+  const std::string file = f.build();
+  const std::vector<Value> strings = {Value::text("zero"), Value::text("one"), Value::text("two")};
+  const SharedStringsWait wait = [&strings] { return &strings; };
+  const auto saved = [](const Shared<Sheet>& sheet) {
+    Workbook wb;
+    wb.sheets.clear();
+    wb.sheets.push_back(sheet);
+    const auto written = write_xlsx(wb, XlsxFlavour::PlainWorkbook);
+    return written ? package_parts(*written) : decltype(package_parts(*written)){};
+  };
+  for (const std::size_t piece : {std::size_t(2048), std::size_t(9000)}) {
+    SCOPED_TRACE(piece);
+    auto package = ZipPackage::open(file);
+    ASSERT_TRUE(package);
+    package->set_inflate_options({4, piece, 1});
+    XlsxReadContext context(std::move(*package));
+    context.shared_string_values = strings;
+    auto part = read_worksheet_part(context, "xl/worksheets/sheet1.xml", nullptr, &wait);
+    ASSERT_TRUE(part);
+    EXPECT_GE(part->ahead.pieces.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(part->ahead.cuts.begin(), part->ahead.cuts.end()));
+    std::string copy = part->bytes;
+    WorksheetRows with = read_worksheet_rows(context, std::move(part->bytes), "Big", {}, std::move(part->ahead));
+    WorksheetRows without = read_worksheet_rows(context, std::move(copy), "Big", {1});
+    EXPECT_EQ(with.notices, without.notices);
+    EXPECT_EQ(with.sheet->cells.len(), without.sheet->cells.len());
+    EXPECT_EQ(saved(with.sheet), saved(without.sheet));
+  }
 }
 
 // A worksheet part inflated in pieces side by side (here from its first
