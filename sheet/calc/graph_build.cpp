@@ -726,7 +726,7 @@ struct BandAt {
   uint32_t number = 0;
   const Band* band = nullptr;
   uint32_t slots = 0;   // its cells
-  uint32_t blocks = 0;  // those held in blocks
+  uint32_t blocks = 0;  // those held in blocks (or its formula cells, when its appender found them)
 };
 
 constexpr uint32_t kNotSplit = UINT32_MAX;
@@ -849,10 +849,35 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
   const FormulaExpr* last_root = nullptr;
   std::vector<SheetRange> ranges;
   ClassifiedRefs split;
+  // Whether a formula cell holding shape `t` at its own cell (`row`, `col`)
+  // goes on the column of one shape the entry `up` stretches over, with
+  // that column's state at hand.
+  const auto goes_on = [&](const MetCell& up, const FormulaTree* t, uint32_t sheet, uint32_t row, uint32_t col,
+                           bool array) {
+    return t == last_tree && up.tree == last_root && up.split == kNotSplit && up.row + up.below + 1 == row &&
+           up.col == col && up.sheet == sheet && moved && moved_root == last_root && last_column &&
+           last_key == ColumnKey{sheet, col} && last_column->opener && last_column->root == last_root &&
+           last_column->row + 1 == row && array == up.array && last_root;
+  };
   for (const BandAt& b : bands) {
     const Band& band = *b.band;
     const detail::CellSlot* slots = band.slot_data();
     if (!slots) continue;  // a run of numbers: no formula there
+    // A band its appender found to hold no formula, or one column of one
+    // shape that goes on the column of the entry before: taken whole,
+    // without a look at its slots and the records they point at.
+    const detail::FormulaColumn known = band.formula_column(b.number);
+    if (known.state == detail::FormulaColumn::kNone) continue;
+    if (known.state == detail::FormulaColumn::kColumn && !out.met.empty()) {
+      MetCell& up = out.met.back();
+      const uint32_t first = (b.number << detail::kBandShift) | known.first;
+      const uint32_t last = (b.number << detail::kBandShift) | known.last;
+      if (goes_on(up, known.shape, b.sheet, first, known.col, false)) {
+        up.below += last - first + 1;
+        last_column->row = last;
+        continue;
+      }
+    }
     const size_t size = band.size();
     for (size_t k = 0; k < kScoutSlots && k < size; ++k)
       if (slots[k].is_block()) prefetch_span(slots[k].block(), sizeof(detail::CellBlock));
@@ -871,11 +896,7 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
       // do with it, without them.
       if (!out.met.empty()) {
         MetCell& up = out.met.back();
-        if (t == last_tree && up.tree == last_root && up.split == kNotSplit && up.row + up.below + 1 == row &&
-            up.col == col && up.sheet == b.sheet && anchor.row == row && anchor.col == col && moved &&
-            moved_root == last_root && last_column && last_key == ColumnKey{b.sheet, col} && last_column->opener &&
-            last_column->root == last_root && last_column->row + 1 == row &&
-            cell.formula->array.has_value() == up.array && last_root) {
+        if (anchor.row == row && anchor.col == col && goes_on(up, t, b.sheet, row, col, cell.formula->array.has_value())) {
           // And so on down the band while the cells go on alike.
           uint32_t at = row;
           const size_t j = cells_going_on(slots, i + 1, size, b.number << detail::kBandShift, col, t, up.array, at);
@@ -1302,6 +1323,13 @@ bool on_workers(size_t slots, size_t bands, Work&& work) {
 inline void count_band(BandAt& at) noexcept {
   const Band& band = *at.band;
   at.slots = uint32_t(band.size());
+  // A band whose formulas are known: as many as it holds (its other blocks,
+  // array values or large styles, are no formula cells).
+  if (const detail::FormulaColumn known = band.formula_column(at.number);
+      known.state != detail::FormulaColumn::kUnknown) {
+    at.blocks = known.state == detail::FormulaColumn::kColumn ? uint32_t(known.last - known.first) + 1 : 0;
+    return;
+  }
   if (const detail::CellSlot* held = band.slot_data())  // a run of numbers holds no block
     for (size_t i = 0; i < band.size(); ++i) at.blocks += held[i].is_block();
 }
