@@ -112,8 +112,8 @@ void expect_same_graph(const CalcState& one, const CalcState& many, const std::s
 }
 
 void expect_same_pass(const GatheredPass& one, const GatheredPass& many, const std::string& what) {
-  const std::vector<PassCell>& a = one.cells.all();
-  const std::vector<PassCell>& b = many.cells.all();
+  const PassCellList& a = one.cells.all();
+  const PassCellList& b = many.cells.all();
   ASSERT_EQ(a.size(), b.size()) << what;
   for (size_t i = 0; i < a.size(); ++i) {
     ASSERT_TRUE(one.cells.key(a[i]) == many.cells.key(b[i])) << what << ": pass cell " << i;
