@@ -302,7 +302,7 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
     }
     if (!waits) return PlainOrder{kNoLink, true};
   }
-  std::vector<PassCell>& all = run.cells.all();
+  PassCellList& all = run.cells.all();
   std::vector<uint32_t>& link = run.order_links;
   if (link.size() != all.size()) link.assign(all.size(), kNoLink);
   if (run.order_plans.size() != all.size()) {
@@ -598,7 +598,7 @@ Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
   }
   if (!order || order->alone) return settle_on_stack(run, key, pc);
   // Only the last one is `pc` itself; the others wait on nothing left.
-  std::vector<PassCell>& all = run.cells.all();
+  PassCellList& all = run.cells.all();
   Value v;
   for (uint32_t i = order->first; i != kNoLink;) {
     PassCell& c = all[i];
@@ -708,7 +708,7 @@ ReadWay read_way(RecalcRun& run, const PassCell& pc, PlainReads& reads) {
 // The end of the stretch that starts at entry `i`, and the start of the one
 // that ends just before entry `end`.
 inline size_t stretch_end(const PassCells& cells, size_t i) noexcept { return cells.stretch_end(i, cells.size()); }
-inline size_t stretch_begin(const std::vector<PassCell>& all, size_t end) noexcept {
+inline size_t stretch_begin(const PassCellList& all, size_t end) noexcept {
   size_t j = end - 1;
   const PassCell* const cells = all.data();
   while (j > 0 && detail::row_and_form(cells[j]) == detail::row_and_form(cells[j - 1]) + 1) --j;
@@ -904,7 +904,7 @@ constexpr size_t kStretchBlock = 256;
 // leaves is left as it was.
 size_t finish_stretch_numbers(RecalcRun& run, ColumnStretch& stretch, const StretchCode& code, size_t at,
                               size_t end, bool down, bool d1904) {
-  std::vector<PassCell>& all = run.cells.all();
+  PassCellList& all = run.cells.all();
   PassCell* const cells = all.data();
   const size_t total = down ? at - end : end - at;  // end may be "one before 0"
   // A read anywhere, as finish_in_stretch reads it.
@@ -1044,7 +1044,7 @@ size_t finish_stretch_numbers(RecalcRun& run, ColumnStretch& stretch, const Stre
 // land at a fixed distance from the cell's row in a column of one entry a
 // row: the way with `way` the one found so far, `reading` counting the
 // cells that read the pass; none for Other.
-std::optional<ReadWay> stretch_read_way(const std::vector<PassCell>& all, size_t i, size_t end,
+std::optional<ReadWay> stretch_read_way(const PassCellList& all, size_t i, size_t end,
                                         const ColumnStretch::Read* const* landing, const PassCells::Steps* spans,
                                         size_t landings, uint64_t own_sheet, uint32_t own_col, ReadWay way,
                                         size_t& reading) {
@@ -1095,7 +1095,7 @@ ReadWay pass_read_way(RecalcRun& run, bool& stretches) {
   PlainReads reads;
   size_t reading = 0;
   size_t seen = 0;
-  const std::vector<PassCell>& all = run.cells.all();
+  const PassCellList& all = run.cells.all();
   ColumnStretch stretch;
   size_t one_by_one = 0;  // the entries before it are taken one by one
   for (size_t i = 0; i < all.size(); ++i) {
@@ -1254,7 +1254,7 @@ Value evaluate_cell_entry(RecalcRun& run, PassCell& cell) {
 // stretch by stretch (ColumnStretch); a cell the stretch's numbers do not
 // finish takes the plain way, which gives what finish_numbers would.
 void evaluate_stretches(RecalcRun& run, bool down) {
-  std::vector<PassCell>& all = run.cells.all();
+  PassCellList& all = run.cells.all();
   const size_t n = all.size();
   const bool d1904 = run.book.date_system == DateSystem::D1904;
   ColumnStretch stretch;
@@ -1318,7 +1318,7 @@ bool evaluate_in_row_order(RecalcRun& run) {
   bool stretches = false;
   const ReadWay way = pass_read_way(run, stretches);
   if (way != ReadWay::Down && way != ReadWay::Up) return false;
-  std::vector<PassCell>& all = run.cells.all();
+  PassCellList& all = run.cells.all();
   const size_t n = all.size();
   // The pass's cells lie in ascending order: a row below comes after.
   if (stretches) {

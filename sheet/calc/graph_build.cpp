@@ -726,7 +726,7 @@ struct BandAt {
   uint32_t number = 0;
   const Band* band = nullptr;
   uint32_t slots = 0;   // its cells
-  uint32_t blocks = 0;  // those held in blocks
+  uint32_t blocks = 0;  // those held in blocks (or its formula cells, when its appender found them)
 };
 
 constexpr uint32_t kNotSplit = UINT32_MAX;
@@ -792,6 +792,13 @@ struct BuildSlice {
 // The pieces the pass's room is faulted in by (a few dozen pages each).
 constexpr size_t kRoomPiece = size_t(128) << 10;
 
+// A stretch of a column of one shape this long or longer has its pass
+// entries (all but the first) written by the tasks that went through the
+// slices, in pieces of at most kFillPiece, while the gathering goes on: one
+// thread writing a million entries was the longest part of the build.
+constexpr size_t kLeastFilled = 1024;
+constexpr size_t kFillPiece = size_t(16) << 10;
+
 // How long a thread needing a slice another thread goes through watches
 // for it before it sleeps.
 constexpr std::chrono::microseconds kWatchSlice{1000};
@@ -849,10 +856,35 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
   const FormulaExpr* last_root = nullptr;
   std::vector<SheetRange> ranges;
   ClassifiedRefs split;
+  // Whether a formula cell holding shape `t` at its own cell (`row`, `col`)
+  // goes on the column of one shape the entry `up` stretches over, with
+  // that column's state at hand.
+  const auto goes_on = [&](const MetCell& up, const FormulaTree* t, uint32_t sheet, uint32_t row, uint32_t col,
+                           bool array) {
+    return t == last_tree && up.tree == last_root && up.split == kNotSplit && up.row + up.below + 1 == row &&
+           up.col == col && up.sheet == sheet && moved && moved_root == last_root && last_column &&
+           last_key == ColumnKey{sheet, col} && last_column->opener && last_column->root == last_root &&
+           last_column->row + 1 == row && array == up.array && last_root;
+  };
   for (const BandAt& b : bands) {
     const Band& band = *b.band;
     const detail::CellSlot* slots = band.slot_data();
     if (!slots) continue;  // a run of numbers: no formula there
+    // A band its appender found to hold no formula, or one column of one
+    // shape that goes on the column of the entry before: taken whole,
+    // without a look at its slots and the records they point at.
+    const detail::FormulaColumn known = band.formula_column(b.number);
+    if (known.state == detail::FormulaColumn::kNone) continue;
+    if (known.state == detail::FormulaColumn::kColumn && !out.met.empty()) {
+      MetCell& up = out.met.back();
+      const uint32_t first = (b.number << detail::kBandShift) | known.first;
+      const uint32_t last = (b.number << detail::kBandShift) | known.last;
+      if (goes_on(up, known.shape, b.sheet, first, known.col, false)) {
+        up.below += last - first + 1;
+        last_column->row = last;
+        continue;
+      }
+    }
     const size_t size = band.size();
     for (size_t k = 0; k < kScoutSlots && k < size; ++k)
       if (slots[k].is_block()) prefetch_span(slots[k].block(), sizeof(detail::CellBlock));
@@ -871,11 +903,7 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
       // do with it, without them.
       if (!out.met.empty()) {
         MetCell& up = out.met.back();
-        if (t == last_tree && up.tree == last_root && up.split == kNotSplit && up.row + up.below + 1 == row &&
-            up.col == col && up.sheet == b.sheet && anchor.row == row && anchor.col == col && moved &&
-            moved_root == last_root && last_column && last_key == ColumnKey{b.sheet, col} && last_column->opener &&
-            last_column->root == last_root && last_column->row + 1 == row &&
-            cell.formula->array.has_value() == up.array && last_root) {
+        if (anchor.row == row && anchor.col == col && goes_on(up, t, b.sheet, row, col, cell.formula->array.has_value())) {
           // And so on down the band while the cells go on alike.
           uint32_t at = row;
           const size_t j = cells_going_on(slots, i + 1, size, b.number << detail::kBandShift, col, t, up.array, at);
@@ -1036,6 +1064,8 @@ public:
 
   // From the next cell on, the walk adds the cells it meets to the pass.
   void gather_from_here() { pass_ = whole_pass_; }
+  // The formula cells it was told to expect (at least as many as there are).
+  size_t formulas() const noexcept { return formulas_; }
 
   // The spans gathered here (the workers' spans are added to its keys).
   BulkSpans bulk;
@@ -1302,6 +1332,13 @@ bool on_workers(size_t slots, size_t bands, Work&& work) {
 inline void count_band(BandAt& at) noexcept {
   const Band& band = *at.band;
   at.slots = uint32_t(band.size());
+  // A band whose formulas are known: as many as it holds (its other blocks,
+  // array values or large styles, are no formula cells).
+  if (const detail::FormulaColumn known = band.formula_column(at.number);
+      known.state != detail::FormulaColumn::kUnknown) {
+    at.blocks = known.state == detail::FormulaColumn::kColumn ? uint32_t(known.last - known.first) + 1 : 0;
+    return;
+  }
   if (const detail::CellSlot* held = band.slot_data())  // a run of numbers holds no block
     for (size_t i = 0; i < band.size(); ++i) at.blocks += held[i].is_block();
 }
@@ -1393,8 +1430,17 @@ void add_slice_spans(FlatMap<Key, std::vector<Span>>& into, FlatMap<Key, std::ve
 // A task that finds the next slice free goes through it itself, so none
 // ever waits for a slice nobody took. False, with nothing done, when the
 // recalculation has fewer than kLeastBuildWorkers workers.
+// When the parts of a build on the workers ended, for the detailed profile
+// (fine_clock_ms): the last slice gone through, the walk and the pass's
+// gathering.
+struct WalkTimes {
+  std::atomic<double> scanned{0};
+  double walked = 0;
+  double gathered = 0;
+};
+
 bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands, size_t slots, GraphWalk& walk,
-                     GatheredPass* pass, std::span<const CellKey> unchanged) {
+                     GatheredPass* pass, std::span<const CellKey> unchanged, WalkTimes* times) {
   const unsigned workers = recalc_workers();
   if (workers < kLeastBuildWorkers) return false;
   // A few slices per worker even out slices of unequal cost.
@@ -1419,6 +1465,12 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
     }
     slice.state.store(BuildSlice::kDone, std::memory_order_release);
     slice.state.notify_all();
+    if (times) {
+      const double now = fine_clock_ms();
+      for (double was = times->scanned.load(std::memory_order_relaxed);
+           was < now && !times->scanned.compare_exchange_weak(was, now, std::memory_order_relaxed);) {
+      }
+    }
   };
   const auto take = [](BuildSlice& slice) {
     uint8_t free = BuildSlice::kFree;
@@ -1443,6 +1495,46 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
       std::this_thread::yield();
     }
   };
+  // The pieces of entries the gathering left unwritten, published in order
+  // (`published`, then taken one by one (`taken`) and written (`filled`).
+  // Room for as many as the cells can make; a stretch finding the list full
+  // is written by the gathering itself.
+  // Shorter stretches and pieces where the parallel threshold is lowered:
+  // tests reach them with small workbooks so.
+  const size_t least_filled = std::clamp<size_t>(recalc_parallel_threshold() / 8, 2, kLeastFilled);
+  const size_t fill_piece = std::clamp<size_t>(recalc_parallel_threshold() * 2, 1, kFillPiece);
+  const size_t most_pieces = pass ? walk.formulas() / least_filled + walk.formulas() / fill_piece + 2 : 0;
+  std::vector<PassCells::Unwritten> pieces(most_pieces);
+  std::atomic<size_t> published{0}, taken{0}, filled{0};
+  // The gathering runs on some thread (which never waits for another task),
+  // and is over.
+  std::atomic<bool> gathering{false}, gathered{false};
+  // Writes the pieces published and not taken yet, and goes on waiting for
+  // more while the gathering runs; none waits for a gathering not started,
+  // which may be the next task of this very thread.
+  const auto fill = [&] {
+    for (unsigned spins = 0;;) {
+      size_t k = taken.load(std::memory_order_relaxed);
+      if (k < published.load(std::memory_order_acquire)) {
+        if (!taken.compare_exchange_weak(k, k + 1, std::memory_order_relaxed)) continue;
+        PassCells::write_down(pieces[k], 0, pieces[k].count);
+        filled.fetch_add(1, std::memory_order_release);
+        continue;
+      }
+      if (!gathering.load(std::memory_order_acquire) || gathered.load(std::memory_order_acquire) ||
+          stop.load(std::memory_order_relaxed)) {
+        if (taken.load(std::memory_order_relaxed) >= published.load(std::memory_order_acquire)) return;
+        continue;
+      }
+      if ((++spins & 15) == 0) std::this_thread::yield();
+    }
+  };
+  // Every piece written: before the list may grow to new room, and before
+  // anything else adds to it.
+  const auto all_filled = [&] {
+    fill();
+    while (filled.load(std::memory_order_acquire) < published.load(std::memory_order_acquire)) std::this_thread::yield();
+  };
   // Where the pass's gathering stopped (slices.size(): it did not), once
   // it is over; the walk waits for it before gathering itself.
   constexpr size_t kGathering = SIZE_MAX;
@@ -1459,6 +1551,7 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
             // tree: the walk adds from here on.
             for (size_t at; (at = gathered_to.load(std::memory_order_acquire)) == kGathering;)
               gathered_to.wait(at);
+            all_filled();
             walk.gather_from_here();
             gathering = true;
           }
@@ -1470,8 +1563,10 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
     }
   };
   const auto gatherer = [&] {
+    gathering.store(true, std::memory_order_release);
     size_t skip = 0;
     size_t k = 0;
+    size_t room = most_pieces;  // pieces not handed out yet
     for (; k < slices.size(); ++k) {
       BuildSlice& slice = slices[k];
       ready(slice);
@@ -1484,8 +1579,27 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
         }
         const CellKey key{m.sheet, m.row, m.col};
         if (unchanged.empty()) {
-          pass->cells.add(key, m.tree, m.anchor, m.array);
-          if (m.below > 0) pass->cells.add_down(CellKey{m.sheet, m.row + 1, m.col}, m.below, m.tree, m.array);
+          PassCells& cells = pass->cells;
+          // A list that would grow to new room must first have every piece
+          // written (its entries move along); it never does when the room
+          // made for the build's cells holds them all.
+          if (cells.all().capacity() - cells.all().size() < size_t(m.below) + 1) all_filled();
+          cells.add(key, m.tree, m.anchor, m.array);
+          if (m.below == 0) continue;
+          const CellKey below{m.sheet, m.row + 1, m.col};
+          PassCells::Unwritten u;
+          const size_t n = (size_t(m.below) - 1 + fill_piece - 1) / fill_piece;
+          if (m.below < least_filled || n > room || !cells.add_down_unwritten(below, m.below, m.tree, m.array, u)) {
+            cells.add_down(below, m.below, m.tree, m.array);
+            continue;
+          }
+          room -= n;
+          const size_t first = published.load(std::memory_order_relaxed);
+          for (size_t p = 0; p < n; ++p) {
+            const size_t from = p * fill_piece;
+            pieces[first + p] = PassCells::Unwritten{u.first + from, u.word + from, std::min(fill_piece, u.count - from)};
+          }
+          published.store(first + n, std::memory_order_release);
           continue;
         }
         for (uint32_t i = 0; i <= m.below; ++i) {
@@ -1497,6 +1611,7 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
       }
       if (stopped) break;
     }
+    gathered.store(true, std::memory_order_release);
     gathered_to.store(k, std::memory_order_release);
     gathered_to.notify_all();
   };
@@ -1506,7 +1621,7 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
   std::byte* room = nullptr;
   size_t room_bytes = 0;
   if (pass) {
-    std::vector<PassCell>& cells = pass->cells.all();
+    PassCellList& cells = pass->cells.all();
     room = reinterpret_cast<std::byte*>(cells.data() + cells.size());
     room_bytes = (cells.capacity() - cells.size()) * sizeof(PassCell);
   }
@@ -1520,12 +1635,17 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
     try {
       if (task == 0) {
         walker();
+        if (times) times->walked = fine_clock_ms();
+        fill();
       } else if (task == 1 && pass) {
         gatherer();
+        fill();
+        if (times) times->gathered = fine_clock_ms();
       } else {
         fault_in_room();
         for (size_t k; (k = next_free.fetch_add(1, std::memory_order_relaxed)) < slices.size();)
           if (take(slices[k])) go_through(slices[k]);
+        fill();
       }
     } catch (...) {
       fail();
@@ -1533,6 +1653,7 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
       if (task == 1 && pass) {
         gathered_to.store(0, std::memory_order_release);
         gathered_to.notify_all();
+        gathered.store(true, std::memory_order_release);
       }
     }
   });
@@ -1571,7 +1692,9 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
   const bool large = slots > 0 && slots >= recalc_parallel_threshold() && recalc_workers() >= kLeastBuildWorkers;
   GraphWalk walk(calc, workbook, pass, unchanged, formulas, !large || !pass);
   const double t_counted = fine_clock_ms();
-  const bool on_workers = large && walk_on_workers(workbook, bands, slots, walk, pass, unchanged);
+  WalkTimes times;
+  const bool on_workers =
+      large && walk_on_workers(workbook, bands, slots, walk, pass, unchanged, profile_detailed() ? &times : nullptr);
   if (!on_workers) {
     if (large) walk.gather_from_here();
     walk_in_one_thread(workbook, walk);
@@ -1597,6 +1720,11 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
                  std::string(on_workers ? "on the workers " : "") + profile_ms(t_walked - t_counted) +
                  " ms, span indexes " + profile_ms(t_spans - t_walked) + " ms, tables fitted " +
                  profile_ms(t_fit - t_spans) + " ms");
+    if (on_workers) {
+      const auto since = [&](double t) { return profile_ms(t > 0 ? t - t_counted : 0); };
+      profile_line("  graph on the workers: slices gone through by " + since(times.scanned.load()) + " ms, walked by " +
+                   since(times.walked) + " ms, pass gathered by " + since(times.gathered) + " ms");
+    }
   }
   // The graph stands over the values the workbook holds (an undo step, a
   // loaded file, a full recalculation that evaluates next): the used range

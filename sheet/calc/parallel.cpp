@@ -477,7 +477,7 @@ public:
   }
 
   RecalcRun& run_;
-  std::vector<PassCell>& all_;
+  PassCellList& all_;
   std::unique_ptr<uint16_t[]> level_;
 };
 
@@ -725,7 +725,7 @@ void build_totals_ahead(RecalcRun& run, WorkerPool& pool, const std::vector<std:
 // waiting. The number of cells it finished.
 template <class Entry>
 size_t evaluate_entries(RecalcRun& run, StoredExtents& extents, Entry&& entry, size_t n) {
-  std::vector<PassCell>& all = run.cells.all();
+  PassCellList& all = run.cells.all();
   const bool d1904 = run.book.date_system == DateSystem::D1904;
   TreeCache trees;
   LevelHost host(run, extents);
@@ -810,7 +810,7 @@ void keep_finite(uint8_t* __restrict ok, const double* __restrict numbers, size_
 
 size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, size_t end,
                                std::vector<uint32_t>& left) {
-  std::vector<PassCell>& all = run.cells.all();
+  PassCellList& all = run.cells.all();
   const auto leave_all = [&] {
     for (size_t i = first; i < end; ++i) left.push_back(uint32_t(i));
     return size_t(0);
@@ -1076,7 +1076,7 @@ void count_parallel_results_written(uint64_t n) noexcept { g_written.fetch_add(n
 
 size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels_out) {
   const unsigned workers = recalc_workers();
-  std::vector<PassCell>& all = run.cells.all();
+  PassCellList& all = run.cells.all();
   const size_t n = all.size();
   if (workers <= 1 || n == 0 || n < g_threshold.load(std::memory_order_relaxed)) return 0;
   if (run.iterative || !run.spills.empty() || !run.chain.empty()) return 0;

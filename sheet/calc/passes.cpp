@@ -215,7 +215,7 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     // Cells sharing a shape share its nodes: a root met at a stage just
     // before is in cache already and is not walked again. Cells the
     // workers finished are neither loaded nor asked for.
-    std::vector<PassCell>& all = run.cells.all();
+    PassCellList& all = run.cells.all();
     const size_t n = all.size();
     const FormulaExpr* staged[3] = {};
     const auto ahead = [&](size_t i, size_t stage) -> const FormulaExpr* {

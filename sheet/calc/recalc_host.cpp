@@ -1,6 +1,7 @@
 #include "sheet/calc/recalc_host.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <limits>
 #include <unordered_map>
@@ -98,8 +99,12 @@ PassCell& PassCells::add(const CellKey& key, const FormulaExpr* root, CellRef an
   form.array_formula = array_formula;
   const uint32_t f = form_of(form);
   if (!cells_.empty()) {
-    const CellKey last = this->key(cells_.back());
-    if (last == key) {
+    // The last entry may be one add_down_unwritten left unwritten: its key
+    // is kept apart, and no cell of its key comes again.
+    const bool unwritten = unwritten_.index + 1 == cells_.size();
+    const CellKey last = unwritten ? unwritten_.key : this->key(cells_.back());
+    assert(!(unwritten && last == key));
+    if (last == key && !unwritten) {
       if (!downs_.empty() && downs_.back().end == cells_.size() && --downs_.back().end == downs_.back().first)
         downs_.pop_back();
       cells_.back().form = f;
@@ -169,10 +174,57 @@ private:
 
 }  // namespace
 
-void PassCells::add_down(const CellKey& key, uint32_t count, const FormulaExpr* root, bool array_formula) {
-  if (count == 0) return;
+namespace {
+
+// Entries that the growth of the pass's list leaves unwritten, as many as
+// the distance between two of them.
+class UnwrittenRows {
+public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = UnwrittenEntry;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const UnwrittenEntry*;
+  using reference = UnwrittenEntry;
+
+  UnwrittenRows() noexcept = default;
+  explicit UnwrittenRows(difference_type at) noexcept : at_(at) {}
+
+  UnwrittenEntry operator*() const noexcept { return {}; }
+  UnwrittenEntry operator[](difference_type) const noexcept { return {}; }
+  UnwrittenRows& operator++() noexcept { return *this += 1; }
+  UnwrittenRows operator++(int) noexcept {
+    UnwrittenRows was = *this;
+    ++*this;
+    return was;
+  }
+  UnwrittenRows& operator--() noexcept { return *this -= 1; }
+  UnwrittenRows operator--(int) noexcept {
+    UnwrittenRows was = *this;
+    --*this;
+    return was;
+  }
+  UnwrittenRows& operator+=(difference_type n) noexcept {
+    at_ += n;
+    return *this;
+  }
+  UnwrittenRows& operator-=(difference_type n) noexcept { return *this += -n; }
+  friend UnwrittenRows operator+(UnwrittenRows a, difference_type n) noexcept { return a += n; }
+  friend UnwrittenRows operator+(difference_type n, UnwrittenRows a) noexcept { return a += n; }
+  friend UnwrittenRows operator-(UnwrittenRows a, difference_type n) noexcept { return a -= n; }
+  friend difference_type operator-(const UnwrittenRows& a, const UnwrittenRows& b) noexcept { return a.at_ - b.at_; }
+  friend bool operator==(const UnwrittenRows&, const UnwrittenRows&) noexcept = default;
+  friend auto operator<=>(const UnwrittenRows&, const UnwrittenRows&) noexcept = default;
+
+private:
+  difference_type at_ = 0;
+};
+
+}  // namespace
+
+template <class Rows>
+uint32_t PassCells::append_down(const CellKey& key, uint32_t count, const FormulaExpr* root, bool array_formula,
+                                Rows&& rows_of) {
   add(key, root, CellRef{key.row, key.col}, array_formula);
-  if (count == 1) return;
   // The rows below the first are past row 0: each is a shape at its cell.
   Form form;
   form.root = root;
@@ -182,19 +234,54 @@ void PassCells::add_down(const CellKey& key, uint32_t count, const FormulaExpr* 
   form.array_formula = array_formula;
   const uint32_t f = form_of(form);
   const size_t first = cells_.size();
-  const RowsOfForm rows(uint64_t(f) << 32 | (key.row + 1));
+  const auto rows = rows_of(f);
   cells_.insert(cells_.end(), rows, rows + (count - 1));
   // The first cell's entry (the last before them) is of the run when add
   // gave it the same form; the run goes on one before it when that one
-  // continues it.
+  // continues it. (The entries from `first` on may be unwritten yet: their
+  // rows are known.)
   const uint32_t from = cells_[first - 1].form == f ? uint32_t(first - 1) : uint32_t(first);
-  if (from > 0 && !downs_.empty() && downs_.back().end == from && cells_[from - 1].form == f &&
-      cells_[from - 1].row + 1 == cells_[from].row) {
+  const uint32_t from_row = from == first ? key.row + 1 : key.row;
+  // The entry before `from`, which may be an unwritten one.
+  const auto form_and_row = [&](size_t i) {
+    if (i == unwritten_.index) return std::pair<uint32_t, uint32_t>(unwritten_.form, unwritten_.key.row);
+    return std::pair<uint32_t, uint32_t>(cells_[i].form, uint32_t(cells_[i].row));
+  };
+  if (from > 0 && !downs_.empty() && downs_.back().end == from && form_and_row(from - 1).first == f &&
+      form_and_row(from - 1).second + 1 == from_row) {
     downs_.back().end = uint32_t(cells_.size());
   } else {
     downs_.push_back(Down{from, uint32_t(cells_.size())});
   }
+  return f;
 }
+
+void PassCells::add_down(const CellKey& key, uint32_t count, const FormulaExpr* root, bool array_formula) {
+  if (count == 0) return;
+  if (count == 1) {
+    add(key, root, CellRef{key.row, key.col}, array_formula);
+    return;
+  }
+  append_down(key, count, root, array_formula,
+              [&](uint32_t f) { return RowsOfForm(uint64_t(f) << 32 | (key.row + 1)); });
+}
+
+bool PassCells::add_down_unwritten(const CellKey& key, uint32_t count, const FormulaExpr* root, bool array_formula,
+                                   Unwritten& out) {
+  if (count < 2 || cells_.capacity() - cells_.size() < count) return false;
+  const uint32_t f = append_down(key, count, root, array_formula, [](uint32_t) { return UnwrittenRows(); });
+  out.first = cells_.data() + (cells_.size() - (count - 1));
+  out.word = uint64_t(f) << 32 | (key.row + 1);
+  out.count = count - 1;
+  unwritten_ = Unwritten_last{cells_.size() - 1, CellKey{key.sheet, key.row + count - 1, key.col}, f};
+  return true;
+}
+
+void PassCells::write_down(const Unwritten& u, size_t from, size_t to) noexcept {
+  const RowsOfForm rows(u.word);
+  std::copy(rows + std::ptrdiff_t(from), rows + std::ptrdiff_t(to), u.first + from);
+}
+
 
 size_t PassCells::stretch_end(size_t from, size_t limit) const noexcept {
   limit = std::min(limit, cells_.size());
@@ -220,6 +307,7 @@ size_t PassCells::stretch_end(size_t from, size_t limit) const noexcept {
 
 void PassCells::seal() {
   sealed_ = true;
+  unwritten_ = Unwritten_last{};  // written by now, and may move below
   columns_.clear();
   column_of_.clear();
   // Cells added in strictly ascending order (a pass over a sorted list, a

@@ -575,6 +575,35 @@ struct PassCell {
 static_assert(sizeof(PassCell) == 16);
 static_assert(kMaxRow < (uint32_t(1) << 20) && kMaxCol <= UINT16_MAX);
 
+// The entries of a pass: a vector whose growth by a run of entries left
+// unwritten (PassCells::add_down_unwritten) writes nothing, so that the
+// threads of a graph's build write those entries side by side
+// (PassCells::write_down). An entry is an aggregate, which the allocation
+// brings to life without a constructor; every other growth constructs as
+// std::allocator does.
+struct UnwrittenEntry {
+  // What an insertion amid the list would copy (the growth at its end
+  // never does): a fresh entry.
+  operator PassCell() const noexcept { return PassCell{}; }
+};
+template <class T>
+struct PassCellAllocator : std::allocator<T> {
+  using value_type = T;
+  PassCellAllocator() noexcept = default;
+  template <class U>
+  PassCellAllocator(const PassCellAllocator<U>&) noexcept {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  void construct(U*, UnwrittenEntry) noexcept {}
+  friend bool operator==(const PassCellAllocator&, const PassCellAllocator&) noexcept { return true; }
+};
+using PassCellList = std::vector<PassCell, PassCellAllocator<PassCell>>;
+static_assert(std::is_aggregate_v<PassCell> && std::is_trivially_copyable_v<PassCell> &&
+              std::is_trivially_destructible_v<PassCell>);
+
 namespace detail {
 // An entry's second 8 bytes: its row in the low bits, its state, kind and
 // ordering marks above, its form in the high half. Entries alike but for
@@ -631,6 +660,18 @@ public:
   // add for the `count` cells from `key` down its column, each with `root`
   // anchored at the cell itself.
   void add_down(const CellKey& key, uint32_t count, const FormulaExpr* root, bool array_formula);
+  // The same with the entries below the first left unwritten, room
+  // permitting (nothing is added otherwise: false): write_down writes them,
+  // from any thread, before anything reads them.
+  struct Unwritten {
+    PassCell* first = nullptr;  // the entry of key.row + 1
+    uint64_t word = 0;          // its second 8 bytes (detail::row_and_form)
+    size_t count = 0;
+  };
+  bool add_down_unwritten(const CellKey& key, uint32_t count, const FormulaExpr* root, bool array_formula,
+                          Unwritten& out);
+  // Writes entries from .. to - 1 of `u`.
+  static void write_down(const Unwritten& u, size_t from, size_t to) noexcept;
   void seal();
   // The first entry after `from` (and at most `limit`) that does not hold
   // the form of the one before it on the next row: the end of the stretch
@@ -746,8 +787,8 @@ public:
   size_t size() const noexcept { return cells_.size(); }
   bool empty() const noexcept { return cells_.empty(); }
   // In ascending key order once sealed.
-  std::vector<PassCell>& all() noexcept { return cells_; }
-  const std::vector<PassCell>& all() const noexcept { return cells_; }
+  PassCellList& all() noexcept { return cells_; }
+  const PassCellList& all() const noexcept { return cells_; }
 
 private:
   struct Form {
@@ -761,6 +802,10 @@ private:
     bool operator==(const Form&) const = default;
   };
   uint32_t form_of(const Form& form);
+  // add_down's entries below the first, made by `rows_of(form)` (their
+  // first, RowsOfForm or the unwritten ones); their form.
+  template <class Rows>
+  uint32_t append_down(const CellKey& key, uint32_t count, const FormulaExpr* root, bool array_formula, Rows&& rows_of);
 
   struct Column {
     uint32_t first_row = 0;
@@ -777,7 +822,7 @@ private:
   // find_in for a column without a step (row within its span).
   const PassCell* find_off_step(const Column& c, uint32_t row) const noexcept;
   enum : uint32_t { kNumber = 0, kBool = 1, kError = 2, kKept = 3 };
-  std::vector<PassCell> cells_;
+  PassCellList cells_;
   // The entries each add_down appended, [first, end) in ascending order:
   // one form, one row after another. Entries keep their rows and forms
   // (only a repeat of the last key changes its form, and the run then
@@ -787,6 +832,14 @@ private:
     uint32_t end = 0;
   };
   std::vector<Down> downs_;
+  // The last entry of the last add_down_unwritten, while nothing may read
+  // it yet: its index, key and form (an index past the end: none).
+  struct Unwritten_last {
+    size_t index = SIZE_MAX;
+    CellKey key;
+    uint32_t form = 0;
+  };
+  Unwritten_last unwritten_;
   // Values kept apart, and the free places among them.
   std::vector<Value> kept_;
   std::vector<uint32_t> free_kept_;

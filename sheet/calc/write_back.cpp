@@ -93,7 +93,7 @@ constexpr size_t kNumberRun = 1024;
 // The Done cells from entry `i` (before `end`) that hold numbers and follow
 // one another down a column of one form, at most kNumberRun, their numbers
 // into `out`: how many (0 when entry `i` holds no number).
-size_t number_run(const PassCells& cells, const std::vector<PassCell>& all, size_t i, size_t end, double* out) {
+size_t number_run(const PassCells& cells, const PassCellList& all, size_t i, size_t end, double* out) {
   if (all[i].state != PassState::Done || !cells.number(all[i], out[0])) return 0;
   // The entries after it in the same state and of the same kind, its form
   // on the next rows, differ from the one before by 1 in their second 8
@@ -147,7 +147,7 @@ constexpr size_t kWriteTask = 4096;
 // the store's chunk list. False, with nothing done, for a pass too small,
 // cells not in strictly ascending order, or one worker.
 bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWriter& writable) {
-  const std::vector<PassCell>& all = cells.all();
+  const PassCellList& all = cells.all();
   const size_t n = all.size();
   const size_t threshold = recalc_parallel_threshold();
   if (n < std::max<size_t>(threshold, 2) || recalc_workers() <= 1) return false;
@@ -325,7 +325,7 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
   if (!write_values_on_workers(workbook, cells, writable)) {
     BandCursor cursor;
     CellWriter writer;
-    const std::vector<PassCell>& all = cells.all();
+    const PassCellList& all = cells.all();
     double numbers[kNumberRun];
     for (size_t i = 0; i < all.size(); ++i) {
       const PassCell& pc = all[i];
@@ -356,7 +356,7 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
   };
   std::vector<Freed> freed;
   std::vector<uint64_t> clipped_done;
-  const std::vector<PassCell>& entries = cells.all();
+  const PassCellList& entries = cells.all();
   const bool own_keys = pass_list.empty();
   // A pass that spilled nothing over sheets that hold no spill has nothing
   // to place or free: the cells are not looked at one by one.

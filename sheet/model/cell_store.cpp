@@ -604,7 +604,7 @@ void Band::to_slots() {
   Slots slots;
   slots.reserve(run_.size());
   for (std::size_t i = 0; i < run_.size(); ++i) slots.emplace_back(run_slot(i));
-  slots_ = std::move(slots);
+  slots_.written() = std::move(slots);
   run_ = detail::NumberRun();
 }
 
@@ -719,7 +719,7 @@ CellHandle CellStore::get_mut(uint32_t row, uint32_t col) {
   // (a run turned into slots too).
   Band& band = c->chunk.make_mut().bands_[b].band.make_mut();
   band.to_slots();
-  return CellHandle(band.slots_[i]);
+  return CellHandle(band.slots_.written()[i]);
 }
 
 CellHandle CellWriter::enter(CellStore& store, uint32_t row, uint32_t col) {
@@ -820,7 +820,7 @@ std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std:
             const double d = numbers[base + r - first_row];
             if (!detail::holds_number(s, d)) {
               if (own) {
-                own->slots_[i].put_number(d);
+                own->slots_.values_written()[i].put_number(d);
                 ++written;
               } else {
                 at[n] = uint32_t(i);
@@ -836,7 +836,7 @@ std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std:
               // column's cells lie `stride` slots apart, each compared and
               // written as it is reached (in locals, which the loop keeps
               // in registers).
-              detail::CellSlot* const slots = own->slots_.data();
+              detail::CellSlot* const slots = own->slots_.values_written().data();
               const std::size_t step = stride;
               const double* number = numbers.data() + (base + key_row(want) - first_row);
               const std::size_t stop = std::min<std::size_t>(size, i + step * (key_row(end) - key_row(want) + 1) + 1);
@@ -878,7 +878,7 @@ std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std:
         // indexes still hold (a run turned into slots too).
         Band& band = writable(writable(chunks_[c].chunk).bands_[b].band);
         band.to_slots();
-        for (std::size_t k = 0; k < n; ++k) band.slots_[at[k]].put_number(numbers[base + rows[k] - first_row]);
+        for (std::size_t k = 0; k < n; ++k) band.slots_.values_written()[at[k]].put_number(numbers[base + rows[k] - first_row]);
         written += n;
       }
       row = base + to + 1;
@@ -906,7 +906,7 @@ void CellStore::put(uint32_t row, uint32_t col, Cell cell) {
   }
   Band& band = writable(it->band);
   band.to_slots();
-  Slots& s = band.slots_;
+  Slots& s = band.slots_.written();
   const uint32_t rib = row & (kBandRows - 1);
   const uint32_t key = slot_key(rib, col);
   if (s.empty() || s.back().key() < key) {
@@ -981,11 +981,14 @@ void CellAppender::append_slow(CellStore& store, uint32_t row, uint32_t col, Cel
   // Band blocks that appending makes or grows come from slabs.
   const detail::SlabScope slabs;
   const uint32_t number = row >> kBandShift;
+  // What the band the cell goes into holds in formulas, when that is known
+  // and the cell goes after its last cell: the put below forgets it.
+  detail::FormulaColumn known;
   if (band_ && &store == store_ && still_last(store)) {
-    if (number == number_ && cell.is_blank() && row <= kMaxRow && col <= kMaxCol &&
-        slot_key(row & (kBandRows - 1), col) > band_->key(band_->size() - 1)) {
-      return;  // clears a position past the band's last cell: nothing there
-    }
+    const bool after_last = number == number_ && row <= kMaxRow && col <= kMaxCol &&
+                            slot_key(row & (kBandRows - 1), col) > band_->key(band_->size() - 1);
+    if (after_last && cell.is_blank()) return;  // clears a position past the band's last cell: nothing there
+    if (after_last) known = band_->formula_column(number_);
     if (number != number_) {
       // Leaving a band: its size sizes the next one.
       last_size_ = band_->size();
@@ -1000,6 +1003,8 @@ void CellAppender::append_slow(CellStore& store, uint32_t row, uint32_t col, Cel
   if (row > kMaxRow || col > kMaxCol) return;
   const bool blank = cell.is_blank();
   const uint32_t tag = number_tag(cell);
+  // The record stays alive in the store once put.
+  const Formula* formula = cell.formula.get();
   store.put(row, col, std::move(cell));
   if (blank || store.chunks_.empty()) return;
   ChunkRef& c = store.chunks_.back();
@@ -1007,6 +1012,8 @@ void CellAppender::append_slow(CellStore& store, uint32_t row, uint32_t col, Cel
   // Not the last band (a cell written above the others): nothing to remember.
   if (b.number != number || !b.band.unique()) return;
   Band& band = writable(b.band);
+  // The band holds this cell alone: no formula but its own.
+  if (band.size() == 1) known = detail::FormulaColumn{nullptr, uint16_t(number), 0, 0, 0, detail::FormulaColumn::kNone};
   if (band.slots_.size() == 1) {
     // A band just started: the room its neighbour above needed, else the
     // declared width's (bounded: the width is the file's word, not a fact).
@@ -1027,11 +1034,16 @@ void CellAppender::append_slow(CellStore& store, uint32_t row, uint32_t col, Cel
       run.tag = tag;
       run.width = 1;
       run.next = run.first + (1u << detail::kColBits);
-      band.slots_ = Slots();
+      band.slots_.written() = Slots();
       band.run_ = std::move(run);
     } else if (room > band.slots_.capacity()) {
-      band.slots_.reserve(room);
+      band.slots_.appended().reserve(room);
     }
+  }
+  if (!band.is_run()) {
+    if (known.state == detail::FormulaColumn::kNone) known.number = uint16_t(number);
+    if (formula) note_formula(known, number, slot_key(row & (kBandRows - 1), col), *formula);
+    band.slots_.appended_column() = known;
   }
   store_ = &store;
   chunk_ = c.chunk.get();
@@ -1103,7 +1115,7 @@ std::optional<Cell> CellStore::remove(uint32_t row, uint32_t col) {
     // The band goes: take the cell without copying a shared band first.
     std::optional<Cell> out;
     if (band.unique() && !band->is_run()) {
-      out.emplace(band.make_mut().slots_[0].take());
+      out.emplace(band.make_mut().slots_.written()[0].take());
     } else {
       out.emplace(band->slot(0).to_cell());
     }
@@ -1113,7 +1125,7 @@ std::optional<Cell> CellStore::remove(uint32_t row, uint32_t col) {
   }
   Band& own = band.make_mut();
   own.to_slots();
-  Slots& s = own.slots_;
+  Slots& s = own.slots_.written();
   Cell out = s[i].take();
   s.erase(s.begin() + static_cast<std::ptrdiff_t>(i));
   return out;
@@ -1190,7 +1202,7 @@ std::vector<PlacedCell> CellStore::take_range(const RangeRef& range) {
       bands = &own;
       Band& band = own[bi].band.make_mut();
       band.to_slots();
-      Slots& s = band.slots_;
+      Slots& s = band.slots_.written();
       keep_slots_if(s, lo, [&](CellSlot& slot, std::size_t i) {
         const uint32_t c = key_col(slot.key());
         if (i < hi && c >= r.start.col && c <= r.end.col) {
@@ -1349,7 +1361,7 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
   std::vector<Info> info(old.size());
   for (std::size_t i = 0; i < old.size(); ++i) {
     const uint32_t base = old[i].number << kBandShift;
-    if (old[i].band.unique() && !old[i].band->is_run()) info[i].own = &old[i].band.make_mut().slots_;
+    if (old[i].band.unique() && !old[i].band->is_run()) info[i].own = &old[i].band.make_mut().slots_.written();
     const Band& band = *old[i].band;
     for (std::size_t j = 0; j < band.size(); ++j) {
       const detail::SlotView s = band.slot(j);
@@ -1450,7 +1462,7 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
     };
 
     auto band = Shared<Band>::make();
-    Slots& out = band.make_mut().slots_;
+    Slots& out = band.make_mut().slots_.written();
     if (here < 0 || !info[here].stays) {
       std::size_t n = 0;
       each_moved([&](std::size_t, std::size_t, uint32_t) { ++n; });
@@ -1516,7 +1528,7 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
   std::deque<Slots> unpacked;
   std::map<uint32_t, const Slots*> outside;  // those of bands beyond the rows in reach, by number
   const auto slots_of = [&](const Band& band) -> const Slots* {
-    if (!band.is_run()) return &band.slots_;
+    if (!band.is_run()) return &band.slots_.get();
     Slots& s = unpacked.emplace_back();
     s.reserve(band.size());
     for (std::size_t i = 0; i < band.size(); ++i) s.emplace_back(band.slot(i));
@@ -1552,7 +1564,7 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
     } else {
       const Band* band = before.band(number);
       if (band == nullptr) return;
-      const Slots* s = &band->slots_;
+      const Slots* s = &band->slots_.get();
       if (band->is_run()) {
         auto [at, fresh_entry] = outside.try_emplace(number, nullptr);
         if (fresh_entry) at->second = slots_of(*band);
@@ -1611,7 +1623,7 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
       incoming = incoming - std::size_t(mine_end - mine_begin) + std::size_t(from_end - from_begin);
     }
     auto band = Shared<Band>::make();
-    Slots& out = band.make_mut().slots_;
+    Slots& out = band.make_mut().slots_.written();
     out.reserve(incoming);
     for (uint32_t rib = 0; rib < kBandRows; ++rib) {
       const uint32_t row = base | rib;
@@ -1718,7 +1730,7 @@ void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std
       // the same count, so shifting their keys keeps the band sorted.
       Band& band = own[bi].band.make_mut();
       band.to_slots();
-      Slots& s = band.slots_;
+      Slots& s = band.slots_.written();
       keep_slots_if(s, 0, [&](CellSlot& slot, std::size_t) {
         if (!selected(slot)) return true;
         const bool off_sheet = count > kMaxCol - key_col(slot.key());
@@ -1823,6 +1835,37 @@ std::string check_slot(const detail::SlotView& s) {
 }
 }  // namespace
 
+namespace {
+
+// Invariant 9: what a band is known to hold in formulas is what its slots
+// hold; empty when it is, or nothing is known.
+std::string check_formula_column(const Band& band, uint32_t number) {
+  const detail::FormulaColumn known = band.formula_column(number);
+  if (known.state == detail::FormulaColumn::kUnknown) return {};
+  if (known.state == detail::FormulaColumn::kColumn &&
+      (known.shape == nullptr || known.first > known.last || known.last >= kBandRows || known.col > kMaxCol)) {
+    return "formula column out of shape";
+  }
+  uint32_t next = known.first;  // the row of the next formula cell the column wants
+  for (std::size_t j = 0; j < band.size(); ++j) {
+    const detail::SlotView slot = band.slot(j);
+    if (!slot.has_formula()) continue;
+    if (known.state == detail::FormulaColumn::kNone) return "formula cell in a band known to hold none";
+    const uint32_t row = key_row(slot.key()), col = key_col(slot.key());
+    const CellRef own{(number << kBandShift) | row, col};
+    if (col != known.col || row != next || next > known.last ||
+        !slot.block_cell().formula->holds_shape_at(known.shape, own)) {
+      return "formula cell at row " + std::to_string(row) + ", column " + std::to_string(col) +
+             " not of the known column";
+    }
+    ++next;
+  }
+  if (known.state == detail::FormulaColumn::kColumn && next != known.last + 1u) return "formula cells missing from the known column";
+  return {};
+}
+
+}  // namespace
+
 std::expected<void, std::string> CellStore::check_invariants() const {
   const auto fail = [](std::string m) { return std::unexpected(std::move(m)); };
   std::size_t total = 0;
@@ -1860,6 +1903,7 @@ std::expected<void, std::string> CellStore::check_invariants() const {
           return fail(where + ", slot " + std::to_string(j) + ": " + form);
         }
       }
+      if (auto known = check_formula_column(s, b.number); !known.empty()) return fail(where + ": " + known);
       total += s.size();
     }
   }

@@ -55,6 +55,8 @@
 //     it to leave the run to its slow path); its width is at least 1 and at most its
 //     number of cells, its rectangle stays within the band's rows and the
 //     sheet's columns, and its cells are plain numbers.
+//  9. What a band is known to hold in formulas (Band::formula_column) is
+//     what its slots hold: no formula cell, or exactly the column it names.
 // `put` never stores a cell that is all empty (Empty value, no formula,
 // style 0); cells changed through `get_mut` or a CellWriter are stored as
 // they are (in the form that fits them).
@@ -519,6 +521,55 @@ struct NumberRun {
   std::size_t size() const noexcept { return payloads.size(); }
   bool empty() const noexcept { return payloads.empty(); }
 };
+// What a band of slots is known to hold in formulas, for the graph's build,
+// which then need not read a million formula records to find a column of
+// one shape: either no formula cell, or exactly the cells of one column on
+// rows `first`..`last` of the band, each holding the record of `shape`
+// anchored at its own cell, none an array formula. Only the appender finds
+// it, as it fills a band in order; every other write forgets it (MarkedSlots).
+struct FormulaColumn {
+  enum State : uint8_t { kUnknown = 0, kNone = 1, kColumn = 2 };
+  const FormulaTree* shape = nullptr;
+  uint16_t number = 0;  // the band it was found for (a moved band forgets nothing else)
+  uint16_t col = 0;
+  uint8_t first = 0;
+  uint8_t last = 0;
+  State state = kUnknown;
+};
+static_assert(sizeof(FormulaColumn) == 16);
+
+// A band's slots with what is known of its formulas: a look reads them as
+// the vector; a write goes through `written`, which forgets what was known,
+// or `values_written` for a write that leaves every formula where it is and
+// what it is (a result given to a formula cell, a number to a plain one).
+class MarkedSlots {
+public:
+  std::size_t size() const noexcept { return v_.size(); }
+  bool empty() const noexcept { return v_.empty(); }
+  std::size_t capacity() const noexcept { return v_.capacity(); }
+  const CellSlot* data() const noexcept { return v_.data(); }
+  const CellSlot& operator[](std::size_t i) const noexcept { return v_[i]; }
+  const CellSlot& back() const noexcept { return v_.back(); }
+  auto begin() const noexcept { return v_.begin(); }
+  auto end() const noexcept { return v_.end(); }
+  const BandSlots& get() const noexcept { return v_; }
+  operator const BandSlots&() const noexcept { return v_; }
+
+  BandSlots& written() noexcept {
+    column_ = FormulaColumn{};
+    return v_;
+  }
+  BandSlots& values_written() noexcept { return v_; }
+  // For the appender, which keeps what is known itself as it fills the band.
+  BandSlots& appended() noexcept { return v_; }
+
+  const FormulaColumn& column() const noexcept { return column_; }
+  FormulaColumn& appended_column() noexcept { return column_; }
+
+private:
+  BandSlots v_;
+  FormulaColumn column_;
+};
 }  // namespace detail
 
 // A read-only look at a stored cell, used as `const Cell*` was: null, or
@@ -666,6 +717,16 @@ public:
   // The cell at a row within the band and a column, or null.
   CellPtr find(uint32_t row_in_band, uint32_t col) const noexcept;
 
+  // What band `number` is known to hold in formulas (detail::FormulaColumn):
+  // a run none; a band of slots what its appender found, while no other
+  // write came and the band has not moved; kUnknown otherwise.
+  detail::FormulaColumn formula_column(uint32_t number) const noexcept {
+    if (!run_.empty()) return detail::FormulaColumn{nullptr, 0, 0, 0, 0, detail::FormulaColumn::kNone};
+    const detail::FormulaColumn& c = slots_.column();
+    if (c.state == detail::FormulaColumn::kUnknown || c.number != number) return {};
+    return c;
+  }
+
   // A run band's cells of one column, rows `from`..`to` of the band, top to
   // bottom: on_cell(row_in_band, slot) until it returns false; false when
   // it stopped.
@@ -727,7 +788,7 @@ private:
     }
   }
 
-  detail::BandSlots slots_;
+  detail::MarkedSlots slots_;
   detail::NumberRun run_;
 };
 
@@ -1167,7 +1228,7 @@ private:
   }
   CellHandle hit(std::size_t i) {
     next_ = i + 1;
-    return CellHandle(band_->slots_[i]);
+    return CellHandle(band_->slots_.written()[i]);
   }
   CellHandle miss(std::size_t i) noexcept {
     next_ = i;
@@ -1220,9 +1281,10 @@ public:
   void append(CellStore& store, uint32_t row, uint32_t col, Cell&& cell) {
     if (band_ && &store == store_ && (row >> detail::kBandShift) == number_ && !cell.is_blank() &&
         col <= kMaxCol && (sole_ || still_last(store))) [[likely]] {
-      detail::BandSlots& s = band_->slots_;
+      detail::BandSlots& s = band_->slots_.appended();
       const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
       if (detail::has_room(s) && s.back().key() < key) {
+        if (cell.formula) note_formula(key, *cell.formula);
         s.emplace_back(std::move(cell), key);
         ++store.len_;
         return;
@@ -1238,7 +1300,7 @@ public:
   [[gnu::always_inline]] void append_number(CellStore& store, uint32_t row, uint32_t col, double d) {
     if (holds_last(store, row, col)) [[likely]] {
       Band& band = *band_;
-      detail::BandSlots& s = band.slots_;
+      detail::BandSlots& s = band.slots_.appended();  // a number: the band's formulas stay
       const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
       if (detail::has_room(s)) {
         if (s.back().key() < key) {
@@ -1264,9 +1326,10 @@ public:
   [[gnu::always_inline]] void append_formula(CellStore& store, uint32_t row, uint32_t col,
                                              Shared<Formula>&& formula) {
     if (holds_last(store, row, col)) [[likely]] {
-      detail::BandSlots& s = band_->slots_;
+      detail::BandSlots& s = band_->slots_.appended();
       const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
       if (detail::has_room(s) && s.back().key() < key && formula) {
+        note_formula(key, *formula);
         // The block is made before the slot: the room is there, so nothing
         // can fail once the slot is pushed.
         s.emplace_back(detail::CellBlock::around(std::move(formula)), key);
@@ -1284,6 +1347,33 @@ private:
   [[gnu::always_inline]] bool holds_last(const CellStore& store, uint32_t row, uint32_t col) const noexcept {
     return &store == store_ && (row >> detail::kBandShift) == number_ && col <= kMaxCol &&
            (sole_ || still_last(store));
+  }
+  // The remembered band's formulas (detail::FormulaColumn) with one more,
+  // the record `f` going into the slot of `key` after its last: still one
+  // column of one shape, each at its own cell, or no longer known.
+  void note_formula(uint32_t key, const Formula& f) noexcept {
+    note_formula(band_->slots_.appended_column(), number_, key, f);
+  }
+  static void note_formula(detail::FormulaColumn& known, uint32_t number, uint32_t key, const Formula& f) noexcept {
+    using detail::FormulaColumn;
+    const uint32_t r = detail::key_row(key), col = detail::key_col(key);
+    const CellRef own{(number << detail::kBandShift) | r, col};
+    if (known.state == FormulaColumn::kColumn) [[likely]] {
+      if (known.last + 1u == r && known.col == col && f.holds_shape_at(known.shape, own)) [[likely]] {
+        known.last = uint8_t(r);
+      } else {
+        known.state = FormulaColumn::kUnknown;
+      }
+      return;
+    }
+    if (known.state == FormulaColumn::kUnknown) return;
+    CellRef at;
+    const FormulaTree* shape = f.shape(at);
+    if (shape && f.holds_shape_at(shape, own)) {
+      known = FormulaColumn{shape, uint16_t(number), uint16_t(col), uint8_t(r), uint8_t(r), FormulaColumn::kColumn};
+    } else {
+      known.state = FormulaColumn::kUnknown;
+    }
   }
   [[gnu::noinline]] void append_number_slow(CellStore& store, uint32_t row, uint32_t col, double d);
   [[gnu::noinline]] void append_formula_slow(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula);

@@ -114,6 +114,14 @@ public:
     return is_anchored() ? tree_.get() : nullptr;
   }
 
+  // Whether the record is `shape` anchored at `at` (not A1), with no array
+  // range: what shape() gives, without its two looks at the anchor.
+  bool holds_shape_at(const FormulaTree* shape, CellRef at) const noexcept {
+    const CellRef mine = anchor();
+    return tree_.get() == shape && mine.row == at.row && mine.col == at.col && (at.row | at.col) != 0 &&
+           !array.has_value();
+  }
+
   // The equality of stored cells: the same text, the same presence of a
   // tree, structurally equal trees (an anchored record's as the tree it
   // stands for), the same array range.

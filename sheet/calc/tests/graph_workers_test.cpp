@@ -20,6 +20,7 @@
 #include "sheet/calc/tests/same_calculation.h"
 #include "common/time/clock.h"
 #include "sheet/formula/language.h"
+#include "sheet/model/file_formula.h"
 #include "sheet/model/formula_shapes.h"
 #include "sheet/model/workbook.h"
 
@@ -111,8 +112,8 @@ void expect_same_graph(const CalcState& one, const CalcState& many, const std::s
 }
 
 void expect_same_pass(const GatheredPass& one, const GatheredPass& many, const std::string& what) {
-  const std::vector<PassCell>& a = one.cells.all();
-  const std::vector<PassCell>& b = many.cells.all();
+  const PassCellList& a = one.cells.all();
+  const PassCellList& b = many.cells.all();
   ASSERT_EQ(a.size(), b.size()) << what;
   for (size_t i = 0; i < a.size(); ++i) {
     ASSERT_TRUE(one.cells.key(a[i]) == many.cells.key(b[i])) << what << ": pass cell " << i;
@@ -337,6 +338,61 @@ TEST_F(GraphOnWorkers, ColumnsOfOneShapeTakenTogether) {
       if (row == c.last_row) break;
     }
     expect_same_builds(s.wb, c.name, unchanged);
+  }
+}
+
+TEST_F(GraphOnWorkers, BandsKnownToHoldAColumnOfOneShapeTakenWhole) {
+  // A file reader's appender finds the bands holding one column of one
+  // shape (Band::formula_column), which the workers take whole. Whatever
+  // breaks the column in a band, or a write after the reading, must leave
+  // the build what the one-thread build, which never asks, gives.
+  struct Case {
+    const char* name;
+    uint32_t first_row;
+    uint32_t last_row;
+    const char* shape;         // {r}: the row's own A1 row; {n}: the one below
+    uint32_t other_every;      // another formula on every such row (0: none)
+    uint32_t gap_from = 0;     // rows gap_from .. gap_to hold numbers alone
+    uint32_t gap_to = 0;
+    bool edited = false;       // cells written after the reading
+  };
+  const std::vector<Case> cases = {
+      {"a column of one shape", 0, 3000, "=A{r}*2+1", 0},
+      {"other formulas amid it", 0, 3000, "=A{r}*2+1", 211},
+      {"bands of numbers alone amid it", 0, 3000, "=A{r}*2+1", 0, 640, 1300},
+      {"down to the last row, reading the row below", kMaxRow - 2500, kMaxRow, "=A{r}+A{n}", 0},
+      {"cells written after the reading", 0, 3000, "=A{r}*2+1", 0, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sheets s(2);
+    for (uint64_t sheet = 0; sheet < 2; ++sheet) {
+      Sheet& into = *s.wb.sheet_mut(size_t(sheet));
+      CellAppender appender = CellAppender::sole(2);
+      for (uint32_t row = c.first_row;; ++row) {
+        const uint32_t k = row - c.first_row + 1;
+        appender.append_number(into.cells, row, 0, double(row % 13));
+        const bool gap = c.gap_to > 0 && row >= c.gap_from && row <= c.gap_to;
+        std::string text = c.other_every && k % c.other_every == 0 ? "=A{r}-1" : c.shape;
+        for (const auto& [mark, value] : {std::pair<std::string, uint64_t>{"{r}", row}, {"{n}", uint64_t(row) + 1}})
+          for (size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, mark.size(), std::to_string(value % (uint64_t(kMaxRow) + 1) + 1));
+        if (!gap) appender.append_formula(into.cells, row, 1, shared_formula_from_file(text.substr(1), CellRef{row, 1}, &s.shapes));
+        if (row == c.last_row) break;
+      }
+      const uint32_t middle = (c.first_row >> detail::kBandShift) + 5;
+      ASSERT_EQ(into.cells.band(middle)->formula_column(middle).state, detail::FormulaColumn::kColumn)
+          << "the reading found the column";
+    }
+    if (c.edited) {
+      s.formula(0, 700, 1, "=A701*3", Stored::Shaped);
+      s.formula(0, 701, 1, "=A702*2+1", Stored::Typed);
+      s.formula(0, 770, 2, "=A771*2+1", Stored::Shaped);
+      s.number(0, 900, 1, 4);
+      s.wb.sheet_mut(0)->cells.insert_rows(1024, 64);
+      s.wb.sheet_mut(1)->cells.insert_rows(1000, 5);
+    }
+    expect_same_builds(s.wb, c.name);
   }
 }
 

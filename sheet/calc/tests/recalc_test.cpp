@@ -1319,7 +1319,7 @@ TEST(RecalcRunHost, PassCellsKeepEachCellsTreeAndAnchor) {
 
 // Every stretch end of a sealed pass, against the entries one by one.
 void expect_stretch_ends(const PassCells& cells) {
-  const std::vector<PassCell>& all = cells.all();
+  const PassCellList& all = cells.all();
   for (size_t from = 0; from < all.size(); ++from) {
     for (const size_t limit : {all.size(), std::min(all.size(), from + 7)}) {
       size_t end = from + 1;
@@ -1447,7 +1447,7 @@ TEST(RecalcRunHost, PassCellsGiveBackEveryValueAsSet) {
   PassCells cells;
   for (uint32_t r = 0; r < 3; ++r) cells.add(CellKey{0, r, 0});
   cells.seal();
-  std::vector<PassCell>& all = cells.all();
+  PassCellList& all = cells.all();
   const auto same = [](const Value& a, const Value& b) {
     if (a.kind() != b.kind()) return false;
     if (a.is_number()) return std::bit_cast<uint64_t>(a.as_number()) == std::bit_cast<uint64_t>(b.as_number());

@@ -16,6 +16,8 @@
 #include <thread>
 #include <tuple>
 
+#include "sheet/model/file_formula.h"
+#include "sheet/model/formula_shapes.h"
 #include "stub_formula_language.h"
 
 namespace tavix {
@@ -2262,6 +2264,169 @@ TEST(CellAppender, AppendedFormulaBlocksOutliveTheStoresThatDropThem) {
     if (r % 4 == 1) EXPECT_EQ(cell->value.as_text(), "x" + std::to_string(r));
   }
   EXPECT_EQ(f->use_count(), 101u) << "the copy's hundred cells and this handle";
+}
+
+// ---------------------------------------------------------------------------
+// What an appender finds of a band's formulas
+
+// The stub's trees hold no references: a shape moved is the shape.
+std::unique_ptr<FormulaTree> unmoved(std::unique_ptr<FormulaTree> tree, int64_t, int64_t) { return tree; }
+
+struct ShapesScope {
+  ShapesScope() { install_shape_shift(&unmoved); }
+  ~ShapesScope() { install_shape_shift(nullptr); }
+  FormulaShapes shapes;
+};
+
+// Rows 0..rows - 1 of [number, "f(1)+2" filled down column B], appended as
+// the file readers append them: the JSON rows reader's sole appender takes
+// the record, the others the whole cell.
+CellStore filled_down(uint32_t rows, FormulaShapes& shapes, bool sole) {
+  CellStore s;
+  CellAppender appender = sole ? CellAppender::sole(2) : CellAppender(2);
+  for (uint32_t r = 0; r < rows; ++r) {
+    appender.append_number(s, r, 0, r + 0.5);
+    if (sole) {
+      appender.append_formula(s, r, 1, shared_formula_from_file("f(1)+2", CellRef{r, 1}, &shapes));
+    } else {
+      appender.append(s, r, 1, Cell::from_formula(formula_from_file("f(1)+2", CellRef{r, 1}, &shapes)));
+    }
+  }
+  return s;
+}
+
+detail::FormulaColumn::State known_state(const CellStore& s, uint32_t number) {
+  const Band* band = s.band(number);
+  return band ? band->formula_column(number).state : detail::FormulaColumn::kUnknown;
+}
+
+// A band filled by an appender knows its column of one shape; every write
+// path of the store either keeps what is known true (a value written to a
+// formula cell, a number to a plain one) or forgets it, band by band, and
+// check_invariants finds what is known to be what the slots hold.
+TEST(CellAppender, FormulaColumnsKnownAreWhatTheBandsHoldAfterEveryWrite) {
+  StubLanguageScope lang;
+  ShapesScope scope;
+  FormulaShapes& shapes = scope.shapes;
+  using detail::FormulaColumn;
+  const uint32_t rows = 300;  // bands 0..4, the last one short
+  for (const bool sole : {true, false}) {
+    SCOPED_TRACE(sole ? "a sole appender" : "an appender");
+    const CellStore s = filled_down(rows, shapes, sole);
+    expect_sound(s);
+    for (uint32_t n = 0; n <= 4; ++n) {
+      const FormulaColumn known = s.band(n)->formula_column(n);
+      ASSERT_EQ(known.state, FormulaColumn::kColumn) << "band " << n;
+      EXPECT_EQ(known.col, 1u);
+      EXPECT_EQ(known.first, 0u);
+      EXPECT_EQ(known.last, n < 4 ? 63u : rows - 1 - 4 * 64);
+      EXPECT_EQ(known.shape, shared_shape_of(*s.get(n * 64, 1)->formula));
+      EXPECT_EQ(s.band(n)->formula_column(n + 1).state, FormulaColumn::kUnknown) << "another band's number";
+    }
+  }
+  // Bands of numbers alone, and a column broken by another shape, a cell
+  // anchored elsewhere, an array formula, a gap and a formula beside it.
+  {
+    CellStore t;
+    CellAppender a = CellAppender::sole(2);
+    for (uint32_t r = 0; r < 64 * 7; ++r) {
+      a.append_number(t, r, 0, r);
+      const uint32_t band = r / 64, in = r % 64;
+      if (band == 0) continue;
+      if (band == 2 && in == 30) {
+        a.append_formula(t, r, 1, shared_formula_from_file("g(1)", CellRef{r, 1}, &shapes));
+      } else if (band == 3 && in == 30) {
+        a.append(t, r, 1, Cell::from_formula(formula_from_file("f(1)+2", CellRef{r + 1, 1}, &shapes)));
+      } else if (band == 4 && in == 30) {
+        a.append(t, r, 1, Cell::from_formula(formula_from_file("f(1)+2", CellRef{r, 1}, &shapes, RangeRef{{r, 1}, {r, 1}})));
+      } else if (band == 5 && in == 30) {
+        continue;
+      } else {
+        a.append_formula(t, r, 1, shared_formula_from_file("f(1)+2", CellRef{r, 1}, &shapes));
+      }
+      if (band == 6 && in == 40) a.append_formula(t, r, 2, shared_formula_from_file("f(1)+2", CellRef{r, 2}, &shapes));
+    }
+    expect_sound(t);
+    EXPECT_EQ(known_state(t, 0), FormulaColumn::kNone);
+    EXPECT_EQ(known_state(t, 1), FormulaColumn::kColumn);
+    for (uint32_t n = 2; n <= 6; ++n) EXPECT_EQ(known_state(t, n), FormulaColumn::kUnknown) << "band " << n;
+  }
+
+  const auto other = [&](const char* text, uint32_t row, uint32_t col) {
+    return Cell::from_formula(formula_from_file(text, CellRef{row, col}, &shapes));
+  };
+  std::vector<double> results(rows);
+  for (uint32_t r = 0; r < rows; ++r) results[r] = r * 3.0;
+  struct Case {
+    const char* what;
+    std::function<void(CellStore&)> write;
+    std::set<uint32_t> known;  // the bands still known to hold their column
+  };
+  const std::set<uint32_t> all = {0, 1, 2, 3, 4};
+  const std::set<uint32_t> but_1 = {0, 2, 3, 4};
+  const Case cases[] = {
+      {"a number put over a formula", [](CellStore& s) { s.put(70, 1, num(1)); }, but_1},
+      {"a formula of another shape put", [&](CellStore& s) { s.put(70, 1, other("g(1)", 70, 1)); }, but_1},
+      {"the shape anchored elsewhere put", [&](CellStore& s) { s.put(70, 1, other("f(1)+2", 71, 1)); }, but_1},
+      {"the shape put again at its own cell", [&](CellStore& s) { s.put(70, 1, other("f(1)+2", 70, 1)); }, but_1},
+      {"a formula put beside the column", [&](CellStore& s) { s.put(70, 2, other("f(1)+2", 70, 2)); }, but_1},
+      {"a number put beside the column", [](CellStore& s) { s.put(70, 5, num(1)); }, but_1},
+      {"a formula removed", [](CellStore& s) { s.remove(70, 1); }, but_1},
+      {"a formula changed in place",
+       [&](CellStore& s) { s.get_mut(70, 1)->formula = other("g(1)", 70, 1).formula; }, but_1},
+      {"a value given in place", [](CellStore& s) { s.get_mut(70, 1)->value = Value::number(4); }, but_1},
+      {"a writer's writes",
+       [](CellStore& s) {
+         CellWriter w;
+         w.get_mut(s, 70, 1)->value = Value::number(4);
+         w.get_mut(s, 200, 0)->value = Value::number(4);
+       },
+       {0, 2, 4}},
+      {"results written down the column", [&](CellStore& s) { s.write_numbers_down(1, 0, results); }, all},
+      {"numbers written down the column beside", [&](CellStore& s) { s.write_numbers_down(0, 0, results); }, all},
+      {"numbers written down an empty column", [&](CellStore& s) { s.write_numbers_down(3, 0, results); }, all},
+      {"rows taken out", [](CellStore& s) { s.take_range(RangeRef{{60, 0}, {70, 1}}); }, {2, 3, 4}},
+      {"rows inserted inside a band", [](CellStore& s) { s.insert_rows(100, 3); }, {0}},
+      {"whole bands of rows inserted", [](CellStore& s) { s.insert_rows(128, 64); }, {0, 1}},
+      {"a column inserted before the formulas", [](CellStore& s) { s.insert_columns(1, 1); }, {}},
+      {"a column inserted after them", [](CellStore& s) { s.insert_columns(2, 1); }, all},
+      {"rows shifted right", [](CellStore& s) { s.shift_right(65, 66, 0, 1); }, but_1},
+      {"cells shifted down", [](CellStore& s) { s.shift_down(0, 1, 70, 2); }, {0}},
+      {"rows sorted",
+       [](CellStore& s) {
+         std::vector<uint32_t> reversed(64);
+         for (uint32_t i = 0; i < 64; ++i) reversed[i] = 63 - i;
+         s.permute_rows(64, reversed, 0, 1, [](Cell&, uint32_t, uint32_t, uint32_t) {});
+       },
+       but_1},
+      {"the column's own rows sorted alone",
+       [](CellStore& s) {
+         std::vector<uint32_t> swapped = {1, 0};
+         s.permute_rows(130, swapped, 1, 1, [](Cell&, uint32_t, uint32_t, uint32_t) {});
+       },
+       {0, 1, 3, 4}},
+      {"a store appended after it",
+       [&](CellStore& s) {
+         CellStore later;
+         later.put(rows - 1, 3, num(1));  // into the last band: put there
+         later.put(400, 1, other("f(1)+2", 400, 1));
+         ASSERT_TRUE(s.append_store(std::move(later)));
+       },
+       {0, 1, 2, 3}},
+  };
+  const CellStore base = filled_down(rows, shapes, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellStore s = base;
+    c.write(s);
+    expect_sound(s);
+    expect_sound(base);
+    for (uint32_t n = 0; n <= 6; ++n) {
+      const bool kept = known_state(s, n) == FormulaColumn::kColumn;
+      EXPECT_EQ(kept, c.known.count(n) > 0) << "band " << n;
+    }
+    for (uint32_t n = 0; n <= 4; ++n) EXPECT_EQ(known_state(base, n), FormulaColumn::kColumn) << "the copy, band " << n;
+  }
 }
 
 }  // namespace
