@@ -66,6 +66,16 @@ struct CopyingTextures : tavix::word::ui::Textures {
     return reinterpret_cast<ImTextureID>(next++);
   }
   void free_texture(ImTextureID) override {}
+  bool updates_in_place() const override { return true; }
+  bool update_rgba(ImTextureID, int first_row, int rows, std::span<const std::uint8_t> rgba) override {
+    const Clock::time_point t0 = Clock::now();
+    const std::size_t at = std::size_t(first_row) * (rows > 0 ? rgba.size() / std::size_t(rows) : 0);
+    if (at + rgba.size() > store.size()) store.resize(at + rgba.size());
+    std::copy(rgba.begin(), rgba.end(), store.begin() + std::ptrdiff_t(at));
+    ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    bytes += rgba.size();
+    return true;
+  }
 };
 
 // An assistive technology listening: the canvas builds the document's

@@ -435,7 +435,10 @@ void canvas_paint_pages_step(CanvasPass& pass) {
       continue;
     }
     const std::uint64_t key = picture_key(view_key, render_scale, fingerprint_of(i));
-    const CachedPicture* picture = visible ? cache.request(owner, i, key, render_scale, source) : held;
+    // The look without the page: a held picture of it is painted again
+    // only where the page changed.
+    const CachedPicture* picture =
+        visible ? cache.request(owner, i, key, render_scale, source, picture_key(view_key, render_scale, 0)) : held;
     // A picture of the page as it is, at the zoom's own scale, lies on whole
     // physical pixels at its pixel size; any other is stretched to the box.
     const bool exact = picture && picture->key == key && exact_render_scale(render_scale, want);
