@@ -914,6 +914,36 @@ void VulkanRenderer::destroy_retired(bool all) {
   });
 }
 
+// Records the copy of a staging buffer into rows first .. first + count of a
+// texture, every column: the image leaves `from` once the work before that
+// reads it (`stage`, `access`) is done, and returns to shader reading.
+void record_rows_copy(VkCommandBuffer commands, VkBuffer staging, const Texture& texture, std::uint32_t first,
+                      std::uint32_t count, VkImageLayout from, VkPipelineStageFlags stage, VkAccessFlags access) {
+  VkImageMemoryBarrier to_copy{};
+  to_copy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+  to_copy.srcAccessMask = access;
+  to_copy.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+  to_copy.oldLayout = from;
+  to_copy.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+  to_copy.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  to_copy.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  to_copy.image = texture.image;
+  to_copy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+  vkCmdPipelineBarrier(commands, stage, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &to_copy);
+  VkBufferImageCopy region{};
+  region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  region.imageOffset = {0, static_cast<std::int32_t>(first), 0};
+  region.imageExtent = {texture.width, count, 1};
+  vkCmdCopyBufferToImage(commands, staging, texture.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+  VkImageMemoryBarrier to_read = to_copy;
+  to_read.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+  to_read.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+  to_read.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+  to_read.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr,
+                       0, nullptr, 1, &to_read);
+}
+
 std::expected<ImTextureID, std::string> VulkanRenderer::upload_rgba(int width, int height,
                                                                     std::span<const std::uint8_t> rgba) {
   if (width <= 0 || height <= 0 ||
@@ -979,30 +1009,8 @@ std::expected<ImTextureID, std::string> VulkanRenderer::upload_rgba(int width, i
   staging = *buffer;
   std::memcpy(staging.mapped, rgba.data(), rgba.size());
   auto copied = submit_once([&](VkCommandBuffer commands) {
-    VkImageMemoryBarrier to_copy{};
-    to_copy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    to_copy.srcAccessMask = 0;
-    to_copy.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    to_copy.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    to_copy.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-    to_copy.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    to_copy.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    to_copy.image = texture->image;
-    to_copy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0,
-                         nullptr, 0, nullptr, 1, &to_copy);
-    VkBufferImageCopy region{};
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageExtent = image_info.extent;
-    vkCmdCopyBufferToImage(commands, staging.buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
-                           &region);
-    VkImageMemoryBarrier to_read = to_copy;
-    to_read.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    to_read.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-    to_read.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-    to_read.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0,
-                         nullptr, 0, nullptr, 1, &to_read);
+    record_rows_copy(commands, staging.buffer, *texture, 0, texture->height, VK_IMAGE_LAYOUT_UNDEFINED,
+                     VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0);
   });
   if (!copied) return give_up(copied.error());
   destroy_buffer(staging);
@@ -1041,31 +1049,8 @@ bool VulkanRenderer::update_rgba(ImTextureID id, int first_row, int rows, std::s
   // The frames already submitted sample the texture: the copy waits for
   // their fragment shaders, and later frames wait for the copy.
   auto copied = submit_once([&](VkCommandBuffer commands) {
-    VkImageMemoryBarrier to_copy{};
-    to_copy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    to_copy.srcAccessMask = VK_ACCESS_SHADER_READ_BIT;
-    to_copy.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    to_copy.oldLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-    to_copy.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-    to_copy.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    to_copy.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    to_copy.image = texture.image;
-    to_copy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0,
-                         nullptr, 0, nullptr, 1, &to_copy);
-    VkBufferImageCopy region{};
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageOffset = {0, static_cast<std::int32_t>(first), 0};
-    region.imageExtent = {texture.width, count, 1};
-    vkCmdCopyBufferToImage(commands, staging.buffer, texture.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
-                           &region);
-    VkImageMemoryBarrier to_read = to_copy;
-    to_read.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    to_read.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-    to_read.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-    to_read.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0,
-                         nullptr, 0, nullptr, 1, &to_read);
+    record_rows_copy(commands, staging.buffer, texture, first, count, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                     VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT);
   });
   destroy_buffer(staging);
   return copied.has_value();

@@ -1,6 +1,7 @@
 #include "word/ui/canvas/page_cache.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -153,6 +154,7 @@ struct PageTextureCache::Job {
   Slot slot;
   std::uint64_t key = 0, epoch = 0;
   std::optional<std::uint64_t> look;
+  bool rows_likely = false;  // a picture of the same look is there to paint into
   float scale = 1;
   Region region;
   RenderSource source;
@@ -256,7 +258,7 @@ struct PageTextureCache::Worker {
           job = std::move(jobs.front());
           jobs.pop_front();
           busy = true;
-          running_job = Job{job.slot, job.key, job.epoch, job.look, job.scale, job.region, {}};
+          running_job = Job{job.slot, job.key, job.epoch, job.look, job.rows_likely, job.scale, job.region, {}};
         }
         Rendered out = cache.render(job);
         {
@@ -367,7 +369,7 @@ const CachedPicture* PageTextureCache::ask(const Slot& slot, std::uint64_t key, 
   if (!may_render) return found == pictures_.end() ? nullptr : &found->second;
   if (!worker_) {
     const auto epoch = epochs_.find(owner);
-    Job job{slot, key, epoch == epochs_.end() ? 0 : epoch->second, look, scale, region, source()};
+    Job job{slot, key, epoch == epochs_.end() ? 0 : epoch->second, look, false, scale, region, source()};
     if (job.source.layout && page < job.source.layout->pages.size()) {
       Rendered done = render(job);
       // Rows for another picture than the one held: the whole page.
@@ -397,7 +399,13 @@ const CachedPicture* PageTextureCache::ask(const Slot& slot, std::uint64_t key, 
            return d.slot == slot && d.key == key && d.epoch == now;
          }));
     if (!underway && (queued_job == worker_->jobs.end() || queued_job->key != key)) {
-      Job job{slot, key, now, look, scale, region, source()};
+      bool rows_likely = false;
+      if (look) {
+        std::lock_guard bases(bases_mutex_);
+        const auto base = bases_.find(slot);
+        rows_likely = base != bases_.end() && base->second.look == *look && base->second.epoch == now;
+      }
+      Job job{slot, key, now, look, rows_likely, scale, region, source()};
       if (queued_job != worker_->jobs.end()) *queued_job = std::move(job);
       else worker_->jobs.push_back(std::move(job));
       if (queued) *queued = true;
@@ -420,6 +428,33 @@ std::size_t PageTextureCache::collect() {
     if ((epoch == epochs_.end() ? 0 : epoch->second) != d.epoch) continue;  // asked before `forget`
     // Rows that no longer fit the picture held are dropped: the next
     // request renders the page whole.
+    if (take_in(d)) ++taken;
+  }
+  return taken;
+}
+
+std::size_t PageTextureCache::take_in_rows(double max_ms) {
+  if (!worker_) return 0;
+  std::vector<Rendered> rows;
+  {
+    std::unique_lock lock(worker_->mutex);
+    const auto rows_only = [&] {
+      return std::all_of(worker_->jobs.begin(), worker_->jobs.end(), [](const Job& j) { return j.rows_likely; }) &&
+             (!worker_->busy || worker_->running_job.rows_likely);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(max_ms);
+    worker_->idle.wait_until(lock, deadline, [&] { return (worker_->jobs.empty() && !worker_->busy) || !rows_only(); });
+    // Only the rows finished first, in order: a whole picture would replace
+    // a texture the frame has drawn.
+    const auto first_whole =
+        std::find_if(worker_->done.begin(), worker_->done.end(), [](const Rendered& d) { return !d.rows_of; });
+    rows.assign(std::make_move_iterator(worker_->done.begin()), std::make_move_iterator(first_whole));
+    worker_->done.erase(worker_->done.begin(), first_whole);
+  }
+  std::size_t taken = 0;
+  for (auto& d : rows) {
+    const auto epoch = epochs_.find(std::get<0>(d.slot));
+    if ((epoch == epochs_.end() ? 0 : epoch->second) != d.epoch) continue;
     if (take_in(d)) ++taken;
   }
   return taken;

@@ -99,6 +99,11 @@ class PageTextureCache {
   void drop(std::uint64_t owner, std::uint64_t page);
   // Uploads the finished renders; how many.
   std::size_t collect();
+  // Once the frame has drawn: waits at most `max_ms` for the renders under
+  // way that paint only a picture's changed rows, and writes in the rows
+  // finished, so that the frame that took a key shows it (the textures
+  // drawn keep their ids). Whole pictures wait for the next `collect`.
+  std::size_t take_in_rows(double max_ms);
   // Frees pictures of `owner` outside first..last, farthest first, while
   // the cache holds more than its budget.
   void trim(std::uint64_t owner, std::size_t first, std::size_t last);

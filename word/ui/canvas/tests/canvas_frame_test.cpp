@@ -506,6 +506,40 @@ TEST_F(CanvasFrameFixture, APagePaintedAgainInItsChangedRowsIsTheWholeRender) {
   }
 }
 
+// The rows painted again for a key are written in once the frame has
+// drawn, so the frame that took the key shows it; a page rendered whole (a
+// new zoom) waits for the next frame's collect, its texture being drawn.
+TEST_F(CanvasFrameFixture, TheFrameThatTookAKeyShowsItsRows) {
+  textures.in_place = true;
+  const auto owner = reinterpret_cast<std::uintptr_t>(editor.get());
+  settle();
+  const std::uint64_t before = cache->held(owner, 0)->key;
+  const std::size_t updates = textures.updates;
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.keys = {TextInput{"X"}};
+  frame(p, f);
+  EXPECT_EQ(cache->take_in_rows(10'000), 1u);
+  EXPECT_EQ(cache->pending(), 0u);
+  EXPECT_EQ(textures.updates, updates + 1);
+  const std::uint64_t typed = cache->held(owner, 0)->key;
+  EXPECT_NE(typed, before);
+  test::RecordingPainter q;
+  frame(q);  // nothing left to bring in or to ask for
+  EXPECT_EQ(cache->pending(), 0u);
+  EXPECT_EQ(cache->held(owner, 0)->key, typed);
+
+  ASSERT_TRUE(editor->run_command("view.zoom", JsonValue{{"value", 150}}));
+  test::RecordingPainter r;
+  frame(r);
+  const ImTextureID drawn = cache->held(owner, 0)->texture;
+  EXPECT_EQ(cache->take_in_rows(10'000), 0u);
+  EXPECT_EQ(cache->held(owner, 0)->texture, drawn);
+  cache->wait_idle();
+  EXPECT_GT(cache->collect(), 0u);
+  EXPECT_NE(cache->held(owner, 0)->key, typed);
+}
+
 // A character typed that the interface's fonts lack brings a fallback face
 // that has it into them, once; Latin text and a character typed again
 // bring nothing.
