@@ -66,6 +66,16 @@ struct CopyingTextures : tavix::word::ui::Textures {
     return reinterpret_cast<ImTextureID>(next++);
   }
   void free_texture(ImTextureID) override {}
+  bool updates_in_place() const override { return true; }
+  bool update_rgba(ImTextureID, int first_row, int rows, std::span<const std::uint8_t> rgba) override {
+    const Clock::time_point t0 = Clock::now();
+    const std::size_t at = std::size_t(first_row) * (rows > 0 ? rgba.size() / std::size_t(rows) : 0);
+    if (at + rgba.size() > store.size()) store.resize(at + rgba.size());
+    std::copy(rgba.begin(), rgba.end(), store.begin() + std::ptrdiff_t(at));
+    ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    bytes += rgba.size();
+    return true;
+  }
 };
 
 // An assistive technology listening: the canvas builds the document's
@@ -190,12 +200,15 @@ int app_type_command(const std::vector<std::string>& args) {
   };
   std::vector<double> frames;
   frames.reserve(*n);
+  std::uint64_t shown_in_frame = 0;
   const std::uint64_t bytes_before = textures.bytes, trees_before = listening.trees, nodes_before = listening.nodes;
   const double upload_before = textures.ms;
   for (std::uint64_t i = 0; i < *n; ++i) {
     queue_key(i);
     const Clock::time_point t0 = Clock::now();
     frames_until_empty();
+    // Nothing left to take in: the frame that took the key showed it.
+    if (ui.word_pictures->pending() == 0) ++shown_in_frame;
     // The key is shown once the pictures that frame asked for are in: the
     // worker renders them while the window waits for the display, and the
     // next frame takes them in.
@@ -224,6 +237,7 @@ int app_type_command(const std::vector<std::string>& args) {
   v["frame_median_ms"] = percentile(frames, 0.5);
   v["frame_p99_ms"] = percentile(frames, 0.99);
   v["frames_a_key"] = double(frames_one_by_one) / double(std::max<std::uint64_t>(*n, 1));
+  v["keys_shown_in_their_frame"] = shown_in_frame;
   v["burst_keys"] = burst;
   v["burst_frames"] = key_frames;
   v["burst_ms"] = burst_ms;

@@ -718,6 +718,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   ui.page_view.word_canvas.forget_gone(app);
   offer_word_recovery_at_start(app);
   central_area(app, ui.page_view, top, bottom, width);
+  ui.page_view.word_canvas.take_in_rows();
   if (std::optional<double> after = std::exchange(ui.page_view.word_canvas.repaint_after, std::nullopt))
     commands.repaint_after = commands.repaint_after ? std::min(*commands.repaint_after, *after) : *after;
   // AutoRecover keeps its own time: an edited document gets its copy when

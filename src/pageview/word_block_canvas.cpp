@@ -125,6 +125,13 @@ void WordCanvasState::collect() {
   if (cache != nullptr && cache->collect() > 0) repaint_after = 0.0;
 }
 
+void WordCanvasState::take_in_rows() {
+  word::ui::PageTextureCache* cache = shared != nullptr ? shared : pictures.get();
+  // A band of rows renders in a millisecond or two; a frame waits a few
+  // for it rather than show the key one frame late.
+  if (cache != nullptr) cache->take_in_rows(6.0);
+}
+
 void WordCanvasState::forget_gone(const Application& app) {
   std::erase_if(owners, [&](const auto& entry) {
     const auto found = app.word_editors.find(entry.first);

@@ -69,6 +69,9 @@ struct WordCanvasState {
   // Uploads the pictures the worker finished and forgets the last frame's
   // wheel areas; once a frame, before the canvases draw.
   void collect();
+  // Once the canvases have drawn: the rows of pictures painted again for
+  // the keys this frame took, written into the textures it draws.
+  void take_in_rows();
   // Lets go of the pictures of editors gone (a document replaced, a block
   // deleted for good): once a frame, before the canvases draw.
   void forget_gone(const Application& app);

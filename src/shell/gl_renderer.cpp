@@ -1,7 +1,7 @@
 #include "src/shell/gl_renderer.h"
 
 #include <cstdint>
-#include <unordered_set>
+#include <unordered_map>
 
 #include <GLFW/glfw3.h>  // includes <GL/gl.h>: the GL 1.1 texture calls suffice here
 #include <imgui_impl_opengl3.h>
@@ -15,7 +15,7 @@ class GlRenderer final : public FrameRenderer {
   explicit GlRenderer(GLFWwindow* window) : window_(window) {}
 
   ~GlRenderer() override {
-    for (GLuint name : textures_) glDeleteTextures(1, &name);
+    for (const auto& [name, size] : textures_) glDeleteTextures(1, &name);
     ImGui_ImplOpenGL3_Shutdown();
   }
 
@@ -70,8 +70,29 @@ class GlRenderer final : public FrameRenderer {
       glDeleteTextures(1, &name);
       return std::unexpected(std::string("texture: OpenGL refused the upload"));
     }
-    textures_.insert(name);
+    textures_.emplace(name, Size{width, height});
     return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name));
+  }
+
+  bool updates_in_place() const override { return true; }
+
+  bool update_rgba(ImTextureID id, int first_row, int rows, std::span<const std::uint8_t> rgba) override {
+    const auto name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(id));
+    const auto it = textures_.find(name);
+    if (it == textures_.end() || first_row < 0 || rows <= 0 || first_row > it->second.height - rows ||
+        rgba.size() != static_cast<std::size_t>(it->second.width) * static_cast<std::size_t>(rows) * 4)
+      return false;
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first_row, it->second.width, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const GLenum error = glGetError();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return error == GL_NO_ERROR;
   }
 
   void free_texture(ImTextureID id) override {
@@ -80,8 +101,11 @@ class GlRenderer final : public FrameRenderer {
   }
 
  private:
+  struct Size {
+    int width = 0, height = 0;
+  };
   GLFWwindow* window_;
-  std::unordered_set<GLuint> textures_;
+  std::unordered_map<GLuint, Size> textures_;
 };
 
 }  // namespace

@@ -96,6 +96,7 @@ struct DescriptorPool {
 };
 
 struct Texture {
+  std::uint32_t width = 0, height = 0;
   VkImage image = VK_NULL_HANDLE;
   VkDeviceMemory memory = VK_NULL_HANDLE;
   VkImageView view = VK_NULL_HANDLE;
@@ -132,6 +133,8 @@ class VulkanRenderer final : public FrameRenderer {
   std::expected<ImTextureID, std::string> upload_rgba(int width, int height,
                                                       std::span<const std::uint8_t> rgba) override;
   void free_texture(ImTextureID id) override;
+  bool updates_in_place() const override { return true; }
+  bool update_rgba(ImTextureID id, int first_row, int rows, std::span<const std::uint8_t> rgba) override;
 
  private:
   std::expected<void, std::string> create_instance();
@@ -911,6 +914,36 @@ void VulkanRenderer::destroy_retired(bool all) {
   });
 }
 
+// Records the copy of a staging buffer into rows first .. first + count of a
+// texture, every column: the image leaves `from` once the work before that
+// reads it (`stage`, `access`) is done, and returns to shader reading.
+void record_rows_copy(VkCommandBuffer commands, VkBuffer staging, const Texture& texture, std::uint32_t first,
+                      std::uint32_t count, VkImageLayout from, VkPipelineStageFlags stage, VkAccessFlags access) {
+  VkImageMemoryBarrier to_copy{};
+  to_copy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+  to_copy.srcAccessMask = access;
+  to_copy.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+  to_copy.oldLayout = from;
+  to_copy.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+  to_copy.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  to_copy.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  to_copy.image = texture.image;
+  to_copy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+  vkCmdPipelineBarrier(commands, stage, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &to_copy);
+  VkBufferImageCopy region{};
+  region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  region.imageOffset = {0, static_cast<std::int32_t>(first), 0};
+  region.imageExtent = {texture.width, count, 1};
+  vkCmdCopyBufferToImage(commands, staging, texture.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+  VkImageMemoryBarrier to_read = to_copy;
+  to_read.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+  to_read.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+  to_read.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+  to_read.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr,
+                       0, nullptr, 1, &to_read);
+}
+
 std::expected<ImTextureID, std::string> VulkanRenderer::upload_rgba(int width, int height,
                                                                     std::span<const std::uint8_t> rgba) {
   if (width <= 0 || height <= 0 ||
@@ -920,6 +953,8 @@ std::expected<ImTextureID, std::string> VulkanRenderer::upload_rgba(int width, i
     return std::unexpected(std::string("texture: too large for the graphics card"));
 
   auto texture = std::make_unique<Texture>();
+  texture->width = static_cast<std::uint32_t>(width);
+  texture->height = static_cast<std::uint32_t>(height);
   Buffer staging;
   auto give_up = [&](std::string message) -> std::unexpected<std::string> {
     destroy_buffer(staging);
@@ -974,30 +1009,8 @@ std::expected<ImTextureID, std::string> VulkanRenderer::upload_rgba(int width, i
   staging = *buffer;
   std::memcpy(staging.mapped, rgba.data(), rgba.size());
   auto copied = submit_once([&](VkCommandBuffer commands) {
-    VkImageMemoryBarrier to_copy{};
-    to_copy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    to_copy.srcAccessMask = 0;
-    to_copy.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    to_copy.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    to_copy.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-    to_copy.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    to_copy.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    to_copy.image = texture->image;
-    to_copy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0,
-                         nullptr, 0, nullptr, 1, &to_copy);
-    VkBufferImageCopy region{};
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageExtent = image_info.extent;
-    vkCmdCopyBufferToImage(commands, staging.buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
-                           &region);
-    VkImageMemoryBarrier to_read = to_copy;
-    to_read.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    to_read.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-    to_read.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-    to_read.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0,
-                         nullptr, 0, nullptr, 1, &to_read);
+    record_rows_copy(commands, staging.buffer, *texture, 0, texture->height, VK_IMAGE_LAYOUT_UNDEFINED,
+                     VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0);
   });
   if (!copied) return give_up(copied.error());
   destroy_buffer(staging);
@@ -1019,6 +1032,28 @@ std::expected<ImTextureID, std::string> VulkanRenderer::upload_rgba(int width, i
   auto id = static_cast<ImTextureID>(texture.get());
   textures_.emplace(id, std::move(texture));
   return id;
+}
+
+bool VulkanRenderer::update_rgba(ImTextureID id, int first_row, int rows, std::span<const std::uint8_t> rgba) {
+  const auto it = textures_.find(id);
+  if (it == textures_.end() || first_row < 0 || rows <= 0) return false;
+  Texture& texture = *it->second;
+  const auto first = static_cast<std::uint32_t>(first_row), count = static_cast<std::uint32_t>(rows);
+  if (first > texture.height || count > texture.height - first ||
+      rgba.size() != static_cast<std::size_t>(texture.width) * count * 4)
+    return false;
+  auto buffer = create_buffer(rgba.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
+  if (!buffer) return false;
+  Buffer staging = *buffer;
+  std::memcpy(staging.mapped, rgba.data(), rgba.size());
+  // The frames already submitted sample the texture: the copy waits for
+  // their fragment shaders, and later frames wait for the copy.
+  auto copied = submit_once([&](VkCommandBuffer commands) {
+    record_rows_copy(commands, staging.buffer, texture, first, count, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                     VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT);
+  });
+  destroy_buffer(staging);
+  return copied.has_value();
 }
 
 void VulkanRenderer::free_texture(ImTextureID id) {

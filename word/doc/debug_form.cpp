@@ -175,8 +175,21 @@ void put_float(std::string& s, F x) {
     s += x < 0 ? "-inf" : "inf";
     return;
   }
-  // The shortest round-trip digits, taken apart as sign, digits, exponent.
   char buf[64];
+  // A float of 1e-4 up to 1e7 (or zero) is written as its shortest
+  // round-trip digits in fixed notation give it: the same text as below,
+  // tried on every such float, at a fraction of the cost.
+  if constexpr (std::is_same_v<F, float>) {
+    const float a = std::fabs(x);
+    if (a == 0 || (a >= 1e-4f && a < 1e7f)) {
+      const auto fixed = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+      const std::string_view text(buf, static_cast<std::size_t>(fixed.ptr - buf));
+      s += text;
+      if (text.find('.') == std::string_view::npos) s += ".0";
+      return;
+    }
+  }
+  // The shortest round-trip digits, taken apart as sign, digits, exponent.
   const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
   const std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
   std::size_t i = 0;

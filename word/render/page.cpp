@@ -176,18 +176,19 @@ RenderSize fit_render_size(std::uint32_t width, std::uint32_t height, const Tran
   return out;
 }
 
-PagePixmap render_display_list(const Document& doc, const LayoutPage* page, const DisplayList& items,
-                               const RenderOptions& options, std::uint32_t width, std::uint32_t height,
-                               const Transform& t, float, float, unsigned threads) {
-  const RenderSize size = fit_render_size(width, height, t);
-  const std::uint32_t w = size.width, h = size.height;
-  PagePixmap out;
-  out.width = w;
-  out.height = h;
-  out.data.assign(std::size_t(w) * h * 4, 0);
+namespace {
 
+// What every band of one picture shares: its real size and transform, the
+// page's background and the culling rectangle of a band of rows.
+struct PicturePaint {
+  RenderSize size;
   std::optional<Background> bg;
-  if (page) {
+  std::optional<Transform> inverse;
+
+  PicturePaint(const Document& doc, const LayoutPage* page, const RenderOptions& options, std::uint32_t width,
+               std::uint32_t height, const Transform& t)
+      : size(fit_render_size(width, height, t)), inverse(size.transform.inverse()) {
+    if (!page) return;
     bg.emplace(Background{doc, *page, options, nullptr});
     if (const auto& pic = doc.settings.page_picture) {
       if (const auto it = doc.media.find(pic->media); it != doc.media.end() && it->second) {
@@ -202,24 +203,41 @@ PagePixmap render_display_list(const Document& doc, const LayoutPage* page, cons
     }
   }
 
-  const auto inv = size.transform.inverse();
-  const auto band_cull = [&](std::uint32_t y0, std::uint32_t y1) {
-    if (!inv) return CullRect{0, 0, -1, -1};
+  // Page space around pixel rows y0..y1, `margin` points further up and down.
+  CullRect cull(std::uint32_t y0, std::uint32_t y1, double margin = 40) const {
+    if (!inverse) return CullRect{0, 0, -1, -1};
+    const double w = size.width;
     double x0 = INFINITY, yy0 = INFINITY, x1 = -INFINITY, yy1 = -INFINITY;
     for (const auto& [px, py] : {std::pair<double, double>{0, y0}, {w, y0}, {0, y1}, {w, y1}}) {
-      const auto [x, y] = inv->apply(px, py);
+      const auto [x, y] = inverse->apply(px, py);
       x0 = std::min(x0, x), yy0 = std::min(yy0, y), x1 = std::max(x1, x), yy1 = std::max(yy1, y);
     }
-    return CullRect{x0 - 40, yy0 - 40, x1 + 40, yy1 + 40};
-  };
+    return CullRect{x0 - 40, yy0 - margin, x1 + 40, yy1 + margin};
+  }
 
+  void paint(std::uint8_t* rows, std::uint32_t y0, std::uint32_t y1, const Document& doc, const DisplayList& items,
+             const RenderOptions& options, const CullRect& cull) const {
+    paint_band(rows, size.width, y1 - y0, y0, doc, bg ? &*bg : nullptr, items, options, size.transform, cull);
+  }
+};
+
+}  // namespace
+
+PagePixmap render_display_list(const Document& doc, const LayoutPage* page, const DisplayList& items,
+                               const RenderOptions& options, std::uint32_t width, std::uint32_t height,
+                               const Transform& t, float, float, unsigned threads) {
+  const PicturePaint paint(doc, page, options, width, height, t);
+  const std::uint32_t w = paint.size.width, h = paint.size.height;
+  PagePixmap out;
+  out.width = w;
+  out.height = h;
+  out.data.assign(std::size_t(w) * h * 4, 0);
   const unsigned bands = std::clamp<unsigned>(std::min<std::uint32_t>(threads, h / MIN_BAND_ROWS), 1, 8);
   const std::uint32_t rows = (h + bands - 1) / bands;
   const auto run = [&](unsigned i) {
     const std::uint32_t y0 = i * rows, y1 = std::min(h, y0 + rows);
     if (y0 >= y1) return;
-    paint_band(out.data.data() + std::size_t(y0) * w * 4, w, y1 - y0, y0, doc, bg ? &*bg : nullptr, items, options,
-               size.transform, band_cull(y0, y1));
+    paint.paint(out.data.data() + std::size_t(y0) * w * 4, y0, y1, doc, items, options, paint.cull(y0, y1));
   };
   if (bands == 1) {
     run(0);
@@ -228,6 +246,28 @@ PagePixmap render_display_list(const Document& doc, const LayoutPage* page, cons
     for (unsigned i = 1; i < bands; ++i) pool.emplace_back(run, i);
     run(0);
   }
+  return out;
+}
+
+PagePixmap render_display_list_rows(const Document& doc, const LayoutPage* page, const DisplayList& items,
+                                    const RenderOptions& options, std::uint32_t width, std::uint32_t height,
+                                    const Transform& t, std::uint32_t first_row, std::uint32_t rows) {
+  const PicturePaint paint(doc, page, options, width, height, t);
+  const std::uint32_t w = paint.size.width, h = paint.size.height;
+  const std::uint32_t y0 = std::min(first_row, h), y1 = y0 + std::min(rows, h - y0);
+  PagePixmap out;
+  out.width = w;
+  out.height = y1 - y0;
+  out.data.assign(std::size_t(w) * out.height * 4, 0);
+  if (y0 == y1) return out;
+  // Every item that can reach the rows is painted, as on the whole page:
+  // the rows are culled with room for ink far from an item's place, but
+  // never beyond what the whole page paints.
+  const CullRect whole = paint.cull(0, h);
+  CullRect near = paint.cull(y0, y1, 240);
+  near.y0 = std::max(near.y0, whole.y0);
+  near.y1 = std::min(near.y1, whole.y1);
+  paint.paint(out.data.data(), y0, y1, doc, items, options, near);
   return out;
 }
 
@@ -249,12 +289,16 @@ PagePixmap render_page_pixmap(const Document& doc, const LayoutPage& page, const
                              worth_bands(doc, items, page.width, page.height) ? render_threads() : 1);
 }
 
+PageRaster page_raster(const LayoutPage& page, float scale) {
+  const double s = sane_scale(scale);
+  return PageRaster{pixel_side(double(page.width) * s),
+                    pixel_side(std::min(double(page.height), double(MAX_PAGE_HEIGHT)) * s), Transform::scale(s, s)};
+}
+
 PagePixmap render_page_scaled(const Document& doc, const LayoutPage& page, const RenderOptions& options,
                               float scale) {
-  const double s = sane_scale(scale);
-  return render_page_pixmap(doc, page, options, pixel_side(double(page.width) * s),
-                            pixel_side(std::min(double(page.height), double(MAX_PAGE_HEIGHT)) * s),
-                            Transform::scale(s, s));
+  const PageRaster r = page_raster(page, scale);
+  return render_page_pixmap(doc, page, options, r.width, r.height, r.transform);
 }
 
 PagePixmap render_page_region(const Document& doc, const LayoutPage& page, const RenderOptions& options, float x,

@@ -233,6 +233,13 @@ struct RenderSize {
 };
 RenderSize fit_render_size(std::uint32_t width, std::uint32_t height, const Transform& t);
 
+// The pixel size and transform `render_page_scaled` asks of
+// `render_page_pixmap` for a page at a scale.
+struct PageRaster {
+  std::uint32_t width = 1, height = 1;
+  Transform transform;
+};
+PageRaster page_raster(const LayoutPage& page, float scale);
 PagePixmap render_page_scaled(const Document& doc, const LayoutPage& page, const RenderOptions& options,
                               float scale);
 PagePixmap render_page_region(const Document& doc, const LayoutPage& page, const RenderOptions& options, float x,
@@ -245,6 +252,26 @@ PagePixmap render_page_pixmap(const Document& doc, const LayoutPage& page, const
 PagePixmap render_display_list(const Document& doc, const LayoutPage* page, const DisplayList& items,
                                const RenderOptions& options, std::uint32_t width, std::uint32_t height,
                                const Transform& t, float page_width, float page_height, unsigned threads);
+
+// Pixel rows first_row .. first_row + rows of what `render_display_list`
+// paints for the same list, page, size and transform (one thread), pixel
+// for pixel: what a picture whose page changed in a band takes in.
+PagePixmap render_display_list_rows(const Document& doc, const LayoutPage* page, const DisplayList& items,
+                                    const RenderOptions& options, std::uint32_t width, std::uint32_t height,
+                                    const Transform& t, std::uint32_t first_row, std::uint32_t rows);
+
+// The pixel rows [first, end) of a picture `height` rows tall painted from
+// `now` with transform `t` that can differ from one painted from `was` over
+// the same page, size and transform: the rows reached by the items the two
+// lists do not share at their ends, with room for glyphs' ink; first ==
+// end when the lists paint alike. None when such an item cannot be bounded
+// (a shape, a turned or rotated group, text effects) or `t` turns.
+struct RowSpan {
+  std::uint32_t first = 0, end = 0;
+  friend bool operator==(const RowSpan&, const RowSpan&) = default;
+};
+std::optional<RowSpan> changed_rows(const DisplayList& was, const DisplayList& now, const Transform& t,
+                                    std::uint32_t height);
 
 // ---- previews ----
 

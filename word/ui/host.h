@@ -89,6 +89,15 @@ class Textures {
                                                               std::span<const std::uint8_t> rgba) = 0;
   // Ids that this renderer did not make, or already freed, are ignored.
   virtual void free_texture(ImTextureID id) = 0;
+  // Whether `update_rgba` can change a texture's pixels in place.
+  virtual bool updates_in_place() const { return false; }
+  // Replaces rows first_row .. first_row + rows of a texture made here,
+  // every column (`rgba`: its width * rows * 4 bytes, as `upload_rgba` takes
+  // them); false when it cannot (the picture is then uploaded whole).
+  virtual bool update_rgba(ImTextureID id, int first_row, int rows, std::span<const std::uint8_t> rgba) {
+    (void)id, (void)first_row, (void)rows, (void)rgba;
+    return false;
+  }
 };
 
 // The interface language of the window, and the window's own words.

@@ -1,7 +1,8 @@
 // Both renderers drawing real ImGui draw lists in a private Xvfb, read back
 // from the screen: pictures uploaded by the program (each bound as its own
 // texture, row order and channel order kept), a picture freed and replaced
-// between frames, a clip rectangle, and a resize that needs a new swapchain.
+// between frames, a picture whose lower rows are replaced in place after
+// frames drew it, a clip rectangle, and a resize that needs a new swapchain.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -41,6 +42,8 @@ struct Outcome {
   std::optional<Screenshot> shot;
   std::string upload_error;
   bool bad_sizes_refused = false;
+  bool rows_replaced = false;
+  bool bad_rows_refused = false;
 };
 
 class DrawingApp final : public App {
@@ -50,7 +53,7 @@ class DrawingApp final : public App {
       : window_(context.window), textures_(*context.textures), display_(display), outcome_(outcome) {}
 
   ~DrawingApp() override {
-    for (ImTextureID id : {quad_, swapped_}) textures_.free_texture(id);
+    for (ImTextureID id : {quad_, swapped_, banded_}) textures_.free_texture(id);
   }
 
   void update() override {
@@ -61,6 +64,7 @@ class DrawingApp final : public App {
       const std::vector<std::uint8_t> quad = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
       quad_ = take(textures_.upload_rgba(2, 2, quad));
       swapped_ = take(textures_.upload_rgba(4, 4, solid(4, 4, {255, 0, 255, 255})));
+      banded_ = take(textures_.upload_rgba(4, 4, solid(4, 4, {0, 0, 255, 255})));
       // Uploaded and freed before any frame used it.
       textures_.free_texture(take(textures_.upload_rgba(1, 1, solid(1, 1, {1, 2, 3, 255}))));
       outcome_.bad_sizes_refused = !textures_.upload_rgba(2, 2, solid(2, 1, {0, 0, 0, 255})).has_value() &&
@@ -71,11 +75,20 @@ class DrawingApp final : public App {
       textures_.free_texture(swapped_);
       swapped_ = take(textures_.upload_rgba(4, 4, solid(4, 4, {255, 255, 0, 255})));
     }
+    if (frame_ == 5) {
+      // The two lower rows turn red while earlier frames that drew the
+      // picture blue may still be in flight; rows past its edge are refused.
+      outcome_.rows_replaced =
+          textures_.updates_in_place() && textures_.update_rgba(banded_, 2, 2, solid(4, 2, {255, 0, 0, 255}));
+      outcome_.bad_rows_refused = !textures_.update_rgba(banded_, 3, 2, solid(4, 2, {0, 0, 0, 255})) &&
+                                  !textures_.update_rgba(banded_, 0, 1, solid(3, 1, {0, 0, 0, 255}));
+    }
     if (frame_ == kResizeFrame) glfwSetWindowSize(window_, kGrownWidth, kGrownHeight);
 
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
     draw->AddImage(quad_, {100, 100}, {300, 300});
     draw->AddImage(swapped_, {400, 100}, {500, 200});
+    draw->AddImage(banded_, {540, 100}, {620, 180});
     // Only the part inside the clip rectangle may reach the screen.
     draw->PushClipRect({700, 100}, {750, 150});
     draw->AddRectFilled({650, 50}, {800, 200}, IM_COL32_WHITE);
@@ -120,6 +133,7 @@ class DrawingApp final : public App {
   int frame_ = 0;
   ImTextureID quad_ = nullptr;
   ImTextureID swapped_ = nullptr;
+  ImTextureID banded_ = nullptr;
 };
 
 void draw_and_read_back(Renderer renderer, const char* label) {
@@ -137,6 +151,8 @@ void draw_and_read_back(Renderer renderer, const char* label) {
   ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_EQ(outcome.upload_error, "");
   EXPECT_TRUE(outcome.bad_sizes_refused) << "an upload whose pixel data does not match its size was accepted";
+  EXPECT_TRUE(outcome.rows_replaced) << "a picture's rows could not be replaced in place";
+  EXPECT_TRUE(outcome.bad_rows_refused) << "rows past a picture's edge, or of the wrong width, were taken";
   ASSERT_TRUE(outcome.shot.has_value()) << "no screenshot was taken";
   const Screenshot& shot = *outcome.shot;
   shot.save_png(std::string("render_") + label + ".png");
@@ -155,6 +171,8 @@ void draw_and_read_back(Renderer renderer, const char* label) {
       {"picture, bottom left texel", 150, 250, {0, 0, 255}},
       {"picture, bottom right texel", 250, 250, {255, 255, 255}},
       {"replacement of the freed picture", 450, 150, {255, 255, 0}},
+      {"rows kept above those replaced", 580, 115, {0, 0, 255}},
+      {"rows replaced in place", 580, 165, {255, 0, 0}},
       {"inside the clip rectangle", 725, 125, {255, 255, 255}},
       {"clipped away, left", 680, 125, {8, 8, 8}},
       {"clipped away, below", 725, 175, {8, 8, 8}},

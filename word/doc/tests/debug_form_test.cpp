@@ -171,6 +171,11 @@ TEST(DebugForm, FloatsAreShortestWithWholeNumbersAndExponents) {
       {debug_float(9999999999999998.0), "9999999999999998.0"},
       {debug_float(1e16), "1e16"},         {debug_float(1.2345e-7), "1.2345e-7"},
       {debug_float(0.00012), "0.00012"},   {debug_float(1e300), "1e300"},
+      // Each side of the range written in fixed notation straight away.
+      {debug_float(9999999.0f), "9999999.0"}, {debug_float(1e7f), "10000000.0"},
+      {debug_float(16777216.0f), "16777216.0"}, {debug_float(0.000100001f), "0.000100001"},
+      {debug_float(9.9999e-5f), "9.9999e-5"}, {debug_float(3.14159274f), "3.1415927"},
+      {debug_float(-1234.5678f), "-1234.5677"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }

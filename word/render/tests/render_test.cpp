@@ -313,6 +313,103 @@ TEST(RasterPainter, BandsOnWorkersPaintLikeOneThread) {
   EXPECT_EQ(one.data, four.data);
 }
 
+// The rows an edit can change: those the items between the lists' common
+// ends reach, with room for ink; none for what cannot be bounded.
+TEST(ChangedRows, TheItemsThatDifferBoundTheRows) {
+  const fonts::FontFace* face = fonts::resolve_font("DejaVu Sans", false, false).face;
+  ASSERT_NE(face, nullptr);
+  const auto run_at = [&](float y, std::uint32_t glyph) {
+    layout::GlyphRun run;
+    run.font = face;
+    run.size = 10;
+    run.glyphs = {{glyph, 10, y}, {glyph, 20, y}};
+    return DisplayItem(run);
+  };
+  const DisplayList page = {layout::FillRect{0, 0, 100, 2, 1, {0, 0, 0}, 0}, run_at(20, 36), run_at(40, 37),
+                            run_at(60, 38), Line{std::nullopt, 0, 90, 100, 90, 1, 1, layout::LineStyle::Solid, {}}};
+  const Transform twice = Transform::scale(2, 2);
+  struct Case {
+    std::string what;
+    DisplayList now;
+    std::optional<RowSpan> rows;
+  };
+  DisplayList one_run = page;
+  one_run[2] = run_at(40, 39);
+  DisplayList added = page;
+  added.insert(added.begin() + 2, run_at(30, 40));
+  Shape shape;
+  shape.rect = {0, 50, 10, 10};
+  DisplayList with_shape = page;
+  with_shape.insert(with_shape.begin() + 3, shape);
+  DisplayList moved_rule = page;
+  moved_rule.back() = Line{std::nullopt, 0, 92, 100, 92, 1, 1, layout::LineStyle::Solid, {}};
+  // A 10-point run at baseline 40: up to 1.5 em (and a tenth and a point)
+  // above it, 0.75 em below; twice that in pixels, and two rows each way.
+  const double up = 1.5 * 10 * std::max(face->ascent / face->units_per_em, 1.0) + 2;
+  const double down = 1.5 * 10 * std::max(face->descent / face->units_per_em, 0.5) + 2;
+  const auto rows_of = [&](double top, double bottom) {
+    return RowSpan{std::uint32_t(std::floor(2 * top) - 2), std::uint32_t(std::ceil(2 * bottom) + 2)};
+  };
+  const Case cases[] = {
+      {"the same list", page, RowSpan{}},
+      {"one run changed", one_run, rows_of(40 - up, 40 + down)},
+      {"a run added between two", added, rows_of(30 - up, 30 + down)},
+      {"a shape added", with_shape, std::nullopt},
+      {"the last rule moved", moved_rule, rows_of(90 - 5, 92 + 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(changed_rows(page, c.now, twice, 400), c.rows);
+  }
+  // Rows past the picture's edge are cut off.
+  EXPECT_EQ(changed_rows(page, moved_rule, twice, 150), (RowSpan{0, 0}));
+  EXPECT_EQ(changed_rows(page, one_run, Transform{0, 1, 1, 0, 0, 0}, 400), std::nullopt);
+}
+
+// The rows painted alone are the rows of the whole picture, background,
+// text and rules included, and a list changed in those rows gives the
+// picture the new list paints.
+TEST(ChangedRows, RowsPaintedAloneAreThoseOfTheWholePicture) {
+  const fonts::FontFace* face = fonts::resolve_font("DejaVu Sans", false, false).face;
+  ASSERT_NE(face, nullptr);
+  Document doc;
+  doc.settings.page_color = Rgb{250, 240, 230};
+  DisplayList items;
+  for (int line = 0; line < 12; ++line) {
+    layout::GlyphRun run;
+    run.font = face;
+    run.size = 11;
+    for (int g = 0; g < 20; ++g) run.glyphs.push_back({std::uint32_t(36 + (g * 7 + line) % 40), 8 + 6.3f * g, 16 + 14.5f * line});
+    items.push_back(run);
+    items.push_back(Line{std::nullopt, 8, 19.5f + 14.5f * line, 60, 19.5f + 14.5f * line, 0.7f, 1,
+                         layout::LineStyle::Wave, {200, 0, 0}});
+  }
+  const LayoutPage page = page_of(140, 190);
+  const Transform t = Transform::scale(1.37, 1.37);
+  const std::uint32_t w = 192, h = 261;
+  const PagePixmap whole = render_display_list(doc, &page, items, {}, w, h, t, 140, 190, 1);
+  for (const auto& [first, rows] : {std::pair<std::uint32_t, std::uint32_t>{0, 7}, {37, 23}, {120, 1}, {250, 11}}) {
+    const PagePixmap band = render_display_list_rows(doc, &page, items, {}, w, h, t, first, rows);
+    ASSERT_EQ(band.width, w);
+    ASSERT_EQ(band.height, rows);
+    EXPECT_TRUE(std::equal(band.data.begin(), band.data.end(), whole.data.begin() + std::ptrdiff_t(first * w * 4)))
+        << "rows " << first << " + " << rows;
+  }
+  DisplayList edited = items;
+  auto& run = std::get<layout::GlyphRun>(edited[8].v);
+  run.glyphs.insert(run.glyphs.begin() + 3, {50, 27, run.glyphs[3].y});
+  const auto span = changed_rows(items, edited, t, h);
+  ASSERT_TRUE(span.has_value());
+  ASSERT_LT(span->first, span->end);
+  EXPECT_LT(span->end - span->first, h / 4);
+  PagePixmap patched = whole;
+  const PagePixmap band = render_display_list_rows(doc, &page, edited, {}, w, h, t, span->first, span->end - span->first);
+  std::copy(band.data.begin(), band.data.end(), patched.data.begin() + std::ptrdiff_t(span->first * w * 4));
+  const PagePixmap fresh = render_display_list(doc, &page, edited, {}, w, h, t, 140, 190, 1);
+  EXPECT_EQ(patched.data, fresh.data);
+  EXPECT_NE(fresh.data, whole.data);
+}
+
 TEST(RasterPainter, ShapesLinesAndPolylines) {
   const Document doc;
   DisplayList items;

@@ -435,10 +435,20 @@ void canvas_paint_pages_step(CanvasPass& pass) {
       continue;
     }
     const std::uint64_t key = picture_key(view_key, render_scale, fingerprint_of(i));
-    const CachedPicture* picture = visible ? cache.request(owner, i, key, render_scale, source) : held;
-    // A picture of the page as it is, at the zoom's own scale, lies on whole
-    // physical pixels at its pixel size; any other is stretched to the box.
-    const bool exact = picture && picture->key == key && exact_render_scale(render_scale, want);
+    // The look without the page: a held picture of it is painted again
+    // only where the page changed.
+    const CachedPicture* picture =
+        visible ? cache.request(owner, i, key, render_scale, source, picture_key(view_key, render_scale, 0)) : held;
+    // A picture of the page at the zoom's own scale, of the size the page
+    // renders at now, lies on whole physical pixels at its pixel size (one
+    // whose changed rows are being painted into it, too); any other is
+    // stretched to the box.
+    const auto fits = [&] {
+      const render::PageRaster raster = render::page_raster(laid, render_scale);
+      const render::RenderSize size = render::fit_render_size(raster.width, raster.height, raster.transform);
+      return picture->width == size.width && picture->height == size.height;
+    };
+    const bool exact = picture && exact_render_scale(render_scale, want) && (picture->key == key || fits());
     const Box placed = exact ? exact_picture_box(screen, picture->width, picture->height, ppp) : screen;
     canvas.page_rects.push_back(placed);
     if (!visible) continue;

@@ -1,6 +1,7 @@
 #include "word/ui/canvas/page_cache.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -152,28 +153,102 @@ render::PagePixmap render_for_upload(const RenderSource& source, std::uint64_t p
 struct PageTextureCache::Job {
   Slot slot;
   std::uint64_t key = 0, epoch = 0;
+  std::optional<std::uint64_t> look;
+  bool rows_likely = false;  // a picture of the same look is there to paint into
   float scale = 1;
   Region region;
   RenderSource source;
 };
 
-struct PageTextureCache::Worker {
-  struct Done {
-    Slot slot;
-    std::uint64_t key = 0, epoch = 0;
-    render::PagePixmap pixmap;
+// A finished render: the whole picture, or with `rows_of` set only its
+// rows from `first_row` on, to be written into the picture of that key.
+struct PageTextureCache::Rendered {
+  Slot slot;
+  std::uint64_t key = 0, epoch = 0;
+  render::PagePixmap pixmap;
+  std::optional<std::uint64_t> rows_of;
+  std::uint32_t first_row = 0;
+};
+
+namespace {
+
+// Whether every picture a list draws, and the page's own picture, has
+// the same bytes in both documents.
+bool same_pictures(const layout::DisplayList& items, const Document& was, const Document& now) {
+  const auto same_media = [&](const std::string& name) {
+    const auto a = was.media.find(name), b = now.media.find(name);
+    return (a == was.media.end()) == (b == now.media.end()) && (a == was.media.end() || a->second == b->second);
   };
+  if (now.settings.page_picture && !same_media(now.settings.page_picture->media)) return false;
+  const auto walk = [&](const layout::DisplayList& list, const auto& self) -> bool {
+    for (const layout::DisplayItem& item : list) {
+      if (const auto* image = item.as<layout::display::Image>(); image && !same_media(image->media)) return false;
+      if (const layout::DisplayList* inner = layout::group_items(item); inner && !self(*inner, self)) return false;
+    }
+    return true;
+  };
+  return walk(items, walk);
+}
+
+}  // namespace
+
+PageTextureCache::Rendered PageTextureCache::render(const Job& job) {
+  Rendered out{job.slot, job.key, job.epoch, {}, std::nullopt, 0};
+  const RenderSource& source = job.source;
+  const std::uint64_t page = std::get<1>(job.slot);
+  if (!source.layout || page >= source.layout->pages.size()) return out;
+  if (std::get<2>(job.slot) != kWholePage || !job.look) {
+    out.pixmap = render_for_upload(source, page, job.scale, std::get<2>(job.slot) != kWholePage, job.region.first_row,
+                                   job.region.rows);
+    return out;
+  }
+  const layout::LayoutPage& laid = source.layout->pages[page];
+  const Document& doc = *source.document;
+  const render::PageRaster raster = render::page_raster(laid, job.scale);
+  const render::RenderSize size = render::fit_render_size(raster.width, raster.height, raster.transform);
+  auto items = std::make_shared<const layout::DisplayList>(layout::build_page_display_list(doc, laid, source.options));
+  std::optional<Base> base;
+  {
+    std::lock_guard lock(bases_mutex_);
+    if (const auto it = bases_.find(job.slot); it != bases_.end()) base = it->second;
+  }
+  // Only the rows that changed are painted when the picture held was made
+  // for the same look and size from a list that differs in a band.
+  std::optional<render::RowSpan> rows;
+  if (base && base->epoch == job.epoch && base->look == *job.look && base->width == size.width &&
+      base->height == size.height && base->page_width == laid.width && base->page_height == laid.height &&
+      base->markup_width == laid.markup_width && same_pictures(*items, *base->document, doc))
+    rows = render::changed_rows(*base->items, *items, size.transform, size.height);
+  // A band of most of the page costs as much as the page.
+  if (rows && std::uint64_t(rows->end - rows->first) * 4 <= std::uint64_t(size.height) * 3) {
+    out.rows_of = base->key;
+    out.first_row = rows->first;
+    out.pixmap = render::render_display_list_rows(doc, &laid, *items, source.options, raster.width, raster.height,
+                                                  raster.transform, rows->first, rows->end - rows->first);
+  } else {
+    out.pixmap = render::render_display_list(
+        doc, &laid, *items, source.options, raster.width, raster.height, raster.transform, laid.width, laid.height,
+        render::worth_bands(doc, *items, laid.width, laid.height) ? render::render_threads() : 1);
+  }
+  render::unpremultiply(out.pixmap);
+  std::lock_guard lock(bases_mutex_);
+  bases_[job.slot] = Base{job.key,  *job.look, job.epoch,  std::move(items),      source.document,
+                          size.width, size.height, laid.width, laid.height, laid.markup_width};
+  return out;
+}
+
+struct PageTextureCache::Worker {
   std::mutex mutex;
   std::condition_variable wanted, idle;
   std::deque<Job> jobs;
-  std::vector<Done> done;
+  std::vector<Rendered> done;
   bool busy = false;
   Job running_job;  // what the render under way is for (no source kept)
   bool stop = false;
   std::thread thread;
 
-  explicit Worker(std::function<void()> wake) {
-    thread = std::thread([this, wake = std::move(wake)] {
+  Worker(PageTextureCache& cache, std::function<void()> wake) {
+    thread = std::thread([this, &cache, wake = std::move(wake)] {
       for (;;) {
         Job job;
         {
@@ -183,14 +258,9 @@ struct PageTextureCache::Worker {
           job = std::move(jobs.front());
           jobs.pop_front();
           busy = true;
-          running_job = Job{job.slot, job.key, job.epoch, job.scale, job.region, {}};
+          running_job = Job{job.slot, job.key, job.epoch, job.look, job.rows_likely, job.scale, job.region, {}};
         }
-        Done out{job.slot, job.key, job.epoch, {}};
-        const auto& layout = *job.source.layout;
-        const std::uint64_t page = std::get<1>(job.slot);
-        if (page < layout.pages.size())
-          out.pixmap = render_for_upload(job.source, page, job.scale, std::get<2>(job.slot) != kWholePage,
-                                         job.region.first_row, job.region.rows);
+        Rendered out = cache.render(job);
         {
           std::lock_guard lock(mutex);
           done.push_back(std::move(out));
@@ -214,7 +284,7 @@ struct PageTextureCache::Worker {
 PageTextureCache::PageTextureCache(Textures* textures, std::function<void()> wake, std::uint64_t budget,
                                    bool background)
     : textures_(textures), wake_(std::move(wake)), budget_(budget) {
-  if (background) worker_ = std::make_unique<Worker>(wake_);
+  if (background) worker_ = std::make_unique<Worker>(*this, wake_);
 }
 
 PageTextureCache::~PageTextureCache() {
@@ -240,35 +310,74 @@ void PageTextureCache::upload(const Slot& at, std::uint64_t key, const render::P
 void PageTextureCache::free_slot(std::map<Slot, CachedPicture>::iterator it) {
   if (it->second.texture && textures_) textures_->free_texture(it->second.texture);
   bytes_ -= it->second.bytes;
+  forget_base(it->first);
   pictures_.erase(it);
 }
 
+void PageTextureCache::forget_base(const Slot& slot) {
+  std::lock_guard lock(bases_mutex_);
+  bases_.erase(slot);
+}
+
+bool PageTextureCache::take_in(Rendered& done) {
+  if (!done.rows_of) {
+    upload(done.slot, done.key, done.pixmap);
+    return true;
+  }
+  // Rows go into the picture they were compared with, as it is held.
+  const auto it = pictures_.find(done.slot);
+  if (it == pictures_.end() || it->second.key != *done.rows_of || !it->second.texture || !textures_ ||
+      it->second.width != done.pixmap.width) {
+    forget_base(done.slot);
+    return false;
+  }
+  if (done.pixmap.height > 0 && !textures_->update_rgba(it->second.texture, int(done.first_row),
+                                                        int(done.pixmap.height), done.pixmap.data)) {
+    forget_base(done.slot);
+    return false;
+  }
+  ++renders_;
+  ++row_renders_;
+  rows_rendered_ += done.pixmap.height;
+  ++owner_renders_[std::get<0>(done.slot)];
+  it->second.key = done.key;
+  return true;
+}
+
 const CachedPicture* PageTextureCache::request(std::uint64_t owner, std::uint64_t page, std::uint64_t key,
-                                               float scale, const std::function<RenderSource()>& source) {
-  return ask({owner, page, kWholePage}, key, scale, {}, true, source, nullptr);
+                                               float scale, const std::function<RenderSource()>& source,
+                                               std::optional<std::uint64_t> look) {
+  if (!textures_ || !textures_->updates_in_place()) look.reset();
+  return ask({owner, page, kWholePage}, key, look, scale, {}, true, source, nullptr);
 }
 
 const CachedPicture* PageTextureCache::request_strip(std::uint64_t owner, std::uint64_t page, std::uint64_t strip,
                                                      std::uint64_t key, float scale, std::uint64_t first_row,
                                                      std::uint32_t rows, bool may_render,
                                                      const std::function<RenderSource()>& source, bool* queued) {
-  return ask({owner, page, std::min(strip, kWholePage - 1)}, key, scale, {first_row, rows}, may_render, source,
-             queued);
+  return ask({owner, page, std::min(strip, kWholePage - 1)}, key, std::nullopt, scale, {first_row, rows}, may_render,
+             source, queued);
 }
 
-const CachedPicture* PageTextureCache::ask(const Slot& slot, std::uint64_t key, float scale, Region region,
-                                           bool may_render, const std::function<RenderSource()>& source,
-                                           bool* queued) {
+const CachedPicture* PageTextureCache::ask(const Slot& slot, std::uint64_t key, std::optional<std::uint64_t> look,
+                                           float scale, Region region, bool may_render,
+                                           const std::function<RenderSource()>& source, bool* queued) {
   if (queued) *queued = false;
   const auto [owner, page, strip] = slot;
-  const bool whole = strip == kWholePage;
   auto found = pictures_.find(slot);
   if (found != pictures_.end() && found->second.key == key) return &found->second;
   if (!may_render) return found == pictures_.end() ? nullptr : &found->second;
   if (!worker_) {
-    RenderSource s = source();
-    if (s.layout && page < s.layout->pages.size()) {
-      upload(slot, key, render_for_upload(s, page, scale, !whole, region.first_row, region.rows));
+    const auto epoch = epochs_.find(owner);
+    Job job{slot, key, epoch == epochs_.end() ? 0 : epoch->second, look, false, scale, region, source()};
+    if (job.source.layout && page < job.source.layout->pages.size()) {
+      Rendered done = render(job);
+      // Rows for another picture than the one held: the whole page.
+      if (!take_in(done)) {
+        job.look.reset();
+        done = render(job);
+        take_in(done);
+      }
       if (queued) *queued = true;
     }
     found = pictures_.find(slot);
@@ -286,11 +395,17 @@ const CachedPicture* PageTextureCache::ask(const Slot& slot, std::uint64_t key, 
     const bool underway =
         queued_job == worker_->jobs.end() &&
         ((worker_->busy && r.slot == slot && r.key == key && r.epoch == now) ||
-         std::any_of(worker_->done.begin(), worker_->done.end(), [&](const Worker::Done& d) {
+         std::any_of(worker_->done.begin(), worker_->done.end(), [&](const Rendered& d) {
            return d.slot == slot && d.key == key && d.epoch == now;
          }));
     if (!underway && (queued_job == worker_->jobs.end() || queued_job->key != key)) {
-      Job job{slot, key, now, scale, region, source()};
+      bool rows_likely = false;
+      if (look) {
+        std::lock_guard bases(bases_mutex_);
+        const auto base = bases_.find(slot);
+        rows_likely = base != bases_.end() && base->second.look == *look && base->second.epoch == now;
+      }
+      Job job{slot, key, now, look, rows_likely, scale, region, source()};
       if (queued_job != worker_->jobs.end()) *queued_job = std::move(job);
       else worker_->jobs.push_back(std::move(job));
       if (queued) *queued = true;
@@ -302,17 +417,45 @@ const CachedPicture* PageTextureCache::ask(const Slot& slot, std::uint64_t key, 
 
 std::size_t PageTextureCache::collect() {
   if (!worker_) return 0;
-  std::vector<Worker::Done> done;
+  std::vector<Rendered> done;
   {
     std::lock_guard lock(worker_->mutex);
     done.swap(worker_->done);
   }
   std::size_t taken = 0;
-  for (const auto& d : done) {
+  for (auto& d : done) {
     const auto epoch = epochs_.find(std::get<0>(d.slot));
     if ((epoch == epochs_.end() ? 0 : epoch->second) != d.epoch) continue;  // asked before `forget`
-    upload(d.slot, d.key, d.pixmap);
-    ++taken;
+    // Rows that no longer fit the picture held are dropped: the next
+    // request renders the page whole.
+    if (take_in(d)) ++taken;
+  }
+  return taken;
+}
+
+std::size_t PageTextureCache::take_in_rows(double max_ms) {
+  if (!worker_) return 0;
+  std::vector<Rendered> rows;
+  {
+    std::unique_lock lock(worker_->mutex);
+    const auto rows_only = [&] {
+      return std::all_of(worker_->jobs.begin(), worker_->jobs.end(), [](const Job& j) { return j.rows_likely; }) &&
+             (!worker_->busy || worker_->running_job.rows_likely);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(max_ms);
+    worker_->idle.wait_until(lock, deadline, [&] { return (worker_->jobs.empty() && !worker_->busy) || !rows_only(); });
+    // Only the rows finished first, in order: a whole picture would replace
+    // a texture the frame has drawn.
+    const auto first_whole =
+        std::find_if(worker_->done.begin(), worker_->done.end(), [](const Rendered& d) { return !d.rows_of; });
+    rows.assign(std::make_move_iterator(worker_->done.begin()), std::make_move_iterator(first_whole));
+    worker_->done.erase(worker_->done.begin(), first_whole);
+  }
+  std::size_t taken = 0;
+  for (auto& d : rows) {
+    const auto epoch = epochs_.find(std::get<0>(d.slot));
+    if ((epoch == epochs_.end() ? 0 : epoch->second) != d.epoch) continue;
+    if (take_in(d)) ++taken;
   }
   return taken;
 }
@@ -340,7 +483,7 @@ void PageTextureCache::keep_strips(std::uint64_t owner,
   if (worker_) {
     std::lock_guard lock(worker_->mutex);
     std::erase_if(worker_->jobs, [&](const Job& j) { return unseen(j.slot); });
-    std::erase_if(worker_->done, [&](const Worker::Done& d) { return unseen(d.slot); });
+    std::erase_if(worker_->done, [&](const Rendered& d) { return unseen(d.slot); });
   }
   for (auto it = pictures_.lower_bound({owner, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == owner;) {
     auto next = std::next(it);
@@ -353,7 +496,7 @@ void PageTextureCache::forget(std::uint64_t owner) {
   if (worker_) {
     std::lock_guard lock(worker_->mutex);
     std::erase_if(worker_->jobs, [&](const Job& j) { return std::get<0>(j.slot) == owner; });
-    std::erase_if(worker_->done, [&](const Worker::Done& d) { return std::get<0>(d.slot) == owner; });
+    std::erase_if(worker_->done, [&](const Rendered& d) { return std::get<0>(d.slot) == owner; });
     ++epochs_[owner];  // the render running now, if it is the owner's
   }
   owner_renders_.erase(owner);

@@ -17,6 +17,13 @@
 // pictures and its renders not yet taken in: a render that was running
 // for it is thrown away when it finishes.
 //
+// A page whose picture is held and that is asked for again with the same
+// `look` (the view's look and scale: everything but what the page holds)
+// is painted again only in the rows where its display list changed, when
+// the textures can change a picture in place: those rows alone are
+// rendered and replaced in the texture. Typing into a line renders and
+// uploads that line's band, not the page.
+//
 // A page taller than the largest texture side is held as horizontal strips
 // instead, (owner, page, strip), each a region render of `strip_rows` pixel
 // rows; `keep_strips` (once a frame) frees the strips the view no longer
@@ -31,6 +38,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -71,8 +79,11 @@ class PageTextureCache {
   // The picture held for the page (maybe stale: compare its key), after
   // queuing a render when there is none with `key`. `source` is called
   // only when a render is queued.
+  // `look`, when given, allows the picture held to be painted again only
+  // where the page changed.
   const CachedPicture* request(std::uint64_t owner, std::uint64_t page, std::uint64_t key, float scale,
-                               const std::function<RenderSource()>& source);
+                               const std::function<RenderSource()>& source,
+                               std::optional<std::uint64_t> look = std::nullopt);
   // One strip of a tall page: the pixel rows `first_row` ..
   // `first_row + rows` of the page at `scale`. Queues its render only when
   // `may_render` holds (the frame's render budget); `queued` says whether
@@ -88,6 +99,11 @@ class PageTextureCache {
   void drop(std::uint64_t owner, std::uint64_t page);
   // Uploads the finished renders; how many.
   std::size_t collect();
+  // Once the frame has drawn: waits at most `max_ms` for the renders under
+  // way that paint only a picture's changed rows, and writes in the rows
+  // finished, so that the frame that took a key shows it (the textures
+  // drawn keep their ids). Whole pictures wait for the next `collect`.
+  std::size_t take_in_rows(double max_ms);
   // Frees pictures of `owner` outside first..last, farthest first, while
   // the cache holds more than its budget.
   void trim(std::uint64_t owner, std::size_t first, std::size_t last);
@@ -98,6 +114,10 @@ class PageTextureCache {
   void set_budget(std::uint64_t budget) { budget_ = budget; }
   std::size_t size() const;
   std::size_t renders() const { return renders_; }
+  // Of those, the renders of only the rows that changed, and the pixel
+  // rows they painted.
+  std::size_t row_renders() const { return row_renders_; }
+  std::uint64_t rows_rendered() const { return rows_rendered_; }
   // The owner's: pictures taken in since it was last forgotten, pictures
   // held, and the one held for a page (maybe stale), if any.
   std::size_t renders(std::uint64_t owner) const;
@@ -114,6 +134,16 @@ class PageTextureCache {
  private:
   struct Job;
   struct Worker;
+  struct Rendered;
+  // A whole page's last render: its key and look, the list and document it
+  // was painted from, and its size.
+  struct Base {
+    std::uint64_t key = 0, look = 0, epoch = 0;
+    std::shared_ptr<const layout::DisplayList> items;
+    std::shared_ptr<const Document> document;
+    std::uint32_t width = 0, height = 0;
+    float page_width = 0, page_height = 0, markup_width = 0;
+  };
   // A picture's place: a whole page has `strip` = kWholePage.
   static constexpr std::uint64_t kWholePage = ~std::uint64_t(0);
   using Slot = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;  // owner, page, strip
@@ -121,10 +151,16 @@ class PageTextureCache {
     std::uint64_t first_row = 0;
     std::uint32_t rows = 0;
   };
-  const CachedPicture* ask(const Slot& slot, std::uint64_t key, float scale, Region region, bool may_render,
-                           const std::function<RenderSource()>& source, bool* queued);
+  const CachedPicture* ask(const Slot& slot, std::uint64_t key, std::optional<std::uint64_t> look, float scale,
+                           Region region, bool may_render, const std::function<RenderSource()>& source,
+                           bool* queued);
+  Rendered render(const Job& job);
+  // Takes in a finished render; false when it could not be (its rows
+  // belong to another picture than the one held).
+  bool take_in(Rendered& done);
   void upload(const Slot& slot, std::uint64_t key, const render::PagePixmap& pixmap);
   void free_slot(std::map<Slot, CachedPicture>::iterator it);
+  void forget_base(const Slot& slot);
 
   Textures* textures_;
   std::function<void()> wake_;
@@ -136,6 +172,12 @@ class PageTextureCache {
   // render asked before that lands nowhere).
   std::map<std::uint64_t, std::size_t> owner_renders_;
   std::map<std::uint64_t, std::uint64_t> epochs_;
+  std::size_t row_renders_ = 0;
+  std::uint64_t rows_rendered_ = 0;
+  // What was last rendered for each slot, which the next render of it is
+  // compared with (on the worker): its own lock, taken alone.
+  std::mutex bases_mutex_;
+  std::map<Slot, Base> bases_;
   std::unique_ptr<Worker> worker_;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,6 +100,22 @@ struct CountingTextures : Textures {
   void free_texture(ImTextureID id) override {
     live.erase(reinterpret_cast<std::uintptr_t>(id));
     pixels.erase(reinterpret_cast<std::uintptr_t>(id));
+  }
+  // With `in_place`, pictures are changed in place, rows at a time.
+  bool in_place = false;
+  std::size_t updates = 0;
+  bool updates_in_place() const override { return in_place; }
+  bool update_rgba(ImTextureID id, int first_row, int rows, std::span<const std::uint8_t> rgba) override {
+    const auto it = live.find(reinterpret_cast<std::uintptr_t>(id));
+    if (!in_place || it == live.end()) return false;
+    ++updates;
+    if (const auto px = pixels.find(it->first); px != pixels.end()) {
+      const std::size_t row = std::size_t(px->second.width) * 4;
+      if (first_row < 0 || rows < 0 || first_row + rows > px->second.height || rgba.size() != row * std::size_t(rows))
+        return false;
+      std::copy(rgba.begin(), rgba.end(), px->second.rgba.begin() + std::ptrdiff_t(row * std::size_t(first_row)));
+    }
+    return true;
   }
   bool is_live(ImTextureID id) const { return live.contains(reinterpret_cast<std::uintptr_t>(id)); }
   std::uint64_t bytes() const {

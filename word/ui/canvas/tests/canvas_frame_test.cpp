@@ -419,6 +419,127 @@ TEST_F(CanvasFrameFixture, APagePictureFollowsWhatThePageShows) {
   }
 }
 
+// A page typed into is painted again only in the rows that changed, into
+// the picture held, and that picture is the one a whole render gives,
+// pixel for pixel, whatever the edit moved.
+TEST_F(CanvasFrameFixture, APagePaintedAgainInItsChangedRowsIsTheWholeRender) {
+  textures.keep_pixels = true;
+  textures.in_place = true;
+  const auto owner = reinterpret_cast<std::uintptr_t>(editor.get());
+  const auto at = [&](std::uint32_t block, std::uint64_t off) {
+    session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), {block}, off}));
+  };
+  std::string long_text;
+  for (int i = 0; i < 12; ++i) long_text += " parole che vanno a capo";
+  at(1, 0);
+  ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", long_text}}));
+  settle();
+  struct Case {
+    std::string what;
+    std::function<void()> edit;
+    bool few_rows;  // the rows of a line or two, not the page below it
+  };
+  const Case cases[] = {
+      {"a character typed inside a line",
+       [&] {
+         at(4, 5);
+         ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "x"}}));
+       },
+       true},
+      {"a word that rewraps the rest of the paragraph",
+       [&] {
+         at(1, 0);
+         ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "Parecchie "}}));
+       },
+       false},
+      {"two paragraphs joined: the lines below move up",
+       [&] {
+         at(6, 0);
+         ASSERT_TRUE(session().execute("text.backspace", JsonValue::object()));
+       },
+       false},
+      {"a paragraph split: the lines below move down",
+       [&] {
+         at(3, 6);
+         ASSERT_TRUE(session().execute("text.newParagraph", JsonValue::object()));
+       },
+       false},
+      {"a character deleted inside a line",
+       [&] {
+         at(8, 2);
+         ASSERT_TRUE(session().execute("text.delete", JsonValue::object()));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t row_renders = cache->row_renders();
+    const std::uint64_t rows_before = cache->rows_rendered();
+    const std::size_t uploads = textures.uploads;
+    c.edit();
+    settle();
+    const CachedPicture* held = cache->held(owner, 0);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(cache->row_renders(), row_renders + 1);
+    EXPECT_EQ(textures.uploads, uploads);  // the texture kept, its rows replaced
+    if (c.few_rows) EXPECT_LT(cache->rows_rendered() - rows_before, held->height / 8);
+
+    test::CountingTextures whole;
+    whole.keep_pixels = true;
+    PageTextureCache fresh(&whole);
+    test::RecordingPainter p;
+    show_canvas(*editor, p, fresh, next_frame({}, {0, 0, 1000, 700}));
+    fresh.wait_idle();
+    fresh.collect();
+    const CachedPicture* reference = fresh.held(owner, 0);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->key, held->key);
+    const auto& mine = textures.pixels.at(reinterpret_cast<std::uintptr_t>(held->texture));
+    const auto& theirs = whole.pixels.at(reinterpret_cast<std::uintptr_t>(reference->texture));
+    ASSERT_EQ(mine.width, theirs.width);
+    ASSERT_EQ(mine.height, theirs.height);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < mine.rgba.size(); i += 4)
+      differing += !std::equal(mine.rgba.begin() + std::ptrdiff_t(i), mine.rgba.begin() + std::ptrdiff_t(i + 4),
+                               theirs.rgba.begin() + std::ptrdiff_t(i));
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
+// The rows painted again for a key are written in once the frame has
+// drawn, so the frame that took the key shows it; a page rendered whole (a
+// new zoom) waits for the next frame's collect, its texture being drawn.
+TEST_F(CanvasFrameFixture, TheFrameThatTookAKeyShowsItsRows) {
+  textures.in_place = true;
+  const auto owner = reinterpret_cast<std::uintptr_t>(editor.get());
+  settle();
+  const std::uint64_t before = cache->held(owner, 0)->key;
+  const std::size_t updates = textures.updates;
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.keys = {TextInput{"X"}};
+  frame(p, f);
+  EXPECT_EQ(cache->take_in_rows(10'000), 1u);
+  EXPECT_EQ(cache->pending(), 0u);
+  EXPECT_EQ(textures.updates, updates + 1);
+  const std::uint64_t typed = cache->held(owner, 0)->key;
+  EXPECT_NE(typed, before);
+  test::RecordingPainter q;
+  frame(q);  // nothing left to bring in or to ask for
+  EXPECT_EQ(cache->pending(), 0u);
+  EXPECT_EQ(cache->held(owner, 0)->key, typed);
+
+  ASSERT_TRUE(editor->run_command("view.zoom", JsonValue{{"value", 150}}));
+  test::RecordingPainter r;
+  frame(r);
+  const ImTextureID drawn = cache->held(owner, 0)->texture;
+  EXPECT_EQ(cache->take_in_rows(10'000), 0u);
+  EXPECT_EQ(cache->held(owner, 0)->texture, drawn);
+  cache->wait_idle();
+  EXPECT_GT(cache->collect(), 0u);
+  EXPECT_NE(cache->held(owner, 0)->key, typed);
+}
+
 // A character typed that the interface's fonts lack brings a fallback face
 // that has it into them, once; Latin text and a character typed again
 // bring nothing.
