@@ -714,12 +714,18 @@ CellHandle CellStore::get_mut(uint32_t row, uint32_t col) {
   const Band& seen = *view[b].band;
   const std::size_t i = seen.find_key(slot_key(row & (kBandRows - 1), col));
   if (i == seen.size()) return {};
+  // Private copies keep the order, so the index still holds.
+  return CellHandle(own_band(*c, b).second[i]);
+}
+
+std::pair<Bands&, Slots&> CellStore::own_band(ChunkRef& chunk, std::size_t band) {
   // The chunk first: a band is unique only once no other store's chunk
   // holds it too. Private copies keep the order, so the indexes still hold
   // (a run turned into slots too).
-  Band& band = c->chunk.make_mut().bands_[b].band.make_mut();
-  band.to_slots();
-  return CellHandle(band.slots_[i]);
+  Bands& bands = chunk.chunk.make_mut().bands_;
+  Band& own = bands[band].band.make_mut();
+  own.to_slots();
+  return {bands, own.slots_};
 }
 
 CellHandle CellWriter::enter(CellStore& store, uint32_t row, uint32_t col) {
@@ -1186,11 +1192,8 @@ std::vector<PlacedCell> CellStore::take_range(const RangeRef& range) {
         ++bi;
         continue;
       }
-      Bands& own = chunks_[ci].chunk.make_mut().bands_;
+      auto [own, s] = own_band(chunks_[ci], bi);
       bands = &own;
-      Band& band = own[bi].band.make_mut();
-      band.to_slots();
-      Slots& s = band.slots_;
       keep_slots_if(s, lo, [&](CellSlot& slot, std::size_t i) {
         const uint32_t c = key_col(slot.key());
         if (i < hi && c >= r.start.col && c <= r.end.col) {
@@ -1712,13 +1715,10 @@ void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std
         ++bi;
         continue;
       }
-      Bands& own = chunks_[ci].chunk.make_mut().bands_;
-      bands = &own;
       // Within a row the moving cells are its last ones, and they all move by
       // the same count, so shifting their keys keeps the band sorted.
-      Band& band = own[bi].band.make_mut();
-      band.to_slots();
-      Slots& s = band.slots_;
+      auto [own, s] = own_band(chunks_[ci], bi);
+      bands = &own;
       keep_slots_if(s, 0, [&](CellSlot& slot, std::size_t) {
         if (!selected(slot)) return true;
         const bool off_sheet = count > kMaxCol - key_col(slot.key());
