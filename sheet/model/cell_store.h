@@ -1114,6 +1114,12 @@ private:
   // A chunk's band list and the slots of one of its bands, for writing: the
   // chunk made private first, then the band, a run turned into slots.
   static std::pair<std::vector<BandRef>&, detail::BandSlots&> own_band(ChunkRef& chunk, std::size_t band);
+  // Offers each band of rows first_row..last_row (kMaxRow at most), still
+  // shared, to `changes(base, band)`; where it answers true, makes the chunk
+  // and the band private and hands the slots to `edit(base, slots)`. A band
+  // left empty goes, and a chunk left without bands.
+  template <class Changes, class Edit>
+  void edit_bands(uint32_t first_row, uint32_t last_row, Changes&& changes, Edit&& edit);
 
   std::vector<ChunkRef> chunks_;
   std::size_t len_ = 0;
