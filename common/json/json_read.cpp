@@ -598,6 +598,15 @@ bool JsonReader::skip_value() {
     ++pos_;
     return true;
   };
+  // After a '[' or '{': past the container when it is empty (its closing
+  // bracket next), else at its first item.
+  const auto enter_empty = [&](char close) {
+    ++pos_;
+    skip_ws();
+    if (pos_ >= in_.size() || in_[pos_] != close) return false;
+    ++pos_;
+    return true;
+  };
   JsonNumber num;
   while (true) {
     if (expect_value) {
@@ -617,25 +626,14 @@ bool JsonReader::skip_value() {
           if (!parse_string_body(ignored)) return false;
           break;
         case JsonToken::Array:
-          ++pos_;
-          skip_ws();
-          if (pos_ < in_.size() && in_[pos_] == ']') {
-            ++pos_;
-            break;
-          }
+          if (enter_empty(']')) break;
           open.push_back('[');
           continue;  // an element follows
-        case JsonToken::Object: {
-          ++pos_;
-          skip_ws();
-          if (pos_ < in_.size() && in_[pos_] == '}') {
-            ++pos_;
-            break;
-          }
+        case JsonToken::Object:
+          if (enter_empty('}')) break;
           open.push_back('{');
           if (!skip_key()) return false;
           continue;
-        }
       }
     }
     // A value is complete: close containers or move to the next item.

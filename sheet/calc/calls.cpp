@@ -109,6 +109,20 @@ FunctionArg to_function_arg(Evaluator& ev, EvalResult&& r) {
 
 namespace {
 
+// EvalHost::visit_placed_runs with each run and each other value given by
+// its place in the range, row by row from the top-left corner.
+template <class Numbers, class Values>
+bool visit_placed_positions(EvalHost& host, uint64_t sheet, const RangeRef& range, Numbers&& numbers,
+                            Values&& values) {
+  const uint64_t cols = range.cols();
+  const uint32_t r1 = range.start.row, c1 = range.start.col;
+  const auto place = [&](uint32_t row, uint32_t col) { return size_t(uint64_t(row - r1) * cols + (col - c1)); };
+  return host.visit_placed_runs(
+      sheet, range,
+      [&](uint32_t row, uint32_t col, const double* run, size_t n) { numbers(place(row, col), run, n); },
+      [&](uint32_t row, uint32_t col, const Value& v) { return values(place(row, col), v); });
+}
+
 // The shape SUMIF and AVERAGEIF give their third range: that of the first.
 struct Shape {
   uint64_t rows = 1;
@@ -432,19 +446,16 @@ private:
       Operand& op = ops[k];
       op.number.assign(cells, 0.0);
       op.kind.assign(cells, kZero);
-      const uint32_t r1 = range.start.row, c1 = range.start.col;
       size_t numbers = 0;
-      const bool ok = ev_.host.visit_placed_runs(
-          sheet, range,
-          [&](uint32_t row, uint32_t col, const double* values, size_t n) {
-            const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+      const bool ok = visit_placed_positions(
+          ev_.host, sheet, range,
+          [&](size_t p, const double* values, size_t n) {
             numbers += n;
             std::memcpy(&op.number[p], values, n * sizeof(double));
             std::memset(&op.kind[p], kNumber, n);
           },
-          [&](uint32_t row, uint32_t col, const Value& v) {
+          [&](size_t p, const Value& v) {
             if (v.is_error()) {
-              const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
               op.kind[p] = kError;
               op.number[p] = double(uint8_t(v.as_error()));
             }
@@ -719,19 +730,16 @@ private:
       out.number.assign(cells, 0.0);
       out.kind.assign(cells, kEmpty);
     };
-    const uint32_t r1 = norm.start.row, c1 = norm.start.col;
-    const bool ok = ev_.host.visit_placed_runs(
-        sheet, norm,
-        [&](uint32_t row, uint32_t col, const double* values, size_t n) {
+    const bool ok = visit_placed_positions(
+        ev_.host, sheet, norm,
+        [&](size_t p, const double* values, size_t n) {
           ready();
-          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
           std::memcpy(&out.number[p], values, n * sizeof(double));
           std::memset(&out.kind[p], kNumber, n);
         },
-        [&](uint32_t row, uint32_t col, const Value& v) {
+        [&](size_t p, const Value& v) {
           if (!v.is_error()) return true;
           ready();
-          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
           out.kind[p] = kErrorCode;
           out.number[p] = double(uint8_t(v.as_error()));
           return true;
@@ -755,12 +763,10 @@ private:
     const auto ready = [&] {
       if (hits.empty()) hits.assign(cells, empty);
     };
-    const uint32_t r1 = norm.start.row, c1 = norm.start.col;
-    const bool ok = ev_.host.visit_placed_runs(
-        sheet, norm,
-        [&](uint32_t row, uint32_t col, const double* values, size_t n) {
+    const bool ok = visit_placed_positions(
+        ev_.host, sheet, norm,
+        [&](size_t p, const double* values, size_t n) {
           ready();
-          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
           uint8_t* hit = &hits[p];
           if (first) {
             for (size_t i = 0; i < n; ++i) hit[i] = c.matches(Value::number(values[i])) ? 1 : 0;
@@ -769,9 +775,8 @@ private:
           const uint8_t* wanted = &mask_[p];
           for (size_t i = 0; i < n; ++i) hit[i] = wanted[i] && c.matches(Value::number(values[i])) ? 1 : 0;
         },
-        [&](uint32_t row, uint32_t col, const Value& v) {
+        [&](size_t p, const Value& v) {
           ready();
-          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
           hits[p] = (first || mask_[p]) && c.matches(v) ? 1 : 0;
           return true;
         });
@@ -834,17 +839,14 @@ private:
     out.cols = cols;
     out.number.assign(cells, 0.0);
     out.kind.assign(cells, kEmpty);
-    const uint32_t r1 = norm.start.row, c1 = norm.start.col;
-    out.read = ev_.host.visit_placed_runs(
-        area.sheet, norm,
-        [&](uint32_t row, uint32_t col, const double* values, size_t n) {
-          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
+    out.read = visit_placed_positions(
+        ev_.host, area.sheet, norm,
+        [&](size_t p, const double* values, size_t n) {
           std::memcpy(&out.number[p], values, n * sizeof(double));
           std::memset(&out.kind[p], kNumber, n);
         },
-        [&](uint32_t row, uint32_t col, const Value& v) {
+        [&](size_t p, const Value& v) {
           if (v.is_empty()) return true;
-          const size_t p = size_t(uint64_t(row - r1) * cols + (col - c1));
           out.kind[p] = v.is_error() ? kError : kOther;
           out.number[p] = double(out.others.size());
           out.others.push_back(v);

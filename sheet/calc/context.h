@@ -221,10 +221,7 @@ public:
   //    nothing, when the host cannot; the caller then reads `range_values`.
   //    Lets a walk of a whole column cost its stored cells, not its rows.
   using PlacedVisitor = FunctionRef<bool(uint32_t row, uint32_t col, const Value&)>;
-  virtual bool visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
-    (void)sheet;
-    (void)range;
-    (void)visit;
+  virtual bool visit_placed_cells(uint64_t /*sheet*/, const RangeRef& /*range*/, PlacedVisitor /*visit*/) {
     return false;
   }
   // 8b''. The smallest rectangle holding every value visit_placed_cells
@@ -237,9 +234,7 @@ public:
     bool any = false;
     RangeRef area;
   };
-  virtual PlacedExtent placed_extent(uint64_t sheet, const RangeRef& range) {
-    (void)sheet;
-    (void)range;
+  virtual PlacedExtent placed_extent(uint64_t /*sheet*/, const RangeRef& /*range*/) {
     return {};
   }
   // 8b'. What visit_cells offers, with each value's row and column: the
@@ -248,10 +243,7 @@ public:
   //    the host cannot stream this range; the caller then reads
   //    `range_values`. Lets a function pair the cells of several ranges by
   //    position without building their arrays.
-  virtual bool visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
-    (void)sheet;
-    (void)range;
-    (void)visit;
+  virtual bool visit_stored_cells(uint64_t /*sheet*/, const RangeRef& /*range*/, PlacedVisitor /*visit*/) {
     return false;
   }
   // 8b'''. How many of the values visit_stored_cells would offer meet
@@ -265,12 +257,8 @@ public:
     uint64_t stored = 0;
   };
   using ValueTest = FunctionRef<bool(const Value&)>;
-  virtual StoredCount count_stored_cells(uint64_t sheet, const RangeRef& range, const Value& given,
-                                         ValueTest meets) {
-    (void)sheet;
-    (void)range;
-    (void)given;
-    (void)meets;
+  virtual StoredCount count_stored_cells(uint64_t /*sheet*/, const RangeRef& /*range*/, const Value& /*given*/,
+                                         ValueTest /*meets*/) {
     return {};
   }
   // 8b''. What visit_cells offers, in the same order and with the same
@@ -303,18 +291,14 @@ public:
   //    any of it, so its values are the stored ones and a caller may read
   //    only some of its cells (cell_value), or none, with the same outcome.
   //    False when the host cannot tell.
-  virtual bool reads_stored_values(uint64_t sheet, const RangeRef& range) {
-    (void)sheet;
-    (void)range;
+  virtual bool reads_stored_values(uint64_t /*sheet*/, const RangeRef& /*range*/) {
     return false;
   }
   // 8c. The number of non-empty values `range_array` would give for the
   //    rectangle, read as it reads them (the same formula cells evaluated,
   //    in the same order); none, having read nothing, when the host leaves
   //    the count to the caller.
-  virtual std::optional<uint64_t> count_filled(uint64_t sheet, const RangeRef& range) {
-    (void)sheet;
-    (void)range;
+  virtual std::optional<uint64_t> count_filled(uint64_t /*sheet*/, const RangeRef& /*range*/) {
     return std::nullopt;
   }
   // 9. The values of a rectangle as one rows x cols array value (#VALUE!
@@ -325,9 +309,7 @@ public:
   // 10. An index of exact matches over column `column` of an array that
   //    `range_array` handed out and the host still keeps, or null (the
   //    caller searches linearly). Valid while the host keeps that read.
-  virtual const ExactMatchIndex* exact_match_index(const Array& array, size_t column) {
-    (void)array;
-    (void)column;
+  virtual const ExactMatchIndex* exact_match_index(const Array& /*array*/, size_t /*column*/) {
     return nullptr;
   }
   // 11. An index of exact matches over the first column of a rectangle
@@ -335,10 +317,7 @@ public:
   //    reading the rectangle would evaluate nothing and give what the sheet
   //    stores there; null otherwise, or when a search read straight is
   //    cheaper (the caller then reads the rectangle). Valid for the pass.
-  virtual const ExactMatchIndex* stored_match_index(uint64_t sheet, const RangeRef& area, bool across) {
-    (void)sheet;
-    (void)area;
-    (void)across;
+  virtual const ExactMatchIndex* stored_match_index(uint64_t /*sheet*/, const RangeRef& /*area*/, bool /*across*/) {
     return nullptr;
   }
   // 12. The numbers of part of one column (`part`, rows in order): their
@@ -353,9 +332,7 @@ public:
     uint64_t count = 0;
     std::optional<CellError> error;
   };
-  virtual StoredTotals stored_column_totals(uint64_t sheet, const RangeRef& part) {
-    (void)sheet;
-    (void)part;
+  virtual StoredTotals stored_column_totals(uint64_t /*sheet*/, const RangeRef& /*part*/) {
     return {};
   }
 

@@ -148,20 +148,12 @@ bool keep_results_of_cycles(const CalcState& calc, Workbook& workbook, std::span
 bool holds_formula_result(const Sheet& sheet) {
   constexpr std::size_t kFormulasLookedAt = 4096;
   std::size_t seen = 0;
-  for (const BandRef& ref : sheet.cells.bands()) {
-    const Band& band = *ref.band;
-    // A run holds numbers only; the slots of the others are walked as an
-    // array (a sheet without formulas is walked whole).
-    const detail::CellSlot* slots = band.slot_data();
-    if (!slots) continue;
-    for (std::size_t i = 0, n = band.size(); i < n; ++i) {
-      const detail::SlotView& slot = slots[i];
-      if (!slot.has_formula()) continue;
-      if (!slot.block_cell().value.is_empty()) return true;
-      if (++seen == kFormulasLookedAt) return false;
-    }
-  }
-  return false;
+  bool held = false;
+  sheet.cells.any_formula_cell([&](uint32_t, uint32_t, const Cell& cell) {
+    held = !cell.value.is_empty();
+    return held || ++seen == kFormulasLookedAt;
+  });
+  return held;
 }
 
 // The sheets a recalculation may have to keep results of (null for the

@@ -134,6 +134,27 @@ Value average_of(const Tally& t) {
   return finish_result(t.sum / double(t.count));
 }
 
+enum class IfsKind : uint8_t { Sum, Average, Max, Min, Count };
+
+// What SUMIFS, AVERAGEIFS, MAXIFS and MINIFS give for the values picked
+// (COUNTIFS counts the matches instead).
+Value tally_result(const Tally& t, IfsKind kind) {
+  switch (kind) {
+    case IfsKind::Average: return average_of(t);
+    case IfsKind::Max: return finish_result(t.count == 0 ? 0.0 : t.max);
+    case IfsKind::Min: return finish_result(t.count == 0 ? 0.0 : t.min);
+    case IfsKind::Sum:
+    case IfsKind::Count: break;
+  }
+  return finish_result(t.sum);
+}
+
+// One call of SUMIFS, AVERAGEIFS, MAXIFS or MINIFS.
+Value ifs_call(Args args, IfsKind kind) {
+  TAVIX_TRY(t, ifs_values(args));
+  return tally_result(t, kind);
+}
+
 // ---- SUMIF, AVERAGEIF and COUNTIF over an array of criteria ------------------
 //
 // The dispatcher would call the function once per criterion, each call
@@ -147,15 +168,18 @@ Value average_of(const Tally& t) {
 
 enum class SingleKind : uint8_t { Sum, Average, Count };
 
+// A cell, or a nested array by its first element; null for an empty array.
+const Value* leading_value(const Value& cell) {
+  if (!cell.is_array()) return &cell;
+  const Array& a = cell.as_array();
+  return a.data.empty() ? nullptr : &a.data.front();
+}
+
 // The number a cell offers an "= number" criterion: a number; a text that
 // reads as one; a nested array by its first element.
 std::optional<double> numeric_reading(const Value& cell) {
-  const Value* v = &cell;
-  if (v->is_array()) {
-    const Array& a = v->as_array();
-    if (a.data.empty()) return std::nullopt;
-    v = &a.data.front();
-  }
+  const Value* v = leading_value(cell);
+  if (!v) return std::nullopt;
   if (v->is_number()) return v->as_number();
   if (!v->is_text()) return std::nullopt;
   const std::string_view t = v->as_text();
@@ -168,12 +192,8 @@ std::optional<double> numeric_reading(const Value& cell) {
 // number, or a nested array's first element when that is one (texts are
 // never compared with a number).
 std::optional<double> number_reading(const Value& cell) {
-  const Value* v = &cell;
-  if (v->is_array()) {
-    const Array& a = v->as_array();
-    if (a.data.empty()) return std::nullopt;
-    v = &a.data.front();
-  }
+  const Value* v = leading_value(cell);
+  if (!v) return std::nullopt;
   if (v->is_number()) return v->as_number();
   return std::nullopt;
 }
@@ -343,8 +363,6 @@ Value lifted_single_criterion(Args args, EvalContext& ctx, SingleKind kind) {
 // positions picked in range order, and no more work charged than the
 // dispatcher charges the element-by-element calls.
 
-enum class IfsKind : uint8_t { Sum, Average, Max, Min, Count };
-
 Value lifted_ifs(Args args, IfsKind kind) {
   const bool count_only = kind == IfsKind::Count;
   const size_t first = count_only ? 0 : 1;
@@ -443,14 +461,7 @@ Value lifted_ifs(Args args, IfsKind kind) {
         if (auto failed = take(p)) return Value::error(*failed);
       }
     }
-    switch (kind) {
-      case IfsKind::Sum: return finish_result(t.sum);
-      case IfsKind::Average: return average_of(t);
-      case IfsKind::Max: return finish_result(t.count == 0 ? 0.0 : t.max);
-      case IfsKind::Min: return finish_result(t.count == 0 ? 0.0 : t.min);
-      case IfsKind::Count: break;
-    }
-    return finish_result(double(count));
+    return kind == IfsKind::Count ? finish_result(double(count)) : tally_result(t, kind);
   };
 
   return lift_each(shape, args, [&](Args call) -> Value {
@@ -503,25 +514,10 @@ Value fn_averageif(Args args, EvalContext&) {
   return average_of(t);
 }
 
-Value fn_sumifs(Args args, EvalContext&) {
-  TAVIX_TRY(t, ifs_values(args));
-  return finish_result(t.sum);
-}
-
-Value fn_averageifs(Args args, EvalContext&) {
-  TAVIX_TRY(t, ifs_values(args));
-  return average_of(t);
-}
-
-Value fn_maxifs(Args args, EvalContext&) {
-  TAVIX_TRY(t, ifs_values(args));
-  return finish_result(t.count == 0 ? 0.0 : t.max);
-}
-
-Value fn_minifs(Args args, EvalContext&) {
-  TAVIX_TRY(t, ifs_values(args));
-  return finish_result(t.count == 0 ? 0.0 : t.min);
-}
+Value fn_sumifs(Args args, EvalContext&) { return ifs_call(args, IfsKind::Sum); }
+Value fn_averageifs(Args args, EvalContext&) { return ifs_call(args, IfsKind::Average); }
+Value fn_maxifs(Args args, EvalContext&) { return ifs_call(args, IfsKind::Max); }
+Value fn_minifs(Args args, EvalContext&) { return ifs_call(args, IfsKind::Min); }
 
 Value fn_countif(Args args, EvalContext&) {
   if (args.size() < 2) return Value::error(CellError::Value);

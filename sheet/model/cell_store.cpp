@@ -714,12 +714,44 @@ CellHandle CellStore::get_mut(uint32_t row, uint32_t col) {
   const Band& seen = *view[b].band;
   const std::size_t i = seen.find_key(slot_key(row & (kBandRows - 1), col));
   if (i == seen.size()) return {};
+  // Private copies keep the order, so the index still holds.
+  return CellHandle(own_band(*c, b).second[i]);
+}
+
+std::pair<Bands&, Slots&> CellStore::own_band(ChunkRef& chunk, std::size_t band) {
   // The chunk first: a band is unique only once no other store's chunk
   // holds it too. Private copies keep the order, so the indexes still hold
   // (a run turned into slots too).
-  Band& band = c->chunk.make_mut().bands_[b].band.make_mut();
-  band.to_slots();
-  return CellHandle(band.slots_.written()[i]);
+  Bands& bands = chunk.chunk.make_mut().bands_;
+  Band& own = bands[band].band.make_mut();
+  own.to_slots();
+  return {bands, own.slots_.written()};
+}
+
+template <class Changes, class Edit>
+void CellStore::edit_bands(uint32_t first_row, uint32_t last_row, Changes&& changes, Edit&& edit) {
+  const uint32_t first_band = first_row >> kBandShift;
+  const uint32_t last_band = last_row >> kBandShift;
+  std::size_t ci = lower_index(chunks_, chunk_of(first_band));
+  while (ci < chunks_.size() && chunks_[ci].number <= chunk_of(last_band)) {
+    // Read through the shared chunk; make it private only at the first band
+    // that changes, so a chunk where nothing changes stays shared.
+    const Bands* bands = &chunks_[ci].chunk->bands_;
+    std::size_t bi = lower_index(*bands, first_band);
+    while (bi < bands->size() && (*bands)[bi].number <= last_band) {
+      const uint32_t base = (*bands)[bi].number << kBandShift;
+      if (!changes(base, *(*bands)[bi].band)) {
+        ++bi;
+        continue;
+      }
+      auto [own, s] = own_band(chunks_[ci], bi);
+      bands = &own;
+      edit(base, s);
+      erase_or_step(own, bi, s.empty());
+    }
+    // Only a chunk made private above can have lost its last band.
+    erase_or_step(chunks_, ci, bands->empty());
+  }
 }
 
 CellHandle CellWriter::enter(CellStore& store, uint32_t row, uint32_t col) {
@@ -1172,51 +1204,32 @@ std::vector<PlacedCell> CellStore::take_range(const RangeRef& range) {
   if (r.start.row > kMaxRow || r.start.col > kMaxCol) return out;
   r.end.row = std::min(r.end.row, kMaxRow);
   r.end.col = std::min(r.end.col, kMaxCol);
-  const uint32_t first_band = r.start.row >> kBandShift;
-  const uint32_t last_band = r.end.row >> kBandShift;
-  std::size_t ci = lower_index(chunks_, chunk_of(first_band));
-  while (ci < chunks_.size() && chunks_[ci].number <= chunk_of(last_band)) {
-    // Read through the shared chunk; make it private only at the first hit,
-    // so a chunk with nothing inside the range stays shared.
-    const Bands* bands = &chunks_[ci].chunk->bands_;
-    std::size_t bi = lower_index(*bands, first_band);
-    while (bi < bands->size() && (*bands)[bi].number <= last_band) {
-      const uint32_t base = (*bands)[bi].number << kBandShift;
-      const uint32_t r1 = std::max(r.start.row, base) - base;
-      const uint32_t r2 = std::min(r.end.row, base + kBandRows - 1) - base;
-      const Band& view = *(*bands)[bi].band;
-      // The rows r1..r2 form one run of slots; find it without touching the
-      // band, so a band with nothing inside the range stays shared.
-      const std::size_t lo = view.lower_key(0, slot_key(r1, 0));
-      const std::size_t hi = r2 + 1 >= kBandRows ? view.size() : view.lower_key(lo, slot_key(r2 + 1, 0));
-      bool hit = false;
-      for (std::size_t i = lo; i < hi && !hit; ++i) {
-        const uint32_t c = key_col(view.key(i));
-        hit = c >= r.start.col && c <= r.end.col;
-      }
-      if (!hit) {
-        ++bi;
-        continue;
-      }
-      Bands& own = chunks_[ci].chunk.make_mut().bands_;
-      bands = &own;
-      Band& band = own[bi].band.make_mut();
-      band.to_slots();
-      Slots& s = band.slots_.written();
-      keep_slots_if(s, lo, [&](CellSlot& slot, std::size_t i) {
-        const uint32_t c = key_col(slot.key());
-        if (i < hi && c >= r.start.col && c <= r.end.col) {
-          out.push_back(PlacedCell{base | key_row(slot.key()), c, slot.take()});
-          --len_;
-          return false;
-        }
-        return true;
-      });
-      erase_or_step(own, bi, s.empty());
+  // The rows of the range in a band form one run of its slots, found
+  // without touching the band, so a band with nothing inside the range
+  // stays shared.
+  std::size_t lo = 0, hi = 0;
+  const auto hit = [&](uint32_t base, const Band& view) {
+    const uint32_t r1 = std::max(r.start.row, base) - base;
+    const uint32_t r2 = std::min(r.end.row, base + kBandRows - 1) - base;
+    lo = view.lower_key(0, slot_key(r1, 0));
+    hi = r2 + 1 >= kBandRows ? view.size() : view.lower_key(lo, slot_key(r2 + 1, 0));
+    for (std::size_t i = lo; i < hi; ++i) {
+      const uint32_t c = key_col(view.key(i));
+      if (c >= r.start.col && c <= r.end.col) return true;
     }
-    // Only a chunk made private above can have lost its last band.
-    erase_or_step(chunks_, ci, bands->empty());
-  }
+    return false;
+  };
+  edit_bands(r.start.row, r.end.row, hit, [&](uint32_t base, Slots& s) {
+    keep_slots_if(s, lo, [&](CellSlot& slot, std::size_t i) {
+      const uint32_t c = key_col(slot.key());
+      if (i < hi && c >= r.start.col && c <= r.end.col) {
+        out.push_back(PlacedCell{base | key_row(slot.key()), c, slot.take()});
+        --len_;
+        return false;
+      }
+      return true;
+    });
+  });
   return out;
 }
 
@@ -1704,47 +1717,28 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
 void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std::size_t count) {
   if (count == 0 || from_col > kMaxCol || r1 > kMaxRow) return;
   r2 = std::min(r2, kMaxRow);
-  const uint32_t first_band = r1 >> kBandShift;
-  const uint32_t last_band = r2 >> kBandShift;
-  std::size_t ci = lower_index(chunks_, chunk_of(first_band));
-  while (ci < chunks_.size() && chunks_[ci].number <= chunk_of(last_band)) {
-    // Read through the shared chunk; make it private only at the first band
-    // that changes, so a chunk where nothing moves stays shared.
-    const Bands* bands = &chunks_[ci].chunk->bands_;
-    std::size_t bi = lower_index(*bands, first_band);
-    while (bi < bands->size() && (*bands)[bi].number <= last_band) {
-      const uint32_t base = (*bands)[bi].number << kBandShift;
-      const auto selected = [&](const detail::SlotView& s) {
-        return row_in(base | key_row(s.key()), r1, r2) && key_col(s.key()) >= from_col;
-      };
-      const Band& view = *(*bands)[bi].band;
-      bool any = false;
-      for (std::size_t j = 0; j < view.size() && !any; ++j) any = selected(view.slot(j));
-      if (!any) {
-        ++bi;
-        continue;
+  const auto selected = [&](uint32_t base, const detail::SlotView& s) {
+    return row_in(base | key_row(s.key()), r1, r2) && key_col(s.key()) >= from_col;
+  };
+  const auto moves = [&](uint32_t base, const Band& view) {
+    for (std::size_t j = 0; j < view.size(); ++j)
+      if (selected(base, view.slot(j))) return true;
+    return false;
+  };
+  // Within a row the moving cells are its last ones, and they all move by
+  // the same count, so shifting their keys keeps the band sorted.
+  edit_bands(r1, r2, moves, [&](uint32_t base, Slots& s) {
+    keep_slots_if(s, 0, [&](CellSlot& slot, std::size_t) {
+      if (!selected(base, slot)) return true;
+      const bool off_sheet = count > kMaxCol - key_col(slot.key());
+      if (off_sheet || slot.is_blank()) {
+        --len_;
+        return false;
       }
-      Bands& own = chunks_[ci].chunk.make_mut().bands_;
-      bands = &own;
-      // Within a row the moving cells are its last ones, and they all move by
-      // the same count, so shifting their keys keeps the band sorted.
-      Band& band = own[bi].band.make_mut();
-      band.to_slots();
-      Slots& s = band.slots_.written();
-      keep_slots_if(s, 0, [&](CellSlot& slot, std::size_t) {
-        if (!selected(slot)) return true;
-        const bool off_sheet = count > kMaxCol - key_col(slot.key());
-        if (off_sheet || slot.is_blank()) {
-          --len_;
-          return false;
-        }
-        slot.set_key(slot.key() + static_cast<uint32_t>(count));
-        return true;
-      });
-      erase_or_step(own, bi, s.empty());
-    }
-    erase_or_step(chunks_, ci, bands->empty());
-  }
+      slot.set_key(slot.key() + static_cast<uint32_t>(count));
+      return true;
+    });
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -1124,6 +1124,15 @@ public:
   // are passed over unread.
   template <class F>
   void for_each_formula_cell(F&& f) const {
+    any_formula_cell([&](uint32_t row, uint32_t col, const Cell& cell) {
+      f(row, col, cell);
+      return false;
+    });
+  }
+  // As for_each_formula_cell, stopping at the first cell for which f
+  // answers true; whether there was one.
+  template <class F>
+  bool any_formula_cell(F&& f) const {
     for (const BandRef& ref : bands()) {
       const Band& band = *ref.band;
       // The slots walked as an array (a run holds numbers only): a sheet
@@ -1133,10 +1142,12 @@ public:
       for (std::size_t i = 0, n = band.size(); i < n; ++i) {
         const detail::SlotView& slot = slots[i];
         if (!slot.has_formula()) continue;
-        f((ref.number << detail::kBandShift) | detail::key_row(slot.key()), detail::key_col(slot.key()),
-          slot.block_cell());
+        if (f((ref.number << detail::kBandShift) | detail::key_row(slot.key()), detail::key_col(slot.key()),
+              slot.block_cell()))
+          return true;
       }
     }
+    return false;
   }
   // The chunks in ascending order (read-only; for tests of sharing).
   const std::vector<ChunkRef>& chunks() const noexcept { return chunks_; }
@@ -1161,6 +1172,15 @@ private:
                              std::vector<BandRef>& rest);
   static void regroup_chunks(std::vector<BandRef>&& bands, std::vector<ChunkRef>& old_chunks,
                              std::vector<ChunkRef>& out);
+  // A chunk's band list and the slots of one of its bands, for writing: the
+  // chunk made private first, then the band, a run turned into slots.
+  static std::pair<std::vector<BandRef>&, detail::BandSlots&> own_band(ChunkRef& chunk, std::size_t band);
+  // Offers each band of rows first_row..last_row (kMaxRow at most), still
+  // shared, to `changes(base, band)`; where it answers true, makes the chunk
+  // and the band private and hands the slots to `edit(base, slots)`. A band
+  // left empty goes, and a chunk left without bands.
+  template <class Changes, class Edit>
+  void edit_bands(uint32_t first_row, uint32_t last_row, Changes&& changes, Edit&& edit);
 
   std::vector<ChunkRef> chunks_;
   std::size_t len_ = 0;

@@ -24,11 +24,6 @@ class CriteriaRuns : public ThreeWays {
 protected:
   CriteriaRuns() : ThreeWays("runs") {}
 
-  uint64_t bits(uint32_t row, uint32_t col) const {
-    const Value& v = stored(row, col);
-    return v.is_number() ? std::bit_cast<uint64_t>(v.as_number()) : 0;
-  }
-
   // A block holding every kind of cell, rows 1 to 10:
   //   A keys: texts in two cases, numbers, a number as text, a logical, an
   //     error, empty cells, a date, formula results of every kind;
@@ -80,10 +75,10 @@ TEST_F(CriteriaRuns, SumProductOfEveryKindOfCell) {
   double b[] = {1, 2.5, 4, 0, 4, 0, -3, 0, 8, 0.125};
   double sum = 0;
   for (int i = 0; i < 10; ++i) sum += b[i] * d[i];
-  EXPECT_EQ(bits(0, 7), std::bit_cast<uint64_t>(sum));
+  EXPECT_EQ(stored_bits(0, 7), std::bit_cast<uint64_t>(sum));
   double plain = 0;
   for (double x : d) plain += x;
-  EXPECT_EQ(bits(2, 7), std::bit_cast<uint64_t>(plain));
+  EXPECT_EQ(stored_bits(2, 7), std::bit_cast<uint64_t>(plain));
   EXPECT_EQ(shown(3, 7), "#N/A");
   EXPECT_EQ(shown(5, 7), "#DIV/0!");
   EXPECT_EQ(shown(8, 7), "#VALUE!");
@@ -140,7 +135,7 @@ TEST_F(CriteriaRuns, CriteriaMatchAsTheFunctionsMatch) {
   double apple = 0;
   apple += 1e16;
   apple += 1;
-  EXPECT_EQ(bits(38, 7), std::bit_cast<uint64_t>(apple));
+  EXPECT_EQ(stored_bits(38, 7), std::bit_cast<uint64_t>(apple));
   edit(6, 0, "apple", "A7 filled");
   ASSERT_FALSE(HasFatalFailure());
   edit(0, 5, "b*", "F1 to a wildcard");
@@ -184,7 +179,7 @@ TEST_F(CriteriaRuns, PickedNumbersAddRowByRow) {
     const Value& a = stored(r, 0);
     if (a.is_number() && a.as_number() > 1) want += stored(r, 1).as_number();
   }
-  EXPECT_EQ(bits(0, 7), std::bit_cast<uint64_t>(want));
+  EXPECT_EQ(stored_bits(0, 7), std::bit_cast<uint64_t>(want));
   EXPECT_EQ(shown(16, 7), "#DIV/0!");  // C2001, the only error picked
 }
 

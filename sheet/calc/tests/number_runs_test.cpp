@@ -29,12 +29,6 @@ namespace {
 class NumberRuns : public ThreeWays {
 protected:
   NumberRuns() : ThreeWays("runs") {}
-
-  double number(uint32_t row, uint32_t col) const {
-    const Value& v = stored(row, col);
-    return v.is_number() ? v.as_number() : std::nan("");
-  }
-
 };
 
 // Numbers whose sum depends on the order they are added in: row by row and
@@ -74,14 +68,14 @@ TEST_F(NumberRuns, SumsAddRowByRowBitForBit) {
   for (uint32_t c = 0; c < 2; ++c)
     for (uint32_t r = 0; r < 3; ++r) column_major += a[r][c];
   ASSERT_NE(std::bit_cast<uint64_t>(row_major), std::bit_cast<uint64_t>(column_major));
-  EXPECT_EQ(std::bit_cast<uint64_t>(number(0, 4)), std::bit_cast<uint64_t>(row_major));
-  EXPECT_EQ(std::bit_cast<uint64_t>(number(1, 4)), std::bit_cast<uint64_t>(row_major / 6));
+  EXPECT_EQ(stored_bits(0, 4), std::bit_cast<uint64_t>(row_major));
+  EXPECT_EQ(stored_bits(1, 4), std::bit_cast<uint64_t>(row_major / 6));
   double column = 0;
   for (uint32_t r = 10; r < 1010; ++r) {
     const Value& v = stored(r, 0);
     if (v.is_number()) column += v.as_number();
   }
-  EXPECT_EQ(std::bit_cast<uint64_t>(number(2, 4)), std::bit_cast<uint64_t>(column));
+  EXPECT_EQ(stored_bits(2, 4), std::bit_cast<uint64_t>(column));
 }
 
 // A table of ranges over a block holding every kind of cell: each function

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -71,6 +74,12 @@ protected:
   // A cell of the book read the short way, as it is and as shown.
   Value stored(uint32_t row, uint32_t col) const { return fast.wb.sheets[0]->value_at(row, col); }
   std::string shown(uint32_t row, uint32_t col) const { return show(stored(row, col)); }
+  // The bits of a cell's number read the short way, for results compared
+  // bit for bit; those of a NaN, which no result is, for any other value.
+  uint64_t stored_bits(uint32_t row, uint32_t col) const {
+    const Value v = stored(row, col);
+    return std::bit_cast<uint64_t>(v.is_number() ? v.as_number() : std::nan(""));
+  }
 
   // Each book recalculated in full its way, then the values of the block
   // rows x cols at A1 compared: for cycles, whose circular cells the

@@ -135,21 +135,23 @@ std::optional<std::string_view> check_table_shift_conflict(const std::vector<Tab
   return std::nullopt;
 }
 
-CommandResult insert_cells_command(EngineState& state, const JsonValue& params) {
-  const std::string_view shift = param_str(params, "shift").value_or("down");
-  auto block = block_of(state, params);
-  if (!block) return std::unexpected(std::move(block.error()));
-  if (auto delegated = delegate_to_lines(state, shift, *block, true)) return std::move(*delegated);
-  // Exact: "Right" is no "right" and shifts down.
-  return run_block_edit(state, params, {StructuralChange::InsertCells{*block, shift == "right"}});
-}
+namespace {
 
-CommandResult delete_cells_command(EngineState& state, const JsonValue& params) {
-  const std::string_view shift = param_str(params, "shift").value_or("up");
+// Cells inserted or deleted over the block, the others shifted by `shift`;
+// a shift of whole rows or columns goes to their commands.
+CommandResult shift_cells(EngineState& state, const JsonValue& params, bool insert) {
+  const std::string_view shift = param_str(params, "shift").value_or(insert ? "down" : "up");
   auto block = block_of(state, params);
   if (!block) return std::unexpected(std::move(block.error()));
-  if (auto delegated = delegate_to_lines(state, shift, *block, false)) return std::move(*delegated);
+  if (auto delegated = delegate_to_lines(state, shift, *block, insert)) return std::move(*delegated);
+  // Exact: "Right" is no "right" and shifts down.
+  if (insert) return run_block_edit(state, params, {StructuralChange::InsertCells{*block, shift == "right"}});
   return run_block_edit(state, params, {StructuralChange::DeleteCells{*block, shift == "left"}});
 }
+
+}  // namespace
+
+CommandResult insert_cells_command(EngineState& state, const JsonValue& params) { return shift_cells(state, params, true); }
+CommandResult delete_cells_command(EngineState& state, const JsonValue& params) { return shift_cells(state, params, false); }
 
 }  // namespace tavix

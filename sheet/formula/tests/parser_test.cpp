@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 
 #include "sheet/formula/language.h"
@@ -29,6 +30,14 @@ struct ParseCase {
   const char* text;
   const char* tree;
 };
+
+// Each case's text parses to its tree.
+void expect_shapes(std::span<const ParseCase> cases) {
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(shape(c.text), c.tree);
+  }
+}
 
 TEST(Parser, OperatorPrecedenceAndAssociativity) {
   const ParseCase cases[] = {
@@ -89,10 +98,7 @@ TEST(Parser, OperatorPrecedenceAndAssociativity) {
       {"=1=1", "Eq(Number 1, Number 1)"},
       {"=\"a\"&\"b\"\"c\"", "Concat(Text \"a\", Text \"b\"c\")"},
   };
-  for (const ParseCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(shape(c.text), c.tree);
-  }
+  expect_shapes(cases);
 }
 
 TEST(Parser, FunctionsCallsAndArrays) {
@@ -134,10 +140,7 @@ TEST(Parser, FunctionsCallsAndArrays) {
       {"={1;2;3}", "Array{Number 1; Number 2; Number 3}"},
       {"=SUM({1,2})", "Function SUM(Array{Number 1, Number 2})"},
   };
-  for (const ParseCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(shape(c.text), c.tree);
-  }
+  expect_shapes(cases);
 }
 
 TEST(Parser, LiteralsAndNames) {
@@ -160,10 +163,7 @@ TEST(Parser, LiteralsAndNames) {
       {"=R1C1", "Name R1C1"},
       {"=日本", "Name 日本"},
   };
-  for (const ParseCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(shape(c.text), c.tree);
-  }
+  expect_shapes(cases);
 }
 
 TEST(ReferenceWords, CellsAreasRowsColumns) {
@@ -228,10 +228,7 @@ TEST(ReferenceWords, CellsAreasRowsColumns) {
       {"=Sheet1!#REF!", "Error #REF!"},
       {"=Sheet1!#REF!+1", "Add(Error #REF!, Number 1)"},
   };
-  for (const ParseCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(shape(c.text), c.tree);
-  }
+  expect_shapes(cases);
 }
 
 TEST(ReferenceWords, TableReferences) {
@@ -269,10 +266,7 @@ TEST(ReferenceWords, TableReferences) {
       {"=Sheet1!T[x]", "error: unexpected Struct(\"x\") @ 8"},
       {"=Sales[A]]", "error: unexpected character `]` @ 8"},
   };
-  for (const ParseCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(shape(c.text), c.tree);
-  }
+  expect_shapes(cases);
 }
 
 TEST(ReferenceWords, StructuredTextDirectly) {

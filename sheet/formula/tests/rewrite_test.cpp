@@ -7,6 +7,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sheet/formula/rewrite.h"
@@ -30,6 +31,20 @@ void expect_shifted(std::span<const ShiftCase> cases, Shift shift) {
   for (const ShiftCase& c : cases) {
     SCOPED_TRACE(c.formula);
     EXPECT_EQ(formula_to_text(shift(parse_ok(c.formula), c.drow, c.dcol)), c.expected);
+  }
+}
+
+// A formula, and the text it reads as once rewritten.
+struct RewriteCase {
+  const char* formula;
+  const char* expected;
+};
+
+template <class Rewrite>
+void expect_rewritten(std::span<const RewriteCase> cases, Rewrite rewrite) {
+  for (const RewriteCase& c : cases) {
+    SCOPED_TRACE(c.formula);
+    EXPECT_EQ(formula_to_text(rewrite(parse_ok(c.formula))), c.expected);
   }
 }
 
@@ -93,10 +108,7 @@ TEST(RewriteTest, ShiftReferencesWrapping) {
 }
 
 TEST(RewriteTest, RenameSheet) {
-  struct Case {
-    const char* formula;
-    const char* expected;
-  } const cases[] = {
+  const RewriteCase cases[] = {
       {"Sheet1!A1+SHEET1!B1+Sheet10!C1", "Data!A1+Data!B1+Sheet10!C1"},
       {"Sheet1:Sheet3!A1", "Data:Sheet3!A1"},
       {"Sheet3:sheet1!A1", "Sheet3:Data!A1"},
@@ -108,10 +120,7 @@ TEST(RewriteTest, RenameSheet) {
       {"A1+Sales[Amount]", "A1+Sales[Amount]"},
       {"Sheet1!A1#", "Data!A1#"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.formula);
-    EXPECT_EQ(formula_to_text(rename_sheet_references(parse_ok(c.formula), "Sheet1", "Data")), c.expected);
-  }
+  expect_rewritten(cases, [](FormulaExpr f) { return rename_sheet_references(std::move(f), "Sheet1", "Data"); });
 }
 
 TEST(RewriteTest, RenamingACopyLeavesTheOriginal) {
@@ -132,10 +141,7 @@ TEST(RewriteTest, RenameToANameThatNeedsQuotes) {
 
 TEST(RewriteTest, DropSheet) {
   const std::vector<std::string_view> tabs = {"Jan", "Feb", "Mar", "Apr"};
-  struct Case {
-    const char* formula;
-    const char* expected;
-  } const cases[] = {
+  const RewriteCase cases[] = {
       {"Feb!A1", "#REF!"},
       {"FEB!A1:B2", "#REF!"},
       {"Feb!A1#", "#REF!"},
@@ -152,10 +158,7 @@ TEST(RewriteTest, DropSheet) {
       {"A1+Jan!B1+Feb!Total", "A1+Jan!B1+Feb!Total"},
       {"SUM(Feb!A1,1)", "SUM(#REF!,1)"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.formula);
-    EXPECT_EQ(formula_to_text(drop_sheet_references(parse_ok(c.formula), "Feb", tabs)), c.expected);
-  }
+  expect_rewritten(cases, [&](FormulaExpr f) { return drop_sheet_references(std::move(f), "Feb", tabs); });
 }
 
 // DESIGN §8: rewriting chains longer than any stack.
