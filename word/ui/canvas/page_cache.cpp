@@ -502,6 +502,10 @@ void PageTextureCache::forget(std::uint64_t owner) {
   owner_renders_.erase(owner);
   for (auto it = pictures_.lower_bound({owner, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == owner;)
     free_slot(it++);
+  // Those of renders not taken in, too (one under way may still leave its
+  // own, of an epoch no job has).
+  std::lock_guard lock(bases_mutex_);
+  std::erase_if(bases_, [&](const auto& entry) { return std::get<0>(entry.first) == owner; });
 }
 
 std::size_t PageTextureCache::renders(std::uint64_t owner) const {
