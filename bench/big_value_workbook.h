@@ -7,20 +7,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/smoke.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix_bench {
-
-inline bool smoke_run() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
 
 inline const tavix::Workbook& big_value_workbook() {
   static const tavix::Workbook wb = [] {
     tavix::Workbook w;
     tavix::Sheet* sheet = w.sheet_mut(0);
-    const uint32_t rows = smoke_run() ? 500 : 50000;
+    const uint32_t rows = smoke() ? 500 : 50000;
     for (uint32_t r = 0; r < rows; ++r) {
       for (uint32_t c = 0; c < 20; ++c) {
         tavix::Value v = c % 2 == 0 ? tavix::Value::number(r * 0.25 + c)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/smoke.h"
+#include "common/text/decimal.h"
 #include "sheet/calc/context.h"
 #include "sheet/calc/evaluator.h"
 #include "sheet/formula/parser.h"
@@ -69,13 +70,6 @@ private:
   Workbook book_;
 };
 
-// Decimal digits of an integer.
-std::string digits(uint64_t n) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, r.ptr);
-}
-
 uint32_t column_rows() { return smoke() ? 1000 : 1000000; }
 
 Workbook numbers_in_column_a(uint32_t rows) {
@@ -121,7 +115,7 @@ void BM_Match(benchmark::State& state) {
   std::vector<FormulaExpr> formulas;
   for (size_t i = 0; i < calls; ++i) {
     const uint32_t k = static_cast<uint32_t>((i * 7919) % rows);
-    formulas.push_back(parse("=MATCH(" + digits(k) + ",A1:A" + digits(rows) + ",0)"));
+    formulas.push_back(parse("=MATCH(" + ascii::decimal_text(k) + ",A1:A" + ascii::decimal_text(rows) + ",0)"));
   }
   for (auto _ : state) {
     for (const FormulaExpr& f : formulas) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/function_bench.h"
+#include "common/text/decimal.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/calc/side_eval.h"
 #include "sheet/formula/language.h"
@@ -45,15 +46,9 @@ std::string col_name(uint32_t c) {
   return s;
 }
 
-std::string digits(uint64_t n) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, r.ptr);
-}
-
 // The side x side block whose top row is `top` (0-based), as A1 text.
 std::string block(uint32_t top) {
-  return "A" + digits(top + 1) + ":" + col_name(side() - 1) + digits(top + side());
+  return "A" + ascii::decimal_text(top + 1) + ":" + col_name(side() - 1) + ascii::decimal_text(top + side());
 }
 
 const Workbook& book() {
@@ -67,7 +62,7 @@ const Workbook& book() {
         if (i % 53 == 7) {
           // left blank
         } else if (i % 37 == 5) {
-          s->put_value(r, c, Value::text("t" + digits(i % 11)));
+          s->put_value(r, c, Value::text("t" + ascii::decimal_text(i % 11)));
         } else {
           s->put_value(r, c, Value::number(double((r * 131 + c * 71) % 997) / 4));
         }

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "bench/smoke.h"
+#include "common/text/decimal.h"
 #include "sheet/calc/side_eval.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
@@ -31,12 +32,6 @@ namespace {
 using namespace tavix;
 
 using tavix_bench::smoke;
-
-std::string digits(uint64_t n) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, r.ptr);
-}
 
 // A1 holds a text of 32,767 digits (the longest a cell holds); the name k
 // holds a lambda that calls itself twice without end.
@@ -63,7 +58,7 @@ void run(benchmark::State& state, const std::string& text) {
 
 const uint32_t kMillion = 1'000'000;
 uint32_t big() { return smoke() ? 1000 : kMillion; }
-std::string column(uint32_t n) { return "ROW(A1:A" + digits(n) + ")"; }
+std::string column(uint32_t n) { return "ROW(A1:A" + ascii::decimal_text(n) + ")"; }
 
 void BM_SumMunit400(benchmark::State& state) { run(state, "=SUM(MUNIT(" + column(400) + "))"); }
 void BM_SumMunitMillion(benchmark::State& state) { run(state, "=SUM(MUNIT(" + column(big()) + "))"); }
@@ -79,7 +74,7 @@ void BM_SumIfLiftedMillion(benchmark::State& state) {
 }
 void BM_TextLongFormat100x100(benchmark::State& state) { run(state, "=TEXT(ROW(A1:A100)+COLUMN(A1:CV1),A1)"); }
 void BM_Mmult(benchmark::State& state) {
-  const std::string n = digits(smoke() ? 50 : 1000);
+  const std::string n = ascii::decimal_text(smoke() ? 50 : 1000);
   const std::string rows = "ROW(A1:A" + n + ")";
   const std::string cols = "COLUMN(A1:" + std::string(smoke() ? "AX1" : "ALL1") + ")";
   run(state, "=SUM(MMULT(" + rows + "+" + cols + "/7," + rows + "/3-" + cols + "))");

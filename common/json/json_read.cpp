@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/json/json_write.h"
+#include "common/text/hex.h"
 #include "common/text/utf8.h"
 
 namespace tavix {
@@ -41,13 +42,6 @@ bool store_integer(bool negative, uint64_t mant, JsonNumber& out) noexcept {
   return true;
 }
 
-
-int hex_value(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The length of the well-formed UTF-8 sequence starting at s[0] (a byte of
 // 0x80 or above), or 0 when it is not one (overlong forms, surrogates and
@@ -549,7 +543,7 @@ bool JsonReader::parse_string_body(std::string_view& out) {
           for (int k = 0; k < 4; ++k) {
             ++pos_;
             if (pos_ >= n) return fail_syntax("EOF while parsing a string");
-            const int h = hex_value(in_[pos_]);
+            const int h = ascii::hex_value(in_[pos_]);
             if (h < 0) return fail_syntax("invalid escape");
             v = v * 16 + uint32_t(h);
           }

@@ -19,12 +19,6 @@ void append_char(std::string& out, std::string_view s, std::size_t i, const utf8
   }
 }
 
-bool is_name_char(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == ':' || c == '-' || c == '.';
-}
-
 enum class Escape { Text, Attr, Quoted, Markup };
 
 template <Escape Mode>
@@ -113,7 +107,7 @@ bool append_unescaped_xml(std::string& out, std::string_view s) {
     out.append(s.substr(i, amp - i));
     std::size_t end = amp + 1;
     if (end < s.size() && s[end] == '#') ++end;
-    while (end < s.size() && is_name_char(s[end])) ++end;
+    while (end < s.size() && is_xml_name_byte(s[end])) ++end;
     if (end >= s.size() || s[end] != ';' || end == amp + 1) {
       out.push_back('&');  // no reference: a lone ampersand
       clean = false;

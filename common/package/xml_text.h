@@ -25,6 +25,15 @@ constexpr bool xml_character_allowed(char32_t c) noexcept {
   return c != 0xFFFE && c != 0xFFFF;
 }
 
+// A byte that may stand in an element or attribute name, as the readers
+// scan names: ASCII letters, digits and "_:-.", and every byte of a UTF-8
+// sequence.
+constexpr bool is_xml_name_byte(char c) noexcept {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == ':' || c == '-' || c == '.';
+}
+
 // `text` without the characters XML 1.0 cannot carry, which every escaper
 // below drops: what of a text a saved file keeps. Bytes that are not
 // UTF-8 are kept as they are.

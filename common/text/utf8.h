@@ -115,6 +115,12 @@ constexpr char32_t next_or_replacement(std::string_view s, std::size_t& i) noexc
 // an offset whose byte is not one starts a character or a stray byte.
 constexpr bool is_continuation(char byte) noexcept { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
+// Whether offset `pos` of `s` falls between two characters: its end, or a
+// byte that is no continuation byte.
+constexpr bool is_boundary(std::string_view s, std::size_t pos) noexcept {
+  return pos >= s.size() ? pos == s.size() : !is_continuation(s[pos]);
+}
+
 // Appends the bytes of `c` as `encode` writes them.
 inline void append(std::string& out, char32_t c) {
   if (c < 0x80) {

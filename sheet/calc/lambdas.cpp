@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/ascii_upper.h"
 #include "sheet/calc/forms.h"
 #include "sheet/calc/references.h"
 #include "sheet/functions/registry.h"
@@ -202,10 +203,7 @@ std::optional<std::string> function_name_as_lambda(Evaluator& ev, const FormulaE
   const std::string_view name = arg.as_name();
   if (ev.find_binding(name) != nullptr) return std::nullopt;
   if (ev.workbook().defined_name(name, ev.sheet) != nullptr) return std::nullopt;
-  std::string upper(name);
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
+  std::string upper = ascii::uppered(name);
   if (ev.host.functions().lookup(upper) == nullptr) return std::nullopt;
   return upper;
 }

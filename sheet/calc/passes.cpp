@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text/decimal.h"
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/dependents.h"
 #include "sheet/calc/detail/formula_tree_of.h"
@@ -23,17 +24,13 @@
 
 namespace tavix {
 
+using ascii::decimal_text;
+
 namespace {
 
 // The iterative calculation's bound on evaluations, whatever the number of
 // cells on cycles.
 constexpr uint64_t kIterationBudget = 10'000'000;
-
-std::string decimal(uint64_t n) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, r.ptr);
-}
 
 // Whether a cycle cell has settled: its new value against the previous
 // iteration's (or the stored value before the first), an empty value or
@@ -238,8 +235,8 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
         for (const PassCell& pc : run.cells.all()) list.push_back(run.cells.key(pc));
       const uint32_t done = iterate(run, list, workbook.calc);
       if (profile_enabled())
-        profile_line("  iterative calculation: " + decimal(done) + " passes over " +
-                     decimal(run.cycle_tainted.size()) + " formulas");
+        profile_line("  iterative calculation: " + decimal_text(done) + " passes over " +
+                     decimal_text(run.cycle_tainted.size()) + " formulas");
     }
     calc.random_state = random;
 
@@ -247,10 +244,10 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     if (finished != n)
       for (const PassCell& pc : run.cells.all()) computed += pc.state == PassState::Done;
     if (profile_enabled()) {
-      profile_line("  eval " + decimal(computed) + " formulas " + profile_ms(clock_ms() - t_eval) + " ms");
+      profile_line("  eval " + decimal_text(computed) + " formulas " + profile_ms(clock_ms() - t_eval) + " ms");
       if (profile_detailed()) {
         const double t_end = fine_clock_ms();
-        profile_line("  eval: pass sealed " + profile_ms(t_levels - t_seal) + " ms, workers " + decimal(finished) +
+        profile_line("  eval: pass sealed " + profile_ms(t_levels - t_seal) + " ms, workers " + decimal_text(finished) +
                      " formulas " + profile_ms(t_loop - t_levels) + " ms, in order " + profile_ms(t_end - t_loop) +
                      " ms");
       }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/decimal.h"
 #include "sheet/calc/dependents.h"
 #include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/graph_build.h"
@@ -16,16 +17,12 @@
 
 namespace tavix {
 
+using ascii::decimal_text;
+
 namespace {
 
 // How far up and to the left of a change a refused spill is looked for.
 constexpr uint32_t kBlockedSpillReach = 64;
-
-std::string decimal(uint64_t n) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, r.ptr);
-}
 
 bool is_spill_error(const Value& v) noexcept { return v.is_error() && v.as_error() == CellError::Spill; }
 
@@ -235,8 +232,8 @@ void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const Ce
   // store as it was.
   const double t2 = fine_clock_ms();
   if (profile_detailed()) {
-    profile_line("  graph " + decimal(formula_cell_count(calc)) + " formulas (" + decimal(calc.run_cells) +
-                 " in runs, " + decimal(stored.size()) + " keeping stored results) " + profile_ms(t1 - t0) +
+    profile_line("  graph " + decimal_text(formula_cell_count(calc)) + " formulas (" + decimal_text(calc.run_cells) +
+                 " in runs, " + decimal_text(stored.size()) + " keeping stored results) " + profile_ms(t1 - t0) +
                  " ms, spills and extents " + profile_ms(t2 - t1) + " ms");
   }
   evaluate_gathered(calc, workbook, std::move(first));
@@ -257,8 +254,8 @@ void recalculate_after_moving_rows(CalcState& calc, Workbook& workbook, const Mo
   const double t0 = clock_ms();
   const std::vector<CellKey> kept = formulas_keeping_values(workbook, moved);
   if (profile_enabled()) {
-    profile_line("  moved rows: " + decimal(kept.size()) + " formulas keep their values, " + profile_ms(clock_ms() - t0) +
-                 " ms");
+    profile_line("  moved rows: " + decimal_text(kept.size()) + " formulas keep their values, " +
+                 profile_ms(clock_ms() - t0) + " ms");
   }
   recalculate_all_but(calc, workbook, kept);
 }
@@ -405,7 +402,7 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
   evaluate_cells(calc, workbook, std::move(closure));
   if (profile_enabled()) {
     const double t2 = clock_ms();
-    profile_line("recalc: " + decimal(seeds.size()) + " seeds, closure " + decimal(closure_size) + " cells " +
+    profile_line("recalc: " + decimal_text(seeds.size()) + " seeds, closure " + decimal_text(closure_size) + " cells " +
                  profile_ms(t1 - t0) + " ms, run " + profile_ms(t2 - t1) + " ms");
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/text/decimal.h"
 #include "sheet/calc/cell_codes.h"
 #include "sheet/calc/forms.h"
 #include "sheet/calc/r1c1.h"
@@ -99,13 +100,6 @@ FormulaLookup formula_of(Evaluator& ev, std::span<const FormulaExpr> args) {
   return out;
 }
 
-std::string decimal(uint64_t n) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-  (void)ec;  // twenty digits at most
-  return std::string(buf, end);
-}
-
 // Halves away from zero, to two decimals.
 double round_two_decimals(double x) { return std::round(x * 100.0) / 100.0; }
 
@@ -146,7 +140,7 @@ Value cell_info(Evaluator& ev, std::string_view info, uint64_t sheet, uint32_t r
   }
   if (info == "prefix" || info == "filename") return Value::text_from_str("");
   if (info == "address") {
-    std::string a = "$" + column_letters(col) + "$" + decimal(uint64_t(row) + 1);
+    std::string a = "$" + column_letters(col) + "$" + ascii::decimal_text(uint64_t(row) + 1);
     return Value::text(std::move(a));
   }
   if (info == "protect") {

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "common/text/utf8.h"
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/edit_find.h"
@@ -36,12 +37,6 @@ std::size_t hash_of(const ValueStyleKey& k) noexcept {
   if (!k.text.empty()) h ^= std::hash<std::string_view>()(k.text) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   h ^= h >> 29;
   return std::size_t(h);
-}
-
-// Whether `pos` starts a UTF-8 character of `text` (or is its end).
-bool char_boundary(std::string_view text, std::size_t pos) noexcept {
-  if (pos >= text.size()) return pos == text.size();
-  return (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
 }
 
 // A second, independent hash of a text (FNV-1a).
@@ -271,7 +266,7 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
       if (f == formats.end())
         f = formats.emplace(style, parsed_number_format(workbook.styles->get(style).num_fmt.view())).first;
       FormattedValue formatted = format_value(v, *f->second, date1904);
-      if (formatted.fill && char_boundary(formatted.text, formatted.fill->position))
+      if (formatted.fill && utf8::is_boundary(formatted.text, formatted.fill->position))
         formatted.text.insert(formatted.fill->position, 1, ' ');
       e.text = std::move(formatted.text);
       if (v.is_number()) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "common/text/ascii_upper.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/review_helpers.h"
@@ -69,14 +70,6 @@ constexpr std::array<SpecialEntry, 33> kSpecialEntries{{
     {"ISOMITTED", "Information", "ISOMITTED(argument)", "TRUE when a LAMBDA argument was left out."},
 }};
 
-std::string ascii_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<FunctionEntry> list_functions() {
@@ -126,7 +119,7 @@ CommandResult insert_function_command(EngineState& state, const JsonValue& param
   // The name is not checked against the registry: the cell editor is where
   // the user sees it, and the formula is checked on entry.
   std::string text = "=";
-  text += ascii_upper(*name);
+  text += ascii::uppered(*name);
   text += "(";
   state.ui_requests.push_back(UiRequest::start_edit(std::move(text)));
   return JsonValue();
@@ -211,7 +204,7 @@ std::optional<RangeRef> single_cell_sum_range(const Sheet& sheet, CellRef cell) 
 }  // namespace
 
 CommandResult auto_sum_command(EngineState& state, const JsonValue& params) {
-  const std::string function = ascii_upper(param_str(params, "function").value_or("SUM"));
+  const std::string function = ascii::uppered(param_str(params, "function").value_or("SUM"));
   const WorkbookWindow* window = state.active_window();
   if (!window) return no_workbook();
   const std::size_t si = window->workbook->active_sheet;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/text/utf8.h"
 #include "sheet/core/input.h"
 #include "sheet/numfmt/render.h"
 
@@ -33,11 +34,6 @@ NumberFormatCache& format_cache() {
   // document released at exit) must still find it.
   static NumberFormatCache* cache = new NumberFormatCache;
   return *cache;
-}
-
-bool is_char_boundary(std::string_view text, std::size_t pos) noexcept {
-  if (pos >= text.size()) return pos == text.size();
-  return (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
 }
 
 bool has_content(const Cell& c) noexcept { return !c.value.is_empty() || c.formula; }
@@ -79,7 +75,7 @@ std::string cell_display_text(const Workbook& workbook, const Sheet& sheet, uint
   const Value value = sheet.value_at(row, col);
   Shared<ParsedFormat> format = parsed_number_format(style.num_fmt.view());
   FormattedValue shown = format_value(value, *format, workbook.date_system == DateSystem::D1904);
-  if (shown.fill && is_char_boundary(shown.text, shown.fill->position)) {
+  if (shown.fill && utf8::is_boundary(shown.text, shown.fill->position)) {
     shown.text.insert(shown.fill->position, 1, ' ');
   }
   return std::move(shown.text);

@@ -1,4 +1,5 @@
 // Reference words, sheet prefixes and table references.
+#include "common/text/ascii_upper.h"
 #include "sheet/formula/reference_words.h"
 
 #include <charconv>
@@ -21,14 +22,6 @@ std::unexpected<ParseError> fail(std::string message, size_t at) {
 }
 
 // The name `_xleta.` stands before, in upper case.
-std::string ascii_upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
-  return out;
-}
-
 // Puts into `out` the reference laid out as `shape` (built by one of the
 // Reference factories, without a prefix) with the prefix `sheet`. The
 // fields are set in place: most references have no prefix, and moving its
@@ -216,7 +209,7 @@ ParseStatus parse_reference_word(TokenCursor& cur, SheetSpec&& sheet, std::strin
     case SheetSpec::Kind::None: break;
   }
   if (word.size() >= 7 && equals_ascii_caseless(word.substr(0, 7), "_xleta.")) {
-    out.payload.emplace<6>(NameNode{SharedText(ascii_upper(word.substr(7)))});
+    out.payload.emplace<6>(NameNode{SharedText(ascii::uppered(word.substr(7)))});
     return {};
   }
   out.payload.emplace<6>(NameNode{SharedText(word)});

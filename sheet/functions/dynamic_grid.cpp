@@ -31,6 +31,11 @@ std::span<const Value> grid_row(const Array& a, size_t r) noexcept {
   return std::span<const Value>(a.data).subspan(r * a.cols, a.cols);
 }
 
+Value transposed(const Value& v) {
+  if (!v.is_array()) return v;
+  return Value::from_array(v.as_array().transpose());
+}
+
 bool is_omitted(const FunctionArg& a) noexcept { return a.value.is_empty() && !a.from_reference; }
 
 bool arg_given(std::span<const FunctionArg> args, size_t i) noexcept {

@@ -20,11 +20,6 @@
 namespace tavix::dynamic {
 namespace {
 
-Value transposed(const Value& v) {
-  if (!v.is_array()) return v;
-  return Value::from_array(v.as_array().transpose());
-}
-
 // The rows of the grid in the order of `order`, as one result.
 Value rows_in_order(const Array& a, std::span<const size_t> order) {
   std::vector<Value> values;

@@ -12,11 +12,6 @@
 namespace tavix::dynamic {
 namespace {
 
-Value transposed(const Value& v) {
-  if (!v.is_array()) return v;
-  return Value::from_array(v.as_array().transpose());
-}
-
 // TOROW and TOCOL: array, ignore (0 to 3: bit 1 drops empty values, bit 2
 // errors), scan_by_column.
 Value grid_to_vector(std::span<const FunctionArg> args, bool as_row) {

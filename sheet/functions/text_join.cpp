@@ -11,6 +11,7 @@
 #include "sheet/core/char_codes.h"
 #include "sheet/core/conventions.h"
 #include "common/text/utf8.h"
+#include "sheet/functions/detail/dynamic_grid.h"
 #include "sheet/functions/detail/text_impl.h"
 #include "sheet/functions/detail/text_pieces.h"
 #include "sheet/functions/detail/text_routines.h"
@@ -55,10 +56,6 @@ FnResult<double> whole_number_arg(Args args, size_t i, double def) {
   TAVIX_TRY(x, arg_number(args, i));
   if (!std::isfinite(x) || std::fabs(x) > kTwoPow53) return std::unexpected(CellError::Num);
   return std::trunc(x);
-}
-
-bool optional_given(Args args, size_t i) noexcept {
-  return i < args.size() && (!args[i].value.is_empty() || args[i].from_reference);
 }
 
 bool holds_non_empty(const std::vector<std::u32string>& delimiters) noexcept {
@@ -233,11 +230,11 @@ Value fn_textsplit(Args args, EvalContext&) {
   std::string storage;
   TAVIX_TRY(s, text_arg(args, 0, storage));
   std::vector<std::u32string> columns, rows;
-  if (optional_given(args, 1)) {
+  if (arg_given(args, 1)) {
     TAVIX_TRY(d, delimiter_list(args[1].value));
     columns = std::move(d);
   }
-  if (optional_given(args, 2)) {
+  if (arg_given(args, 2)) {
     TAVIX_TRY(d, delimiter_list(args[2].value));
     rows = std::move(d);
   }
@@ -250,7 +247,7 @@ Value fn_textsplit(Args args, EvalContext&) {
     match_mode = m;
   }
   const bool caseless = match_mode == 1;
-  const Value pad = optional_given(args, 5) ? args[5].value : Value::error(CellError::NA);
+  const Value pad = arg_given(args, 5) ? args[5].value : Value::error(CellError::NA);
 
   std::vector<std::vector<std::string>> grid;
   size_t width = 1;

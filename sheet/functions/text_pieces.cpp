@@ -1,4 +1,5 @@
 // Text pieces and character filters.
+#include "common/text/white_space.h"
 #include "sheet/functions/detail/text_pieces.h"
 
 #include <cstdint>
@@ -39,7 +40,7 @@ std::string remove_white_space(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
     const utf8::Decoded d = utf8::decode(text, pos);
     // A malformed byte is no white space: it is kept as it is.
-    if (!d.valid || !is_unicode_white_space(d.code)) out.append(text.substr(pos, d.length));
+    if (!d.valid || !utf8::is_unicode_space(d.code)) out.append(text.substr(pos, d.length));
     pos += d.length;
   }
   return out;

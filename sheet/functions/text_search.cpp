@@ -11,17 +11,12 @@
 
 #include "common/text/utf8.h"
 #include "sheet/functions/detail/criteria.h"
+#include "sheet/functions/detail/dynamic_grid.h"
 #include "sheet/functions/detail/text_impl.h"
 
 namespace tavix::text {
 
 namespace {
-
-// The fourth argument counts as given when present and not a blank left
-// out between commas (a referenced empty cell is given).
-bool optional_given(Args args, size_t i) noexcept {
-  return i < args.size() && (!args[i].value.is_empty() || args[i].from_reference);
-}
 
 size_t count_occurrences(std::string_view s, std::string_view old) noexcept {
   size_t n = 0;
@@ -40,7 +35,7 @@ Value fn_substitute(Args args, EvalContext&) {
   TAVIX_TRY(new_text, text_arg(args, 2, new_storage));
   if (old_text.empty()) return text_result_copy(s);
 
-  if (optional_given(args, 3)) {
+  if (arg_given(args, 3)) {
     TAVIX_TRY(x, arg_number(args, 3));
     if (std::isnan(x) || x < 1) return Value::error(CellError::Value);
     const double instance = std::trunc(x);

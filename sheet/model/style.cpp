@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/colour/hsl.h"
+#include "common/text/hex.h"
 #include "sheet/core/text.h"
 
 namespace tavix {
@@ -54,13 +55,6 @@ uint8_t to_byte(double unit) noexcept {
 }
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-int hex_value(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -111,7 +105,7 @@ std::optional<uint32_t> parse_rgb_hex(std::string_view text) noexcept {
   if (s.front() == '+') s.remove_prefix(1);  // "+12345": a sign and five digits
   uint32_t v = 0;
   for (char ch : s) {
-    const int d = hex_value(ch);
+    const int d = ascii::hex_value(ch);
     if (d < 0) return std::nullopt;
     v = (v << 4) | static_cast<uint32_t>(d);
   }

@@ -4,12 +4,15 @@
 #include <charconv>
 #include <memory>
 
+#include "common/text/decimal.h"
 #include "sheet/model/password_hash.h"
 #include "common/crypto/agile.h"
 #include "common/crypto/agile_description.h"
 #include "common/crypto/compound_file.h"
 
 namespace tavix {
+
+using ascii::decimal_text;
 namespace {
 
 using Error = EncryptedPackageError;
@@ -18,12 +21,6 @@ using Kind = DecryptionError::Kind;
 std::unexpected<Error> damaged(std::string detail) { return std::unexpected(Error{Kind::Damaged, std::move(detail)}); }
 std::unexpected<Error> unsupported(std::string detail) {
   return std::unexpected(Error{Kind::Unsupported, std::move(detail)});
-}
-
-std::string decimal(uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
 }
 
 // "0x" and at least four upper-case hexadecimal digits.
@@ -45,7 +42,7 @@ Error decryption_fault(PackageDecryptFault fault, EncryptionKind kind, std::size
     case F::WrongPassword:
     case F::ShortVerifierInput:
     case F::ShortVerifierHash: return Error{Kind::WrongPassword, {}};
-    case F::BadKeyLength: return detail("a " + decimal(key_len) + "-byte AES key");
+    case F::BadKeyLength: return detail("a " + decimal_text(key_len) + "-byte AES key");
     case F::NotWholeBlocks: return detail("ciphertext isn't whole AES blocks");
     case F::CipherFailed: return detail("AES decryption failed");
     case F::ShortKey: return detail("a short encryptedKeyValue");
@@ -109,7 +106,7 @@ std::expected<EncryptionVersion, Error> read_encryption_version(std::span<const 
     case EncryptionScheme::Extensible: return unsupported("Extensible");
     case EncryptionScheme::Unknown: break;
   }
-  return unsupported("version " + decimal(v->major) + "." + decimal(v->minor));
+  return unsupported("version " + decimal_text(v->major) + "." + decimal_text(v->minor));
 }
 
 std::expected<StandardEncryptionInfo, Error> parse_standard_encryption_info(std::span<const uint8_t> body) {
@@ -120,7 +117,7 @@ std::expected<StandardEncryptionInfo, Error> parse_standard_encryption_info(std:
     case StandardFault::Truncated: break;
     case StandardFault::External: return unsupported("external");
     case StandardFault::NotAes: return unsupported("RC4");
-    case StandardFault::AesKeySize: return damaged("AES with a " + decimal(value) + "-bit key");
+    case StandardFault::AesKeySize: return damaged("AES with a " + decimal_text(value) + "-bit key");
     case StandardFault::UnsupportedCipher: return unsupported("cipher " + hex4(value));
     case StandardFault::UnsupportedHash: return unsupported("hash " + hex4(value));
     case StandardFault::SaltSize: return damaged("a Standard salt that isn't 16 bytes");
@@ -157,14 +154,14 @@ Error description_fault(const DescriptionError& e) {
     case F::Hash: return unsupported_text(std::string(e.text) + " hash");
     case F::HashSize: return damaged_text("a hashSize that isn't the hash's digest length");
     case F::BlockSize: return damaged_text("an AES block size that isn't 16");
-    case F::KeyBits: return damaged_text("AES with keyBits " + decimal(e.unreadable ? 0 : e.value));
+    case F::KeyBits: return damaged_text("AES with keyBits " + decimal_text(e.unreadable ? 0 : e.value));
     case F::NoSalt: return damaged_text("no saltValue");
     case F::SaltLength: return damaged_text("a salt that isn't 1 to 64 bytes");
     case F::SaltSize: return damaged_text("a salt that isn't saltSize bytes");
     case F::NoSpinCount: return damaged_text("no spinCount");
     case F::SpinCount:
-      return damaged_text("a spin count of " + decimal(e.value) + ", more than the " + decimal(kMaxAgileSpinCount) +
-                          " allowed");
+      return damaged_text("a spin count of " + decimal_text(e.value) + ", more than the " +
+                          decimal_text(kMaxAgileSpinCount) + " allowed");
     case F::MissingValue: return damaged_text("no " + std::string(e.text));
     case F::BadBase64: break;
   }

@@ -1,5 +1,6 @@
 #include "sheet/xlsx/detail/file_formula.h"
 
+#include "common/text/ascii_upper.h"
 #include "sheet/formula/children.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
@@ -203,9 +204,7 @@ bool has_file_spelling(std::string_view text) noexcept {
 }
 
 std::optional<std::string> future_function_file_name(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  const std::string upper = ascii::uppered(name);
   for (std::string_view entry : kFutureFunctions) {
     if (entry.starts_with("_xlws.")) {
       if (entry.substr(6) == upper) return "_xlfn._xlws." + upper;

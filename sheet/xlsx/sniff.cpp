@@ -2,6 +2,7 @@
 
 #include "common/text/utf8.h"
 #include "common/crypto/compound_file.h"
+#include "sheet/core/text.h"
 #include "sheet/xlsx/ods_reader.h"
 #include "sheet/xlsx/xls_reader.h"
 
@@ -10,14 +11,6 @@
 
 namespace tavix {
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool starts_with_bytes(std::string_view bytes, std::string_view prefix) { return bytes.starts_with(prefix); }
 

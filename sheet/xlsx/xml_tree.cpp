@@ -27,17 +27,6 @@ bool all_xml_space(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return is_xml_space(c); });
 }
 
-std::string_view local_name(std::string_view qname) {
-  const auto colon = qname.rfind(':');
-  return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-}
-
-bool is_name_char(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == ':' || c == '-' || c == '.';
-}
-
 // Replaces every ill-formed UTF-8 sequence by U+FFFD.
 std::string sanitize_utf8(std::string_view s) {
   std::string out;
@@ -212,6 +201,11 @@ bool well_formed_utf8(std::string_view s) {
   return std::all_of(good.begin(), good.end(), [](char g) { return g != 0; });
 }
 
+std::string_view xml_local_name(std::string_view qname) {
+  const auto colon = qname.rfind(':');
+  return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
 namespace {
 
 class TreeBuilder {
@@ -262,13 +256,13 @@ class TreeBuilder {
         if (empty) inner.remove_suffix(1);
         std::size_t name_len = 0;
         while (name_len < inner.size() && !is_xml_space(inner[name_len])) ++name_len;
-        if (name_len == 0 || !is_name_char(inner[0])) {
+        if (name_len == 0 || !is_xml_name_byte(inner[0])) {
           return std::unexpected(reader_error("invalid tag name", pos));
         }
         // Offered only where the depth limit cannot be reached inside a
         // row (the row, a cell and its value), so both readers agree.
         if (raw_ && !stack_.empty() && stack_.size() + 3 <= kMaxDepth &&
-            is_streamed(local_name(inner.substr(0, name_len)))) {
+            is_streamed(xml_local_name(inner.substr(0, name_len)))) {
           if (const auto past = (*raw_)(doc, pos)) {
             stack_.back().pending_space.clear();
             stack_.back().had_child = true;
@@ -335,13 +329,13 @@ class TreeBuilder {
 
   SheetXmlElement make_element(std::string_view qname, std::string_view attrs, bool& preserve) {
     SheetXmlElement e;
-    e.name = std::string(local_name(qname));
+    e.name = std::string(xml_local_name(qname));
     preserve = stack_.empty() ? false : stack_.back().preserve;
     for (const RawAttribute& a : parse_attributes(attrs)) {
       if (a.qname == "xmlns" || a.qname.starts_with("xmlns:")) continue;
       std::string value = unescape_attribute(a.value);
       if (a.qname == "xml:space") preserve = value == "preserve" ? true : value == "default" ? false : preserve;
-      e.attributes.emplace_back(std::string(local_name(a.qname)), std::move(value));
+      e.attributes.emplace_back(std::string(xml_local_name(a.qname)), std::move(value));
     }
     return e;
   }
@@ -499,16 +493,16 @@ XmlPullCursor::Token XmlPullCursor::next() {
   std::size_t i = pos_ + 1;
   const bool closing = i < doc_.size() && doc_[i] == '/';
   if (closing) ++i;
-  if (i >= doc_.size() || !is_name_char(doc_[i])) return Token::Other;
+  if (i >= doc_.size() || !is_xml_name_byte(doc_[i])) return Token::Other;
   const std::size_t name_start = i;
-  while (i < doc_.size() && is_name_char(doc_[i])) ++i;
+  while (i < doc_.size() && is_xml_name_byte(doc_[i])) ++i;
   const std::string_view qname = doc_.substr(name_start, i - name_start);
   if (i >= doc_.size()) return Token::Other;
   if (closing) {
     // The tree reads anything up to ">" as an end tag; only a clean one is ours.
     while (i < doc_.size() && is_xml_space(doc_[i])) ++i;
     if (i >= doc_.size() || doc_[i] != '>') return Token::Other;
-    name_ = local_name(qname);
+    name_ = xml_local_name(qname);
     pos_ = i + 1;
     return Token::End;
   }
@@ -519,7 +513,7 @@ XmlPullCursor::Token XmlPullCursor::next() {
   std::string_view attrs = doc_.substr(attrs_start, i - attrs_start);
   const bool empty = attrs.ends_with('/');
   if (empty) attrs.remove_suffix(1);
-  name_ = local_name(qname);
+  name_ = xml_local_name(qname);
   raw_ = attrs;
   pos_ = i + 1;
   return empty ? Token::Empty : Token::Start;
@@ -529,7 +523,7 @@ bool next_xml_attribute(std::string_view attrs, std::size_t& i, std::string_view
   RawAttribute a;
   while (next_raw_attribute(attrs, i, a)) {
     if (a.qname == "xmlns" || a.qname.starts_with("xmlns:")) continue;
-    name = local_name(a.qname);
+    name = xml_local_name(a.qname);
     value = a.value;
     return true;
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/text/decimal.h"
 #include "sheet/calc/calls.h"
 #include "sheet/calc/evaluator.h"
 #include "sheet/calc/tests/test_host.h"
@@ -14,13 +15,6 @@
 
 namespace tavix {
 namespace {
-
-// Decimal digits of an integer.
-std::string digits(uint64_t n) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, r.ptr);
-}
 
 // Functions of a test registry beside the math module.
 
@@ -44,7 +38,7 @@ Value test_probe(std::span<const FunctionArg> args, EvalContext&) {
     if (!s.empty()) s += " ";
     s += a.from_reference ? "ref" : "val";
     if (a.value.is_array()) {
-      s += ":" + digits(a.value.as_array().rows) + "x" + digits(a.value.as_array().cols);
+      s += ":" + ascii::decimal_text(a.value.as_array().rows) + "x" + ascii::decimal_text(a.value.as_array().cols);
     } else if (a.value.is_error() || a.value.is_text()) {
       s += ":" + a.value.display_text();
     }
@@ -55,8 +49,8 @@ Value test_probe(std::span<const FunctionArg> args, EvalContext&) {
 // CONTEXT(): "1904 now random" as the function context reports them.
 Value test_context(std::span<const FunctionArg>, EvalContext& ctx) {
   std::string s = ctx.uses_1904_dates() ? "1904" : "1900";
-  s += " " + digits(static_cast<uint64_t>(ctx.now()));
-  s += " " + digits(static_cast<uint64_t>(ctx.random() * 100));
+  s += " " + ascii::decimal_text(static_cast<uint64_t>(ctx.now()));
+  s += " " + ascii::decimal_text(static_cast<uint64_t>(ctx.random() * 100));
   return Value::text(std::move(s));
 }
 
@@ -70,7 +64,7 @@ Value test_dmatches(std::span<const FunctionArg> args, EvalContext& ctx) {
   for (uint64_t k = 1; k < db.as_array().rows; ++k) {
     auto m = ctx.evaluate_criteria_formula(1, 0, db, k);
     if (!m) return Value::text_from_str("none");
-    if (*m) s += (s.empty() ? "" : ",") + digits(k);
+    if (*m) s += (s.empty() ? "" : ",") + ascii::decimal_text(k);
   }
   return Value::text(std::move(s));
 }

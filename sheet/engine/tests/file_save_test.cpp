@@ -17,6 +17,7 @@
 #include "sheet/engine/execute.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/engine/tests/expect_each.h"
+#include "sheet/engine/tests/workbook_fixture.h"
 #include "common/json/base64.h"
 #include "sheet/xlsx/xlsx_writer.h"
 
@@ -292,14 +293,8 @@ TEST_F(FileSaveTest, FailedWritesKeepTheOldFileAndTheWindow) {
 }
 
 // The web page of a sheet, without the file commands.
-class HtmlPageTest : public ::testing::Test {
+class HtmlPageTest : public WorkbookFixture {
 protected:
-  Workbook wb;
-  Sheet& sheet() { return *wb.sheet_mut(0); }
-  void put(std::string_view a1, Value v, StyleId style = kDefaultStyleId) {
-    const CellRef at = *parse_cell_ref(a1);
-    sheet().set_cell(at.row, at.col, Cell::from_value(std::move(v), style));
-  }
   std::string body() {
     auto page = sheet_html_page(wb, 0);
     EXPECT_TRUE(page) << page.error();

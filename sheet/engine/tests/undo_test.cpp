@@ -14,38 +14,14 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/detail/undo.h"
+#include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
 namespace {
 
-class UndoTest : public ::testing::Test {
+class UndoTest : public EditFixture {
 protected:
-  void SetUp() override {
-    install_default_formula_language();
-    state.new_blank_window();
-  }
-
-  EngineState state;
-
-  WorkbookWindow& window() { return *state.active_window(); }
-  JsonValue run(std::string_view id, JsonValue params = JsonValue()) {
-    CommandResult r = execute_command(state, id, std::move(params));
-    EXPECT_TRUE(r.has_value()) << id << ": " << (r ? "" : r.error());
-    return r ? *r : JsonValue();
-  }
-  std::string error_of(std::string_view id, JsonValue params = JsonValue()) {
-    CommandResult r = execute_command(state, id, std::move(params));
-    EXPECT_FALSE(r.has_value()) << id;
-    return r ? std::string() : r.error();
-  }
-  void type(std::string_view cell, std::string_view input) {
-    run("cell.set", {{"cell", cell}, {"input", input}});
-  }
-  // `type` of each (cell, input) in turn.
-  void type_cells(std::initializer_list<std::pair<std::string_view, std::string_view>> cells) {
-    for (const auto& [cell, text] : cells) type(cell, text);
-  }
   Value at(uint32_t row, uint32_t col) { return window().workbook->sheet(0)->value_at(row, col); }
   void add_watch(std::string formula) {
     window().workbook_mut().names.mut().push_back(DefinedName{std::string(kWatchName), std::nullopt,

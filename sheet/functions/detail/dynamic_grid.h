@@ -48,6 +48,8 @@ inline constexpr uint64_t kMaxGeneratedCols = 16'384;
 FnResult<Value> grid_of_value(const Value& v);
 // Row r of a grid from `grid_of_value` (r < rows).
 std::span<const Value> grid_row(const Array& a, size_t r) noexcept;
+// An array turned rows for columns; any other value as it is.
+Value transposed(const Value& v);
 
 // An argument left out between commas: an empty value not given by
 // reference. A blank cell given by reference is not omitted.

@@ -16,15 +16,6 @@ namespace tavix {
 // A piece: characters as Unicode scalar values; may be empty.
 using TextPiece = std::u32string;
 
-// The 25 characters of the Unicode White_Space property: U+0009..U+000D,
-// U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F,
-// U+205F, U+3000.
-constexpr bool is_unicode_white_space(char32_t c) noexcept {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
 // One UTF-8 text per piece, in order; with ignore_empty, pieces holding no
 // characters are dropped (a piece of blanks stays). Takes the list over.
 // A scalar value that is no character (a surrogate, above U+10FFFF) is

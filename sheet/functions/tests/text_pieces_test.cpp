@@ -1,4 +1,5 @@
 // Text pieces and character filters.
+#include "common/text/white_space.h"
 #include "sheet/functions/detail/text_pieces.h"
 
 #include <gtest/gtest.h>
@@ -79,14 +80,14 @@ TEST(RemoveWhiteSpace, DropsExactlyTheWhiteSpaceSet) {
 TEST(RemoveWhiteSpace, TheTwentyFiveCharacters) {
   // Every code point up to U+3000 plus a few beyond: exactly 25 are white space.
   int count = 0;
-  for (char32_t c = 0; c <= 0x3100; ++c) count += is_unicode_white_space(c);
+  for (char32_t c = 0; c <= 0x3100; ++c) count += utf8::is_unicode_space(c);
   EXPECT_EQ(count, 25);
   const char32_t set[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680,
                           0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007,
                           0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
-  for (char32_t c : set) EXPECT_TRUE(is_unicode_white_space(c)) << std::hex << uint32_t(c);
-  EXPECT_FALSE(is_unicode_white_space(0xFEFF));
-  EXPECT_FALSE(is_unicode_white_space(0x10FFFF));
+  for (char32_t c : set) EXPECT_TRUE(utf8::is_unicode_space(c)) << std::hex << uint32_t(c);
+  EXPECT_FALSE(utf8::is_unicode_space(0xFEFF));
+  EXPECT_FALSE(utf8::is_unicode_space(0x10FFFF));
 }
 
 TEST(RemoveControlCharacters, DropsBelowU0020Only) {

@@ -90,6 +90,10 @@ std::vector<IndexedSeries> combo_secondary_series(const std::vector<Series>& ser
 // Those texts joined with line feeds.
 std::string rich_text_joined(const SheetXmlElement& body);
 
+// A formula as a chart part stores it: the white space around it and a
+// leading "=" dropped.
+std::string without_equals(std::string_view text);
+
 // The `val` of every `axId` child of a chart group, as stored.
 std::vector<std::string> axis_ids(const SheetXmlElement& group);
 

@@ -21,12 +21,6 @@ bool child_flag_on(const SheetXmlElement& parent, std::string_view name) {
   return c && flag_on(*c);
 }
 
-std::string without_equals(std::string_view text) {
-  text = trim_xml_space(text);
-  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
-  return std::string(text);
-}
-
 // The text of a data source: the formula of a reference, else a literal
 // in braces; caches are not read.
 std::optional<std::string> read_data_source(const SheetXmlElement* source) {
@@ -241,11 +235,6 @@ constexpr std::size_t kKeptTextCache = 4096;
 
 bool is_tag_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string_view local_part(std::string_view name) {
-  const std::size_t colon = name.rfind(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 // The local name of the start tag at `lt` ("<c:tx>" gives "tx"); empty for
 // an end tag or anything else.
 std::string_view start_tag_name(std::string_view doc, std::size_t lt) {
@@ -253,7 +242,7 @@ std::string_view start_tag_name(std::string_view doc, std::size_t lt) {
   if (i >= doc.size() || doc[i] == '/' || doc[i] == '?' || doc[i] == '!') return {};
   std::size_t n = i;
   while (n < doc.size() && !is_tag_space(doc[n]) && doc[n] != '>' && doc[n] != '/') ++n;
-  return local_part(doc.substr(i, n - i));
+  return xml_local_name(doc.substr(i, n - i));
 }
 
 // True when the text cache whose tag starts at `start` belongs to a `tx`
@@ -303,6 +292,13 @@ std::size_t find_end_tag(std::string_view text, std::string_view tag, std::size_
 }
 
 }  // namespace
+
+std::string without_equals(std::string_view text) {
+  text = trim_xml_space(text);
+  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  return std::string(text);
+}
+
 
 std::expected<SheetXmlElement, SpreadsheetFileError> parse_chart_part_tree(std::string&& bytes) {
   // The caches are cut out of the text before it is parsed: the pieces

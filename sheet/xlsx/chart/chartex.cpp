@@ -58,12 +58,6 @@ void append_text_title(std::string& out, std::string_view text) {
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-std::string without_equals(std::string_view text) {
-  text = trim_xml_space(text);
-  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
-  return std::string(text);
-}
-
 std::optional<ChartType> kind_of_layout(std::string_view id) {
   static constexpr std::pair<std::string_view, ChartType> kLayouts[] = {
       {"clusteredColumn", ChartType::Histogram}, {"waterfall", ChartType::Waterfall},

@@ -50,6 +50,9 @@ std::optional<bool> xml_flag(std::optional<std::string_view> raw);
 // Whether `s` is well-formed UTF-8, as utf8::is_well_formed answers; a
 // large text is checked in slices side by side.
 bool well_formed_utf8(std::string_view s);
+// The name after the last colon of a qualified name; the name itself
+// without one.
+std::string_view xml_local_name(std::string_view qname);
 
 // A decimal index: digits with one optional leading "+" and nothing around
 // them; none for anything else or a value past 64 bits.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/text/hex.h"
 #include "common/text/utf8.h"
 #include "sheet/xlsx/kept_parts.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
@@ -25,18 +26,12 @@ bool absolute_target(std::string_view t) {
   return true;
 }
 
-int hex_value(char c) {
-  if (ascii_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string percent_decode(std::string_view piece) {
   std::string out;
   for (std::size_t i = 0; i < piece.size(); ++i) {
-    if (piece[i] == '%' && i + 2 < piece.size() && hex_value(piece[i + 1]) >= 0 && hex_value(piece[i + 2]) >= 0) {
-      out += char(hex_value(piece[i + 1]) * 16 + hex_value(piece[i + 2]));
+    if (piece[i] == '%' && i + 2 < piece.size() && ascii::hex_value(piece[i + 1]) >= 0 &&
+        ascii::hex_value(piece[i + 2]) >= 0) {
+      out += char(ascii::hex_value(piece[i + 1]) * 16 + ascii::hex_value(piece[i + 2]));
       i += 2;
     } else {
       out += piece[i];

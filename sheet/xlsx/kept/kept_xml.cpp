@@ -16,11 +16,6 @@ constexpr std::size_t kMaxKeptXmlDepth = 256;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::string_view local_part(std::string_view qname) {
-  const std::size_t colon = qname.find(':');
-  return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-}
-
 std::string_view prefix_part(std::string_view qname) {
   const std::size_t colon = qname.find(':');
   return colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
@@ -42,6 +37,11 @@ void append_double_quoted(std::string& out, std::string_view raw) {
 }
 
 }  // namespace
+
+std::string_view local_part(std::string_view qname) {
+  const std::size_t colon = qname.find(':');
+  return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
 
 std::optional<std::vector<RawXmlAttribute>> raw_xml_attributes(std::string_view s) {
   std::vector<RawXmlAttribute> out;

@@ -84,6 +84,10 @@ std::vector<std::pair<uint64_t, const SheetXmlElement*>> find_chart_sheets(
     const std::vector<SheetXmlElement>& workbook_children, std::span<const PackageRelationship> relationships,
     const std::vector<bool>& worksheet_flags);
 
+// The name after the first colon of a qualified name; the name itself
+// without one.
+std::string_view local_part(std::string_view qname);
+
 // In a raw start tag, the value as written of the first attribute whose
 // local name is `id` and that has a prefix; none when absent or not UTF-8.
 std::optional<std::string> element_relationship_id(std::string_view start_tag);

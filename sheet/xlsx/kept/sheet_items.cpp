@@ -27,11 +27,6 @@ std::string sheet_prefix(std::string_view sheet_name) {
   return out;
 }
 
-std::string_view local_part(std::string_view qname) {
-  const std::size_t colon = qname.find(':');
-  return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-}
-
 // The worksheet text: a UTF-8 byte-order mark dropped, UTF-16 converted;
 // `storage` holds a converted text.
 std::string_view decode_sheet_text(std::string_view b, std::string& storage) {

@@ -6,6 +6,7 @@
 
 #include "common/text/decimal.h"
 #include "common/text/utf8.h"
+#include "common/text/white_space.h"
 #include "sheet/model/sheet_name.h"
 #include "sheet/xlsx/ods/ods_xml.h"
 #include "sheet/xlsx/detail/workbook_reader.h"
@@ -89,7 +90,7 @@ class ContentReader {
             const std::string_view t = r_.text();
             for (std::size_t i = 0; i < t.size();) {
               const utf8::Decoded d = utf8::decode(t, i);
-              if (!is_unicode_white_space(d.code)) return xml_error("text outside the document");
+              if (!utf8::is_unicode_space(d.code)) return xml_error("text outside the document");
               i += d.length;
             }
             break;

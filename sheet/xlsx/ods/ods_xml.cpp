@@ -71,11 +71,6 @@ std::expected<Reference, std::string> parse_reference(std::string_view doc, std:
 
 }  // namespace
 
-bool is_unicode_white_space(char32_t c) noexcept {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 std::expected<std::string, std::string> unescape_ods_xml(std::string_view raw) {
   std::string out;
   out.reserve(raw.size());

@@ -124,7 +124,4 @@ std::expected<std::optional<std::string>, SpreadsheetFileError> ods_attribute(co
 // reference that cannot be resolved.
 std::expected<std::string, std::string> unescape_ods_xml(std::string_view raw);
 
-// True for the characters Unicode counts as white space.
-bool is_unicode_white_space(char32_t c) noexcept;
-
 }  // namespace tavix

@@ -7,6 +7,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "common/text/decimal.h"
 #include "sheet/core/text.h"
 #include "sheet/core/value.h"
 #include "sheet/formula/print.h"
@@ -22,15 +23,11 @@
 #include "sheet/xlsx/writers/workbook_part.h"
 
 namespace tavix {
+
+using ascii::decimal_text;
 namespace {
 
 bool blank(std::string_view s) { return trim_unicode(s).empty(); }
-
-std::string decimal_text(uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 // The x14 `pivotShowAs` of a data field's extension list, if any.
 std::optional<std::string_view> extension_show_as(const SheetXmlElement& data_field) {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "common/package/zip_writer.h"
+#include "sheet/core/text.h"
 #include "sheet/xlsx/pivot/pivot_cache.h"
 #include "sheet/xlsx/pivot/pivot_table_writer.h"
 #include "sheet/xlsx/kept/kept_writer.h"
@@ -38,13 +39,6 @@ constexpr std::string_view kRelsType = "application/vnd.openxmlformats-package.r
 
 SpreadsheetFileError invalid(std::string detail) {
   return SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidSpreadsheet, std::move(detail)};
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 // Unicode scalar values of UTF-8 text: every byte that does not continue a

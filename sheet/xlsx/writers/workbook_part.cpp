@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "sheet/core/text.h"
 #include "sheet/formula/print.h"
 #include "sheet/xlsx/detail/file_formula.h"
 #include "sheet/xlsx/writers/protection_writer.h"
@@ -14,13 +15,6 @@
 
 namespace tavix {
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 void append_row(std::string& out, uint32_t row) {
   out += '$';

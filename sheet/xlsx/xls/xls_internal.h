@@ -48,6 +48,11 @@ std::expected<std::pair<uint16_t, uint16_t>, SpreadsheetFileError> read_first_bo
                                                                                    BiffRecord& record,
                                                                                    std::string_view missing);
 
+// A file beyond what the reader takes, `detail` saying what.
+inline SpreadsheetFileError xls_too_large(std::string_view detail) {
+  return {SpreadsheetFileErrorKind::TooLarge, std::string(detail)};
+}
+
 std::optional<SpreadsheetFileError> count_xls_record(XlsBudget& budget);
 std::optional<SpreadsheetFileError> count_xls_cell(XlsBudget& budget);
 std::optional<SpreadsheetFileError> charge_xls_text(XlsBudget& budget, std::size_t bytes);

@@ -34,10 +34,6 @@ constexpr std::array<std::string_view, 14> kBuiltinNames{
     "Consolidate_Area", "Auto_Open", "Auto_Close", "Extract",       "Database",        "Criteria",    "Print_Area",
     "Print_Titles",     "Recorder",  "Data_Form",  "Auto_Activate", "Auto_Deactivate", "Sheet_Title", "_FilterDatabase"};
 
-SpreadsheetFileError too_large(std::string_view detail) {
-  return {SpreadsheetFileErrorKind::TooLarge, std::string(detail)};
-}
-
 uint64_t saturating_add(uint64_t a, uint64_t b) {
   return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
 }
@@ -97,7 +93,7 @@ std::optional<SpreadsheetFileError> read_shared_strings(RecordCursor& c, Globals
   c.skip(4);  // total count
   const uint32_t unique = c.read_u32();
   if (!c.ok()) return c.error();
-  if (unique > kMaxSharedStrings) return too_large("XLS: too many shared strings");
+  if (unique > kMaxSharedStrings) return xls_too_large("XLS: too many shared strings");
   std::vector<Value> strings;
   // Each string takes at least three bytes of the record.
   strings.reserve(std::min<std::size_t>(unique, c.remaining() / 3));
@@ -154,7 +150,7 @@ std::optional<SpreadsheetFileError> globals_record(const BiffRecord& r, GlobalsR
           "this .xls workbook is password-protected (encrypted). Tabellium can't open encrypted .xls files; remove "
           "the password in Excel and try again.");
     case 0x0085: {
-      if (g.globals.bound_sheets.size() >= kMaxBoundSheets) return too_large("XLS: too many sheets");
+      if (g.globals.bound_sheets.size() >= kMaxBoundSheets) return xls_too_large("XLS: too many sheets");
       BoundSheet b;
       b.stream_offset = c.read_u32();
       const uint8_t state = c.read_u8();
@@ -268,19 +264,19 @@ std::expected<std::pair<uint16_t, uint16_t>, SpreadsheetFileError> read_first_bo
 
 std::optional<SpreadsheetFileError> count_xls_record(XlsBudget& budget) {
   budget.records = saturating_add(budget.records, 1);
-  if (budget.records > budget.max_records) return too_large("XLS: too many records");
+  if (budget.records > budget.max_records) return xls_too_large("XLS: too many records");
   return std::nullopt;
 }
 
 std::optional<SpreadsheetFileError> count_xls_cell(XlsBudget& budget) {
   budget.cells = saturating_add(budget.cells, 1);
-  if (budget.cells > kMaxXlsCells) return too_large("XLS: more than 4 million cells");
+  if (budget.cells > kMaxXlsCells) return xls_too_large("XLS: more than 4 million cells");
   return std::nullopt;
 }
 
 std::optional<SpreadsheetFileError> charge_xls_text(XlsBudget& budget, std::size_t bytes) {
   budget.text_bytes = saturating_add(budget.text_bytes, bytes);
-  if (budget.text_bytes > kMaxXlsTextBytes) return too_large("XLS: more than 256 MB of text");
+  if (budget.text_bytes > kMaxXlsTextBytes) return xls_too_large("XLS: more than 256 MB of text");
   return std::nullopt;
 }
 

@@ -14,10 +14,6 @@ namespace {
 constexpr uint32_t kLastBiffColumn = 255;
 constexpr std::size_t kMaxXlsMerges = 100'000;
 
-SpreadsheetFileError too_large(std::string_view detail) {
-  return {SpreadsheetFileErrorKind::TooLarge, std::string(detail)};
-}
-
 Value number_value(double d) {
   if (!std::isfinite(d)) return Value::error(CellError::Num);
   return Value::number(d == 0 ? 0.0 : d);  // minus zero becomes zero
@@ -434,7 +430,7 @@ class SheetReader {
       const uint32_t c1 = c.read_u16();
       const uint32_t c2 = c.read_u16();
       if (r2 < r1 || c2 < c1 || c2 > kLastBiffColumn) continue;
-      if (s_.merges.size() >= kMaxXlsMerges) return too_large("XLS: too many merged ranges");
+      if (s_.merges.size() >= kMaxXlsMerges) return xls_too_large("XLS: too many merged ranges");
       if (r1 == r2 && c1 == c2) continue;
       s_.merges.push_back(RangeRef::from_corners(r1, c1, r2, c2));
     }

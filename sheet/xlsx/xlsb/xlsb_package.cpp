@@ -1,3 +1,4 @@
+#include "common/text/decimal.h"
 #include "sheet/xlsx/xlsb_package.h"
 
 #include "sheet/core/text.h"
@@ -109,16 +110,11 @@ void XMLCALL on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_
   static_cast<MetadataParse*>(data)->fail(xlsb_error("DOCTYPE in package metadata is unsupported"));
 }
 
-std::string decimal(uint64_t v) {
-  char buf[24];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
 // expat's own description of a malformed document, with its position.
 SpreadsheetFileError expat_error(XML_Parser parser) {
   std::string detail = XML_ErrorString(XML_GetErrorCode(parser));
-  detail += " (line " + decimal(XML_GetCurrentLineNumber(parser)) + ", column " +
-            decimal(XML_GetCurrentColumnNumber(parser) + 1) + ")";
+  detail += " (line " + ascii::decimal_text(XML_GetCurrentLineNumber(parser)) + ", column " +
+            ascii::decimal_text(XML_GetCurrentColumnNumber(parser) + 1) + ")";
   return {SpreadsheetFileErrorKind::InvalidXml, std::move(detail)};
 }
 
