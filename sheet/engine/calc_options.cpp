@@ -4,7 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "common/json/enum_names.h"
 #include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/detail/command_words.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -12,15 +14,6 @@ namespace tavix {
 namespace {
 
 constexpr uint32_t kMaxIterationsCap = 32767;
-
-std::string_view calc_mode_name(CalcMode mode) noexcept {
-  switch (mode) {
-    case CalcMode::Automatic: return "Automatic";
-    case CalcMode::AutomaticExceptTables: return "AutomaticExceptTables";
-    case CalcMode::Manual: return "Manual";
-  }
-  return "Automatic";
-}
 
 // A JSON integer that is not negative. A number written with a fraction
 // (100.0 included) is a float in the JSON value and does not count.
@@ -37,10 +30,7 @@ std::optional<uint64_t> non_negative_integer(const JsonValue* v) noexcept {
 }  // namespace
 
 std::optional<CalcMode> calc_mode_from_param(std::string_view text) noexcept {
-  if (text == "automatic") return CalcMode::Automatic;
-  if (text == "automaticExceptTables") return CalcMode::AutomaticExceptTables;
-  if (text == "manual") return CalcMode::Manual;
-  return std::nullopt;
+  return enum_from_command_word<CalcMode>(text);
 }
 
 JsonValue apply_calculation_options(EditSession& session, std::optional<CalcMode> mode, const JsonValue& params) {
@@ -66,7 +56,7 @@ JsonValue apply_calculation_options(EditSession& session, std::optional<CalcMode
   }
 
   JsonValue out = JsonValue::object();
-  out["mode"] = std::string(calc_mode_name(calc.mode));
+  out["mode"] = std::string(enum_name(calc.mode));
   out["iterative"] = calc.iterative;
   out["maxIterations"] = calc.max_iterations;
   out["maxChange"] = calc.max_change;

@@ -19,6 +19,7 @@
 
 #include "sheet/core/ref.h"
 #include "sheet/engine/command.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/model/sheet.h"
 #include "sheet/model/workbook.h"
@@ -77,6 +78,9 @@ std::vector<uint64_t> json_index_list(const JsonValue& array);
 // drawings with the protected-sheet message (the commit's cell check does
 // not see them).
 std::expected<Sheet*, std::string> drawing_sheet_mut(EditSession& session, std::size_t index);
+// Runs `body` in one edit on that sheet, written as drawing_sheet_mut gives
+// it; its refusal fails the command and changes nothing.
+CommandResult run_drawing_edit(EngineState& state, std::size_t index, SheetEditBody body);
 
 // --- handlers of the insert family
 CommandResult insert_chart_command(EngineState& state, const JsonValue& params);

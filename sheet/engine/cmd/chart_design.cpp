@@ -60,12 +60,9 @@ std::expected<ChartAt, std::string> find_chart_on_active_sheet(const EngineState
 // Runs a change of the chart in an edit; answers {"chart": id}.
 template <class Change>
 CommandResult change_chart(EngineState& state, const ChartAt& at, Change&& change) {
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    auto writable_sheet = drawing_sheet_mut(session, at.sheet);
-    if (!writable_sheet) return std::unexpected(std::move(writable_sheet.error()));
-    Sheet* sheet = *writable_sheet;
-    if (at.position >= sheet->charts.size()) return invalid_params("chart", "no such chart");
-    Chart& chart = sheet->charts[at.position];
+  return run_drawing_edit(state, at.sheet, [&](EditSession&, Sheet& sheet) -> CommandResult {
+    if (at.position >= sheet.charts.size()) return invalid_params("chart", "no such chart");
+    Chart& chart = sheet.charts[at.position];
     if (auto refused = change(chart); !refused) return std::unexpected(std::move(refused.error()));
     return JsonValue{{"chart", chart.id}};
   });
@@ -433,20 +430,17 @@ CommandResult change_shape(EngineState& state, const JsonValue& params, ShapePar
   const WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
   const std::size_t s = window->workbook->active_sheet;
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    auto writable_sheet = drawing_sheet_mut(session, s);
-    if (!writable_sheet) return std::unexpected(std::move(writable_sheet.error()));
-    Sheet* sheet = *writable_sheet;
+  return run_drawing_edit(state, s, [&](EditSession&, Sheet& sheet) -> CommandResult {
     Shape* shape = nullptr;
     if (id) {
-      for (Shape& candidate : sheet->shapes) {
+      for (Shape& candidate : sheet.shapes) {
         if (candidate.id == *id) {
           shape = &candidate;
           break;
         }
       }
-    } else if (!sheet->shapes.empty()) {
-      shape = &sheet->shapes.back();
+    } else if (!sheet.shapes.empty()) {
+      shape = &sheet.shapes.back();
     }
     if (shape == nullptr) return invalid_params("shape", "no such shape");
     switch (part) {

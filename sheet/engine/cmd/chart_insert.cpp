@@ -344,16 +344,21 @@ std::expected<Sheet*, std::string> drawing_sheet_mut(EditSession& session, std::
   return session.sheet_mut(index);
 }
 
+CommandResult run_drawing_edit(EngineState& state, std::size_t index, SheetEditBody body) {
+  return run_edit(state, [&](EditSession& session) -> CommandResult {
+    auto writable = drawing_sheet_mut(session, index);
+    if (!writable) return std::unexpected(std::move(writable.error()));
+    return body(session, **writable);
+  });
+}
+
 CommandResult insert_chart_command(EngineState& state, const JsonValue& params) {
   auto built = build_new_chart(state, params);
   if (!built) return std::unexpected(std::move(built.error()));
   auto& [sheet_index, chart] = *built;
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    auto writable = drawing_sheet_mut(session, sheet_index);
-    if (!writable) return std::unexpected(std::move(writable.error()));
-    Sheet* sheet = *writable;
+  return run_drawing_edit(state, sheet_index, [&](EditSession&, Sheet& sheet) -> CommandResult {
     const uint32_t id = chart.id;
-    sheet->charts.push_back(std::move(chart));
+    sheet.charts.push_back(std::move(chart));
     return JsonValue{{"chart", id}};
   });
 }
@@ -379,12 +384,9 @@ CommandResult set_chart_command(EngineState& state, const JsonValue& params) {
   const auto [sheet_index, position] = *found;
   auto at = param_cell_named(state, params, "at", sheet_index);
   if (!at) return std::unexpected(std::move(at.error()));
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    auto writable = drawing_sheet_mut(session, sheet_index);
-    if (!writable) return std::unexpected(std::move(writable.error()));
-    Sheet* sheet = *writable;
-    if (position >= sheet->charts.size()) return JsonValue();
-    Chart& chart = sheet->charts[position];
+  return run_drawing_edit(state, sheet_index, [&](EditSession&, Sheet& sheet) -> CommandResult {
+    if (position >= sheet.charts.size()) return JsonValue();
+    Chart& chart = sheet.charts[position];
     if (auto type = param_str(params, "type")) {
       chart.kind = chart_kind_from_type(*type, param_str(params, "subtype").value_or(""));
     }
@@ -435,13 +437,9 @@ CommandResult switch_row_column_command(EngineState& state, const JsonValue& par
   auto found = find_chart_for_command(state, params);
   if (!found) return std::unexpected(std::move(found.error()));
   const auto [sheet_index, position] = *found;
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    if (auto writable = drawing_sheet_mut(session, sheet_index); !writable) {
-      return std::unexpected(std::move(writable.error()));
-    }
-    const Sheet* own = session.workbook.sheet(sheet_index);
-    if (position >= own->charts.size()) return JsonValue();
-    const Chart& chart = own->charts[position];
+  return run_drawing_edit(state, sheet_index, [&](EditSession& session, Sheet& sheet) -> CommandResult {
+    if (position >= sheet.charts.size()) return JsonValue();
+    const Chart& chart = sheet.charts[position];
     std::optional<std::pair<std::string, bool>> source;
     if (chart.source) {
       source = std::pair{*chart.source, chart.by_rows};
@@ -464,10 +462,7 @@ CommandResult switch_row_column_command(EngineState& state, const JsonValue& par
     }
     const bool by_rows = !source->second;
     std::vector<Series> series = build_series(*data, *range, by_rows);
-    auto writable = drawing_sheet_mut(session, sheet_index);
-    if (!writable) return std::unexpected(std::move(writable.error()));
-    Sheet* sheet = *writable;
-    Chart& target = sheet->charts[position];
+    Chart& target = sheet.charts[position];
     if (!target.source) target.source = source->first;
     target.by_rows = by_rows;
     target.series = std::move(series);
@@ -480,11 +475,8 @@ CommandResult delete_chart_command(EngineState& state, const JsonValue& params) 
   auto found = find_chart_for_command(state, params);
   if (!found) return std::unexpected(std::move(found.error()));
   const auto [sheet_index, position] = *found;
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    auto writable = drawing_sheet_mut(session, sheet_index);
-    if (!writable) return std::unexpected(std::move(writable.error()));
-    Sheet* sheet = *writable;
-    if (position < sheet->charts.size()) sheet->charts.erase(sheet->charts.begin() + std::ptrdiff_t(position));
+  return run_drawing_edit(state, sheet_index, [&](EditSession&, Sheet& sheet) -> CommandResult {
+    if (position < sheet.charts.size()) sheet.charts.erase(sheet.charts.begin() + std::ptrdiff_t(position));
     return JsonValue();
   });
 }

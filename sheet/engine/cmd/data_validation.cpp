@@ -5,7 +5,9 @@
 #include "sheet/calc/side_eval.h"
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
+#include "sheet/engine/cmd/format_handlers.h"
 #include "sheet/engine/cmd/paste_special.h"
+#include "sheet/engine/detail/command_words.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/list_helpers.h"
@@ -19,28 +21,6 @@ namespace tavix {
 namespace {
 
 constexpr uint64_t kMaxCircledCellsPerRange = 100000;
-
-ValidationKind kind_from(std::string_view t) {
-  if (t == "whole") return ValidationKind::Whole;
-  if (t == "decimal") return ValidationKind::Decimal;
-  if (t == "list") return ValidationKind::List;
-  if (t == "date") return ValidationKind::Date;
-  if (t == "time") return ValidationKind::Time;
-  if (t == "textLength") return ValidationKind::TextLength;
-  if (t == "custom") return ValidationKind::Custom;
-  return ValidationKind::Any;
-}
-
-CompareOp op_from(std::string_view t) {
-  if (t == "notBetween") return CompareOp::NotBetween;
-  if (t == "equal") return CompareOp::Equal;
-  if (t == "notEqual") return CompareOp::NotEqual;
-  if (t == "greater" || t == "greaterThan") return CompareOp::Greater;
-  if (t == "less" || t == "lessThan") return CompareOp::Less;
-  if (t == "greaterOrEqual" || t == "greaterThanOrEqual") return CompareOp::GreaterOrEqual;
-  if (t == "lessOrEqual" || t == "lessThanOrEqual") return CompareOp::LessOrEqual;
-  return CompareOp::Between;
-}
 
 std::string without_equals(std::string_view t) {
   while (!t.empty() && t.front() == '=') t.remove_prefix(1);
@@ -219,8 +199,8 @@ CommandResult validation_command(EngineState& state, const JsonValue& params) {
   }
   Validation rule;
   rule.ranges = *ranges;
-  rule.kind = kind_from(*type);
-  rule.op = op_from(param_str(params, "operator").value_or("between"));
+  rule.kind = enum_from_command_word<ValidationKind>(*type).value_or(ValidationKind::Any);
+  rule.op = compare_op_named(param_str(params, "operator").value_or("between")).value_or(CompareOp::Between);
   rule.f1 = without_equals(param_str(params, "formula1").value_or(""));
   if (std::optional<std::string_view> f2 = param_str(params, "formula2")) rule.f2 = without_equals(*f2);
   rule.allow_blank = param_bool(params, "ignoreBlank").value_or(true);

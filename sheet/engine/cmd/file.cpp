@@ -7,12 +7,12 @@
 // A failed open or save changes nothing: no window is added or replaced,
 // and a file on disk is replaced only by a complete new one.
 #include <algorithm>
-#include <array>
 
 #include "common/text/utf8.h"
 #include "sheet/engine/cmd/file_open.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/engine/command.h"
+#include "sheet/engine/detail/command_words.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
@@ -296,9 +296,8 @@ CommandResult file_options_command(EngineState& state, const JsonValue&) {
     return out;
   }
   const CalcSettings& calc = window->workbook->calc;
-  static constexpr std::array<std::string_view, 3> kModes{"automatic", "automaticExceptTables", "manual"};
   JsonValue c = JsonValue::object();
-  c["mode"] = kModes[static_cast<std::size_t>(calc.mode)];
+  c["mode"] = command_word(calc.mode);
   c["iterative"] = calc.iterative;
   c["maxIterations"] = calc.max_iterations;
   c["maxChange"] = calc.max_change;

@@ -46,7 +46,22 @@ Style preset_style(std::string_view preset) {
   return s;
 }
 
-std::optional<CompareOp> operator_named(std::string_view name) {
+std::string strip_leading_equals(std::string_view text) {
+  while (text.starts_with('=')) text.remove_prefix(1);
+  return std::string(text);
+}
+
+std::string text_param(const JsonValue& rule, std::string_view key, std::string_view fallback) {
+  return std::string(param_str(rule, key).value_or(fallback));
+}
+
+bool bool_param(const JsonValue& rule, std::string_view key, bool fallback) {
+  return param_bool(rule, key).value_or(fallback);
+}
+
+}  // namespace
+
+std::optional<CompareOp> compare_op_named(std::string_view name) {
   struct Named {
     std::string_view name;
     CompareOp op;
@@ -64,21 +79,6 @@ std::optional<CompareOp> operator_named(std::string_view name) {
   }
   return std::nullopt;
 }
-
-std::string strip_leading_equals(std::string_view text) {
-  while (text.starts_with('=')) text.remove_prefix(1);
-  return std::string(text);
-}
-
-std::string text_param(const JsonValue& rule, std::string_view key, std::string_view fallback) {
-  return std::string(param_str(rule, key).value_or(fallback));
-}
-
-bool bool_param(const JsonValue& rule, std::string_view key, bool fallback) {
-  return param_bool(rule, key).value_or(fallback);
-}
-
-}  // namespace
 
 std::string value_to_cf_formula(std::string_view text) {
   if (parse_number_text(text)) return std::string(text);
@@ -129,7 +129,7 @@ CommandResult conditional_format_command(EngineState& state, const JsonValue& pa
   CfRule built;
   if (type == "cellIs") {
     const std::string op_name = text_param(rule, "operator", "greater");
-    auto op = operator_named(op_name);
+    auto op = compare_op_named(op_name);
     if (!op) return invalid_params(kConditionalFormat, "unknown operator `" + op_name + "`");
     cf::CellIs cell_is{*op, {}, {}, style};
     const JsonValue* a = param_value(rule, "value");

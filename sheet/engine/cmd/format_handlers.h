@@ -61,6 +61,9 @@ CommandResult manage_rules_command(EngineState& state, const JsonValue& params);
 // A plain text as the formula of a CellIs bound: a number as it is, "=..."
 // without its equals signs, anything else as a quoted text literal.
 std::string value_to_cf_formula(std::string_view text);
+// The comparison a conditional format's or a validation's `operator` names
+// ("greaterThan" and the like as aliases); none for another word.
+std::optional<CompareOp> compare_op_named(std::string_view name);
 // A threshold object {type?, value?}; `fallback` when not an object.
 CfValueKind read_cf_threshold(const JsonValue* value, CfValueKind fallback);
 

@@ -52,6 +52,18 @@ JsonValue id_result(std::string_view key, uint32_t id) {
 // the larger values that `param_u32` caps there match nothing.
 std::optional<uint32_t> param_object_id(const JsonValue& params) { return param_u32(params, "id"); }
 
+// The object a command names: `id` (required) and `kind` ("" when absent).
+struct ObjectTarget {
+  uint32_t id = 0;
+  std::string kind;
+};
+
+std::expected<ObjectTarget, std::string> read_object_target(const JsonValue& params, std::string_view command_id) {
+  const std::optional<uint32_t> id = param_object_id(params);
+  if (!id) return invalid_params(command_id, missing_param_detail("id"));
+  return ObjectTarget{*id, std::string(param_str(params, "kind").value_or(""))};
+}
+
 // A JSON integer from 0 to 2^32 - 1; anything else is none.
 std::optional<uint32_t> strict_u32(const JsonValue* v) {
   if (v == nullptr || !v->is_number_integer()) return std::nullopt;
@@ -84,6 +96,26 @@ auto find_anchor(S& sheet, std::string_view kind, uint32_t id, bool slicers) -> 
   if (kind == "shape") return in(sheet.shapes);
   if (slicers && kind == "slicer") return in(sheet.slicers);
   return nullptr;
+}
+
+// Runs `edit` on the anchor of the named object on the active sheet, in one
+// edit; "no such object" when the sheet holds none of that kind and id.
+template <class Edit>
+CommandResult edit_active_sheet_anchor(EngineState& state, std::string_view command_id, const ObjectTarget& object,
+                                       bool slicers, Edit&& edit) {
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const std::size_t sheet_index = window->workbook->active_sheet;
+  const Sheet* sheet = window->workbook->sheet(sheet_index);
+  if (sheet == nullptr) return no_workbook();
+  if (find_anchor(*sheet, object.kind, object.id, slicers) == nullptr) {
+    return invalid_params(command_id, "no such object");
+  }
+  return run_sheet_edit(state, sheet_index, [&](EditSession&, Sheet& target) -> CommandResult {
+    Anchor* anchor = find_anchor(target, object.kind, object.id, slicers);
+    if (anchor == nullptr) return invalid_params(command_id, "no such object");
+    return edit(*anchor);
+  });
 }
 
 // --- pictures
@@ -321,36 +353,30 @@ CommandResult set_text_box_text_command(EngineState& state, const JsonValue& par
 
 CommandResult move_object_command(EngineState& state, const JsonValue& params) {
   constexpr std::string_view kId = "object.move";
-  const std::optional<uint32_t> id = param_object_id(params);
-  if (!id) return invalid_params(kId, missing_param_detail("id"));
-  const std::string kind(param_str(params, "kind").value_or(""));
+  const auto object = read_object_target(params, kId);
+  if (!object) return std::unexpected(object.error());
   const WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
-  const std::size_t sheet_index = window->workbook->active_sheet;
-  auto at = param_cell_named(state, params, "at", sheet_index);
+  auto at = param_cell_named(state, params, "at", window->workbook->active_sheet);
   if (!at) return std::unexpected(std::move(at.error()));
-  const Sheet* sheet = window->workbook->sheet(sheet_index);
-  if (sheet == nullptr) return no_workbook();
-  if (find_anchor(*sheet, kind, *id, true) == nullptr) return invalid_params(kId, "no such object");
-  return run_sheet_edit(state, sheet_index, [&](EditSession&, Sheet& target) -> CommandResult {
-    Anchor* anchor = find_anchor(target, kind, *id, true);
-    if (anchor == nullptr) return invalid_params(kId, "no such object");
-    if (*at) anchor->cell = **at;
-    if (auto dx = param_number(params, "dx")) anchor->dx = static_cast<float>(*dx);
-    if (auto dy = param_number(params, "dy")) anchor->dy = static_cast<float>(*dy);
-    if (auto w = param_number(params, "width")) anchor->width = static_cast<float>(std::clamp(*w, 1.0, 10000.0));
-    if (auto h = param_number(params, "height")) anchor->height = static_cast<float>(std::clamp(*h, 0.0, 10000.0));
+  return edit_active_sheet_anchor(state, kId, *object, true, [&](Anchor& anchor) -> CommandResult {
+    if (*at) anchor.cell = **at;
+    if (auto dx = param_number(params, "dx")) anchor.dx = static_cast<float>(*dx);
+    if (auto dy = param_number(params, "dy")) anchor.dy = static_cast<float>(*dy);
+    if (auto w = param_number(params, "width")) anchor.width = static_cast<float>(std::clamp(*w, 1.0, 10000.0));
+    if (auto h = param_number(params, "height")) anchor.height = static_cast<float>(std::clamp(*h, 0.0, 10000.0));
     return JsonValue();
   });
 }
 
 CommandResult delete_object_command(EngineState& state, const JsonValue& params) {
-  const std::optional<uint32_t> id = param_object_id(params);
-  if (!id) return invalid_params("object.delete", missing_param_detail("id"));
-  const std::string kind(param_str(params, "kind").value_or(""));
+  const auto object = read_object_target(params, "object.delete");
+  if (!object) return std::unexpected(object.error());
+  const uint32_t id = object->id;
+  const std::string& kind = object->kind;
   return run_active_sheet_edit(state, [&](EditSession& session, std::size_t sheet_index,
                                           const Sheet& shared) -> CommandResult {
-    const auto with_id = [&](const auto& o) { return o.id == *id; };
+    const auto with_id = [&](const auto& o) { return o.id == id; };
     // Only a sheet that holds the object is written.
     if (kind == "slicer") {
       if (std::any_of(shared.slicers.begin(), shared.slicers.end(), with_id)) {
@@ -362,10 +388,10 @@ CommandResult delete_object_command(EngineState& state, const JsonValue& params)
       }
     } else if (kind == "image") {
       if (std::any_of(shared.images.begin(), shared.images.end(), with_id)) {
-        remove_picture(session.sheet_mut(sheet_index)->images, *id);
+        remove_picture(session.sheet_mut(sheet_index)->images, id);
       }
     } else if (std::any_of(shared.shapes.begin(), shared.shapes.end(), with_id)) {
-      remove_shape(session.sheet_mut(sheet_index)->shapes, *id);
+      remove_shape(session.sheet_mut(sheet_index)->shapes, id);
     }
     return JsonValue();
   });
@@ -373,24 +399,16 @@ CommandResult delete_object_command(EngineState& state, const JsonValue& params)
 
 CommandResult set_anchor_mode_command(EngineState& state, const JsonValue& params) {
   constexpr std::string_view kId = "object.setAnchorMode";
-  const std::optional<uint32_t> id = param_object_id(params);
-  if (!id) return invalid_params(kId, missing_param_detail("id"));
-  const std::string kind(param_str(params, "kind").value_or(""));
+  const auto object = read_object_target(params, kId);
+  if (!object) return std::unexpected(object.error());
+  const std::string& kind = object->kind;
   if (kind != "chart" && kind != "image" && kind != "shape") {
     return invalid_params(kId, "kind must be chart, image or shape");
   }
   const std::optional<AnchorMode> mode = param_anchor_mode(params);
   if (!mode) return invalid_params(kId, "mode must be moveAndSize, moveOnly or absolute");
-  const WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
-  const std::size_t sheet_index = window->workbook->active_sheet;
-  const Sheet* sheet = window->workbook->sheet(sheet_index);
-  if (sheet == nullptr) return no_workbook();
-  if (find_anchor(*sheet, kind, *id, false) == nullptr) return invalid_params(kId, "no such object");
-  return run_sheet_edit(state, sheet_index, [&](EditSession&, Sheet& target) -> CommandResult {
-    Anchor* anchor = find_anchor(target, kind, *id, false);
-    if (anchor == nullptr) return invalid_params(kId, "no such object");
-    anchor->mode = *mode;
+  return edit_active_sheet_anchor(state, kId, *object, false, [&](Anchor& anchor) -> CommandResult {
+    anchor.mode = *mode;
     JsonValue out = JsonValue::object();
     out["mode"] = std::string(anchor_mode_text(*mode));
     return out;

@@ -4,6 +4,7 @@
 
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/cmd/review_helpers.h"
+#include "sheet/engine/detail/command_words.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/pivot_course.h"
 #include "sheet/engine/params.h"
@@ -60,25 +61,6 @@ std::string default_pivot_name(const Workbook& wb) {
   }
 }
 
-std::string_view layout_word(PivotLayout l) {
-  return l == PivotLayout::Compact ? "compact" : l == PivotLayout::Outline ? "outline" : "tabular";
-}
-std::string_view sort_word(PivotSort s) { return s == PivotSort::Asc ? "asc" : s == PivotSort::Desc ? "desc" : "none"; }
-std::string_view group_word(PivotDateGroup g) {
-  constexpr std::string_view words[] = {"none", "years", "quarters", "months", "days"};
-  return words[std::size_t(g)];
-}
-std::string_view function_word(PivotFunction f) {
-  constexpr std::string_view words[] = {"sum", "count",  "average", "max", "min", "product",
-                                        "countNumbers", "stdDev", "stdDevP", "var", "varP"};
-  return words[std::size_t(f)];
-}
-std::string_view show_as_word(PivotShowAs s) {
-  constexpr std::string_view words[] = {"normal", "percentOfGrandTotal", "percentOfColumnTotal", "percentOfRowTotal",
-                                        "runningTotal", "rank"};
-  return words[std::size_t(s)];
-}
-
 JsonValue pivot_summary(const Workbook& wb, std::size_t sheet, const PivotTable& p) {
   JsonValue o = JsonValue::object();
   o["id"] = p.id;
@@ -92,8 +74,8 @@ JsonValue pivot_summary(const Workbook& wb, std::size_t sheet, const PivotTable&
     for (const PivotField& f : list) {
       JsonValue e = JsonValue::object();
       e["field"] = f.source_col;
-      e["sort"] = sort_word(f.sort);
-      e["group"] = group_word(f.date_group);
+      e["sort"] = command_word(f.sort);
+      e["group"] = command_word(f.date_group);
       e["collapsed"] = f.collapsed_items;
       a.push_back(std::move(e));
     }
@@ -105,9 +87,9 @@ JsonValue pivot_summary(const Workbook& wb, std::size_t sheet, const PivotTable&
   for (const PivotValue& v : p.values) {
     JsonValue e = JsonValue::object();
     e["field"] = v.source_col;
-    e["func"] = function_word(v.func);
+    e["func"] = command_word(v.func);
     e["name"] = v.name;
-    e["showAs"] = show_as_word(v.show_as);
+    e["showAs"] = command_word(v.show_as);
     e["numberFormat"] = v.number_format ? JsonValue(*v.number_format) : JsonValue();
     values.push_back(std::move(e));
   }
@@ -124,7 +106,7 @@ JsonValue pivot_summary(const Workbook& wb, std::size_t sheet, const PivotTable&
     filters.push_back(std::move(e));
   }
   o["filters"] = filters;
-  o["layout"] = layout_word(p.layout);
+  o["layout"] = command_word(p.layout);
   o["grandTotalsRows"] = p.grand_totals_rows;
   o["grandTotalsCols"] = p.grand_totals_cols;
   o["subtotals"] = !p.subtotals ? "none" : p.subtotals_top ? "top" : "bottom";

@@ -166,12 +166,10 @@ CommandResult insert_pivot_chart_command(EngineState& state, const JsonValue& pa
   chart.source.reset();
   chart.pivot = quote_pivot_binding(sheet.name, pivot.name);
   const std::size_t series_count = chart.series.size();
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    auto writable = drawing_sheet_mut(session, at->sheet);
-    if (!writable) return std::unexpected(writable.error());
+  return run_drawing_edit(state, at->sheet, [&](EditSession&, Sheet& target) -> CommandResult {
     const uint32_t id = chart.id;
     const std::string bound = *chart.pivot;
-    (*writable)->charts.push_back(std::move(chart));
+    target.charts.push_back(std::move(chart));
     JsonValue out = JsonValue::object();
     out["chart"] = id;
     out["pivot"] = bound;

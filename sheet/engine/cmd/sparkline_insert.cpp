@@ -31,12 +31,9 @@ CommandResult insert_sparkline_command(EngineState& state, const JsonValue& para
                                       : SparklineKind::Line;
   sparkline.markers = param_bool(params, "markers").value_or(false);
   sparkline.color = Color::from_theme(4, 0);
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    auto writable = drawing_sheet_mut(session, sheet_index);
-    if (!writable) return std::unexpected(std::move(writable.error()));
-    Sheet* sheet = *writable;
-    std::erase_if(sheet->sparklines, [&](const Sparkline& s) { return s.cell == sparkline.cell; });
-    sheet->sparklines.push_back(std::move(sparkline));
+  return run_drawing_edit(state, sheet_index, [&](EditSession&, Sheet& sheet) -> CommandResult {
+    std::erase_if(sheet.sparklines, [&](const Sparkline& s) { return s.cell == sparkline.cell; });
+    sheet.sparklines.push_back(std::move(sparkline));
     return JsonValue();
   });
 }

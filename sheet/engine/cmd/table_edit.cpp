@@ -21,6 +21,7 @@
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/table_commands.h"
+#include "sheet/engine/detail/command_words.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/table_sync.h"
 #include "sheet/engine/table_style.h"
@@ -118,16 +119,10 @@ CommandResult set_table_option_body(EditSession& session, TableTarget target, Ta
   return JsonValue();
 }
 
+// "custom" is no word of the command: a custom total is its own formula.
 TotalsFunction totals_function_of(std::string_view word) noexcept {
-  if (word == "none") return TotalsFunction::None;
-  if (word == "average") return TotalsFunction::Average;
-  if (word == "count") return TotalsFunction::Count;
-  if (word == "countNums") return TotalsFunction::CountNums;
-  if (word == "max") return TotalsFunction::Max;
-  if (word == "min") return TotalsFunction::Min;
-  if (word == "stdDev") return TotalsFunction::StdDev;
-  if (word == "var") return TotalsFunction::Var;
-  return TotalsFunction::Sum;
+  const std::optional<TotalsFunction> named = enum_from_command_word<TotalsFunction>(word);
+  return named && *named != TotalsFunction::Custom ? *named : TotalsFunction::Sum;
 }
 
 bool name_is_used_elsewhere(const Workbook& workbook, std::string_view name, TableTarget self) {

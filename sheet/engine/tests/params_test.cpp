@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text/tests/expect_results.h"
+#include "sheet/engine/detail/command_words.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/formula/language.h"
 
@@ -201,6 +202,24 @@ TEST(ValueReaders, RequiredValuesNameTheKey) {
   }
   EXPECT_EQ(*require_number(p, "size", "home.fontSize"), 12.0);
   EXPECT_EQ(require_number(p, "num", "home.fontSize").error(), "invalid parameters for `home.fontSize`: missing `num`");
+}
+
+// Command words are the stored names with a lower-case first letter, both
+// ways, byte for byte.
+TEST(CommandWords, StoredNamesWithALowerCaseFirstLetter) {
+  EXPECT_EQ(command_word(CalcMode::AutomaticExceptTables), "automaticExceptTables");
+  EXPECT_EQ(command_word(ValidationKind::TextLength), "textLength");
+  EXPECT_EQ(command_word(static_cast<CalcMode>(9)), "");
+  EXPECT_EQ(enum_from_command_word<TotalsFunction>("countNums"), TotalsFunction::CountNums);
+  EXPECT_EQ(enum_from_command_word<TotalsFunction>("stdDev"), TotalsFunction::StdDev);
+  EXPECT_EQ(enum_from_command_word<CalcMode>("manual"), CalcMode::Manual);
+  for (std::string_view refused : {"", "Manual", "MANUAL", "manua", "manuall", "textlength"}) {
+    EXPECT_EQ(enum_from_command_word<CalcMode>(refused), std::nullopt) << refused;
+  }
+  for (std::size_t i = 0; i < enum_count<ValidationKind>(); ++i) {
+    const auto kind = static_cast<ValidationKind>(i);
+    EXPECT_EQ(enum_from_command_word<ValidationKind>(command_word(kind)), kind) << i;
+  }
 }
 
 }  // namespace

@@ -82,7 +82,15 @@ TEST_F(PivotCommandTest, InsertOnANewSheetThenArrange) {
   JsonValue fields = run("pivot.fields");
   EXPECT_EQ(fields["records"], 5);
   EXPECT_EQ(fields["fields"][0]["areas"], JsonValue::array({"rows"}));
-  EXPECT_EQ(run("pivot.list").size(), 1u);
+  const JsonValue listed = run("pivot.list");
+  EXPECT_EQ(listed.size(), 1u);
+  // The list names each setting by its command word.
+  EXPECT_EQ(listed[0]["layout"], "tabular");
+  EXPECT_EQ(listed[0]["rows"][0]["field"], "Region");
+  EXPECT_EQ(listed[0]["rows"][0]["sort"], "desc");
+  EXPECT_EQ(listed[0]["rows"][0]["group"], "none");
+  EXPECT_EQ(listed[0]["values"][0]["func"], "average");
+  EXPECT_EQ(listed[0]["values"][0]["showAs"], "normal");
 
   EXPECT_EQ(error_of("pivot.addField", {{"field", "Nope"}, {"area", "rows"}}),
             "invalid parameters for `pivot.addField`: no field `Nope` in the source data");
