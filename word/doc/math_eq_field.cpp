@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include "word/doc/detail/math_char_class.h"
 #include "word/doc/detail/math_text.h"
 
 namespace tavix::word {
@@ -27,7 +28,6 @@ std::u32string trim(std::u32string_view s) {
 }
 
 bool is_switch_tail(char32_t c) { return (c >= U'0' && c <= U'9') || c == U'-' || c == U'.'; }
-bool is_ascii_letter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
 
 std::string unescape(std::u32string_view a) {
   std::u32string out;
@@ -46,7 +46,7 @@ std::string unescape(std::u32string_view a) {
       }
       // A switch such as "\s\up8" or "\do5" is dropped whole.
       ++i;
-      while (i < a.size() && is_ascii_letter(a[i])) ++i;
+      while (i < a.size() && detail::is_ascii_letter(a[i])) ++i;
       while (i < a.size() && a[i] == U' ') ++i;
       while (i < a.size() && is_switch_tail(a[i])) ++i;
       continue;

@@ -25,7 +25,6 @@ std::optional<char32_t> command_char(std::string_view name) {
 using K = LatexTokenKind;
 
 bool is_space(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r'; }
-bool is_ascii_letter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
 
 LatexToken tok(K k) { return LatexToken{k, 0, {}}; }
 LatexToken char_tok(char32_t c) { return LatexToken{K::Char, c, {}}; }
@@ -338,7 +337,7 @@ private:
         case K::Char: detail::math_append(out, t.c); break;
         case K::Command: {
           bool letters = !t.name.empty() && std::all_of(t.name.begin(), t.name.end(), [](char ch) {
-            return is_ascii_letter(static_cast<unsigned char>(ch));
+            return detail::is_ascii_letter(static_cast<unsigned char>(ch));
           });
           if (letters) {
             if (auto c = command_char(t.name)) detail::math_append(out, *c);
@@ -671,8 +670,8 @@ std::vector<LatexToken> latex_tokens(std::string_view text) {
         continue;
       }
       LatexToken t{K::Command, 0, {}};
-      if (is_ascii_letter(in[i])) {
-        while (i < in.size() && is_ascii_letter(in[i])) t.name += static_cast<char>(in[i++]);
+      if (detail::is_ascii_letter(in[i])) {
+        while (i < in.size() && detail::is_ascii_letter(in[i])) t.name += static_cast<char>(in[i++]);
       } else {
         detail::math_append(t.name, in[i++]);
       }
@@ -800,7 +799,7 @@ private:
           else if (r.sty == MathSty::plain) {
             std::u32string cs = detail::math_decode(r.text);
             bool letter = std::any_of(cs.begin(), cs.end(), [](char32_t c) {
-              return is_ascii_letter(c) || (c >= 0xAA && detail::is_alphabetic(c));
+              return detail::is_ascii_letter(c) || (c >= 0xAA && detail::is_alphabetic(c));
             });
             if (letter) prefix = "\\mathrm{";
             if (math_is_function_name(std::string_view(r.text))) {
@@ -935,7 +934,7 @@ private:
   // space before it, or it would read back as part of the control word.
   void delimiter(std::optional<char32_t> c) {
     std::string t = latex_delimiter_text(c);
-    if (is_ascii_letter(static_cast<unsigned char>(t[0]))) out_ += ' ';
+    if (detail::is_ascii_letter(static_cast<unsigned char>(t[0]))) out_ += ' ';
     out_ += t;
   }
 

@@ -16,6 +16,7 @@
 namespace tavix::word {
 
 using detail::is_alphabetic;
+using detail::is_ascii_letter;
 using detail::is_numeric;
 
 namespace {
@@ -79,7 +80,6 @@ std::optional<FracKind> fraction_kind(char32_t c) {
 bool is_radical(char32_t c) { return c >= 0x221A && c <= 0x221C; }
 bool is_accent(char32_t c) { return (c >= 0x300 && c <= 0x36F) || (c >= 0x20D0 && c <= 0x20FF); }
 bool is_group_char(char32_t c) { return has(kGroupChars, c); }
-bool is_ascii_letter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool is_sign(char32_t c) { return c == U'+' || c == U'-' || c == 0xB1 || c == 0x2212 || c == 0x2213; }
 

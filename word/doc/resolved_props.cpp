@@ -2,6 +2,7 @@
 
 #include "word/doc/detail/text_util.h"
 #include "word/doc/text_effects.h"
+#include "word/geom/finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,6 @@
 namespace tavix::word {
 
 namespace {
-
-float clampf(float v, float lo, float hi) {
-  if (std::isnan(v)) return lo;
-  return std::min(std::max(v, lo), hi);
-}
 
 float finite_or(std::optional<float> v, float fallback) {
   return v && std::isfinite(*v) ? *v : fallback;
@@ -51,12 +47,12 @@ ResolvedChar resolve_char_props(const CharProps& p) {
   else r.font = p.font.value_or("Aptos");
   r.font_cs = p.font_cs ? *p.font_cs : p.font.value_or("Aptos");
   r.font_ea = p.font_ea;
-  r.size = clampf(p.size.value_or(11.0f), 1, 1638);
-  r.spacing = clampf(p.spacing.value_or(0.0f), -100, 100);
-  r.scale = clampf(p.scale.value_or(100.0f), 1, 600);
-  r.position = clampf(p.position.value_or(0.0f), -800, 800);
-  r.kern = clampf(finite_or(p.kern, 0), 0, 1638);
-  r.size_cs = clampf(p.size_cs ? *p.size_cs : p.size.value_or(11.0f), 1, 1638);
+  r.size = clamp_or_low(p.size.value_or(11.0f), 1, 1638);
+  r.spacing = clamp_or_low(p.spacing.value_or(0.0f), -100, 100);
+  r.scale = clamp_or_low(p.scale.value_or(100.0f), 1, 600);
+  r.position = clamp_or_low(p.position.value_or(0.0f), -800, 800);
+  r.kern = clamp_or_low(finite_or(p.kern, 0), 0, 1638);
+  r.size_cs = clamp_or_low(p.size_cs ? *p.size_cs : p.size.value_or(11.0f), 1, 1638);
   r.bold = p.bold.value_or(false);
   r.italic = p.italic.value_or(false);
   r.bold_cs = p.bold_cs.value_or(r.bold);
@@ -125,26 +121,26 @@ ResolvedPara resolve_para_props(const ParaProps& p, std::string_view style_id) {
   }
   r.before_auto = p.space_before_auto.value_or(false);
   r.after_auto = p.space_after_auto.value_or(false);
-  r.space_before = r.before_auto ? 14.0f : clampf(p.space_before.value_or(0.0f), 0, 1584);
-  r.space_after = r.after_auto ? 14.0f : clampf(p.space_after.value_or(0.0f), 0, 1584);
+  r.space_before = r.before_auto ? 14.0f : clamp_or_low(p.space_before.value_or(0.0f), 0, 1584);
+  r.space_after = r.after_auto ? 14.0f : clamp_or_low(p.space_after.value_or(0.0f), 0, 1584);
   if (p.line_spacing) {
     const float v = p.line_spacing->value;
     const bool fin = std::isfinite(v);
     r.line_spacing.rule = p.line_spacing->rule;
     switch (p.line_spacing->rule) {
-      case LineRule::Multiple: r.line_spacing.value = fin ? clampf(v, 0.06f, 132) : 1; break;
-      case LineRule::AtLeast: r.line_spacing.value = fin ? clampf(v, 0, 1584) : 0; break;
-      case LineRule::Exactly: r.line_spacing.value = fin ? clampf(v, 0.7f, 1584) : 12; break;
+      case LineRule::Multiple: r.line_spacing.value = fin ? clamp_or_low(v, 0.06f, 132) : 1; break;
+      case LineRule::AtLeast: r.line_spacing.value = fin ? clamp_or_low(v, 0, 1584) : 0; break;
+      case LineRule::Exactly: r.line_spacing.value = fin ? clamp_or_low(v, 0.7f, 1584) : 12; break;
     }
   }
   if (p.borders && p.borders->any_visible()) r.borders = p.borders;
-  r.indent_left = clampf(p.indent_left.value_or(0.0f), -1584, 1584);
-  r.indent_right = clampf(p.indent_right.value_or(0.0f), -1584, 1584);
-  r.indent_first = clampf(p.indent_first.value_or(0.0f), -1584, 1584);
-  r.drop_cap_distance = clampf(finite_or(p.drop_cap_distance, 0), 0, 1584);
-  r.indent_chars = {clampf(finite_or(p.indent_left_chars, 0), -1584, 1584),
-                    clampf(finite_or(p.indent_right_chars, 0), -1584, 1584),
-                    clampf(finite_or(p.indent_first_chars, 0), -1584, 1584)};
+  r.indent_left = clamp_or_low(p.indent_left.value_or(0.0f), -1584, 1584);
+  r.indent_right = clamp_or_low(p.indent_right.value_or(0.0f), -1584, 1584);
+  r.indent_first = clamp_or_low(p.indent_first.value_or(0.0f), -1584, 1584);
+  r.drop_cap_distance = clamp_or_low(finite_or(p.drop_cap_distance, 0), 0, 1584);
+  r.indent_chars = {clamp_or_low(finite_or(p.indent_left_chars, 0), -1584, 1584),
+                    clamp_or_low(finite_or(p.indent_right_chars, 0), -1584, 1584),
+                    clamp_or_low(finite_or(p.indent_first_chars, 0), -1584, 1584)};
   if (p.outline_level && *p.outline_level < 9) r.outline_level = p.outline_level;
   if (p.numbering && p.numbering->num != 0) r.numbering = p.numbering;
   r.drop_cap = p.drop_cap ? std::min<std::uint8_t>(*p.drop_cap, 10) : 0;
@@ -177,7 +173,7 @@ void ResolvedPara::apply_char_indents(float font_size) {
   const float m = std::isnan(font_size) ? 12.0f : std::min(std::max(font_size, 1.0f), 1638.0f);
   float* pts[3] = {&indent_left, &indent_right, &indent_first};
   for (int i = 0; i < 3; ++i)
-    if (indent_chars[i] != 0) *pts[i] = clampf(indent_chars[i] * m, -1584, 1584);
+    if (indent_chars[i] != 0) *pts[i] = clamp_or_low(indent_chars[i] * m, -1584, 1584);
 }
 
 }  // namespace tavix::word

@@ -8,6 +8,7 @@
 
 #include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
+#include "common/text/ascii.h"
 
 namespace tavix::word {
 namespace {
@@ -248,11 +249,7 @@ std::string language_primary_subtag(std::optional<std::string_view> tag) {
   std::string_view t = *tag;
   t = t.substr(0, std::min(t.find_first_of("_-"), t.size()));
   t = trim_whitespace(t);
-  std::string out(t);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return ascii::lowered(t);
 }
 
 std::span<const TailoringEntry> collation_tailoring(std::optional<std::string_view> tag) {

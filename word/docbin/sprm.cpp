@@ -6,6 +6,7 @@
 
 #include "word/docbin/detail/docbin_internal.h"
 #include "word/doc/resolved_props.h"
+#include "word/geom/finite.h"
 
 namespace tavix::docbin {
 
@@ -92,8 +93,6 @@ word::Highlight highlight_of(unsigned ico) {
   return table[ico];
 }
 
-float clampf(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
-
 bool keep_flag(const Sprm& s) {
   if (s.operand.empty()) return false;
   const unsigned v = s.operand[0];
@@ -169,7 +168,7 @@ void apply_char_sprm(CharProps& t, const Sprm& s, const CharProps& base, const s
       }
       break;
     case 0x4A43:
-      if (o.size() >= 2) t.size = clampf(static_cast<float>(u16(o, 0)) / 2.0f, 1.0f, 1638.0f);
+      if (o.size() >= 2) t.size = word::clamp_or_low(static_cast<float>(u16(o, 0)) / 2.0f, 1.0f, 1638.0f);
       break;
     case 0x4A4F:
       if (o.size() >= 2 && u16(o, 0) < fonts.size()) t.font = fonts[u16(o, 0)];
@@ -183,7 +182,7 @@ void apply_char_sprm(CharProps& t, const Sprm& s, const CharProps& base, const s
 
 void apply_para_sprm(ParaProps& t, const Sprm& s) {
   const Bytes o = s.operand;
-  auto twips = [&](float lo, float hi) { return clampf(static_cast<float>(s16(o, 0)) / 20.0f, lo, hi); };
+  auto twips = [&](float lo, float hi) { return word::clamp_or_low(static_cast<float>(s16(o, 0)) / 20.0f, lo, hi); };
   switch (s.opcode) {
     case 0x2403:
     case 0x2461:
@@ -220,10 +219,10 @@ void apply_para_sprm(ParaProps& t, const Sprm& s) {
         word::LineSpacing ls;
         if (o.size() >= 4 && s16(o, 2) == 1) {
           ls.rule = word::LineRule::Multiple;
-          ls.value = clampf(static_cast<float>(std::abs(line)) / 240.0f, 0.06f, 132.0f);
+          ls.value = word::clamp_or_low(static_cast<float>(std::abs(line)) / 240.0f, 0.06f, 132.0f);
         } else if (line < 0) {
           ls.rule = word::LineRule::Exactly;
-          ls.value = clampf(static_cast<float>(-line) / 20.0f, 0.7f, 1584.0f);
+          ls.value = word::clamp_or_low(static_cast<float>(-line) / 20.0f, 0.7f, 1584.0f);
         } else {
           ls.rule = word::LineRule::AtLeast;
           ls.value = std::min(static_cast<float>(line) / 20.0f, 1584.0f);

@@ -11,6 +11,7 @@
 #include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/docbin/detail/docbin_internal.h"
+#include "common/text/ascii.h"
 
 namespace tavix::docbin {
 
@@ -170,12 +171,7 @@ std::u32string trimmed(std::string_view name) {
   return t;
 }
 
-std::string lower_ascii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
+std::string lower_ascii(std::string s) { return ascii::lowered(s); }
 
 std::string upper_full(char32_t c) {
   icu::UnicodeString u(static_cast<UChar32>(c));

@@ -4,12 +4,11 @@
 #include <algorithm>
 
 #include "word/docbin/detail/docbin_internal.h"
+#include "word/geom/finite.h"
 
 namespace tavix::docbin {
 
 namespace {
-
-float clampf(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
 
 std::optional<word::Rgb> colorref(Bytes b, std::size_t at) {
   if (at + 4 > b.size() || b[at + 3] == 0xFF) return std::nullopt;
@@ -80,7 +79,7 @@ TableRowInfo read_table_row_info(Bytes grpprl) {
           const unsigned fts = o[3];
           const unsigned w = u16(o, 4);
           for (unsigned c = o[1]; c < std::min<unsigned>(o[2], 63); ++c) {
-            if (fts == 3) r.widths.emplace_back(static_cast<std::uint8_t>(c), clampf(static_cast<float>(w) / 20.0f, 0, 1584));
+            if (fts == 3) r.widths.emplace_back(static_cast<std::uint8_t>(c), word::clamp_or_low(static_cast<float>(w) / 20.0f, 0, 1584));
             else if (fts == 2) r.width_pcts.emplace_back(static_cast<std::uint8_t>(c), std::min(static_cast<float>(w) / 50.0f, 100.0f));
           }
         }
@@ -145,7 +144,7 @@ TableRowInfo read_table_row_info(Bytes grpprl) {
           if (type == 0 && width == 0) continue;
           word::Border b;
           b.style = type == 0 ? word::BorderStyle::None : brc_style(type);
-          b.width = clampf(static_cast<float>(width) / 8.0f, 0.25f, 12.0f);
+          b.width = word::clamp_or_low(static_cast<float>(width) / 8.0f, 0.25f, 12.0f);
           b.space = static_cast<float>(space);
           if (ico >= 1 && ico <= 16) b.color = ico_color(ico);
           *sides[k] = b;
@@ -159,7 +158,7 @@ TableRowInfo read_table_row_info(Bytes grpprl) {
   if (dxa_left) {
     float v = static_cast<float>(*dxa_left) / 20.0f;
     if (gap_half) v -= static_cast<float>(*gap_half) / 20.0f;
-    r.indent = clampf(v, -1584, 1584);
+    r.indent = word::clamp_or_low(v, -1584, 1584);
   }
   return r;
 }

@@ -13,6 +13,7 @@
 #include FT_OUTLINE_H
 #include FT_MULTIPLE_MASTERS_H
 #include "word/fonts/fontdb.h"
+#include "common/text/ascii.h"
 
 namespace tavix::word::fonts {
 
@@ -66,11 +67,7 @@ struct Table {
   Table& operator=(const Table&) = delete;
 };
 
-std::string lower_ascii(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return s;
-}
+std::string lower_ascii(std::string_view s) { return ascii::lowered(s); }
 
 std::string name_text(hb_face_t* face, hb_ot_name_id_t id, hb_language_t lang) {
   unsigned len = hb_ot_name_get_utf8(face, id, lang, nullptr, nullptr);

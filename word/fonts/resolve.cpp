@@ -6,6 +6,7 @@
 
 #include "word/fonts/detail/platform.h"
 #include "word/fonts/fontdb.h"
+#include "common/text/ascii.h"
 
 namespace tavix::word::fonts {
 
@@ -62,12 +63,7 @@ const List ARABIC_SANS_NAMES = {"b yekan",  "b titr",      "b homa",       "b ko
 bool one_of(std::string_view s, const List& l) { return std::find(l.begin(), l.end(), s) != l.end(); }
 bool contains(std::string_view s, std::string_view w) { return s.find(w) != std::string_view::npos; }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return out;
-}
+std::string lower_ascii(std::string_view s) { return ascii::lowered(s); }
 
 const List& classify(const std::string& L) {
   if (one_of(L, THAI_SERIF_NAMES) || (contains(L, "thai") && contains(L, "serif"))) return THAI_SERIF;

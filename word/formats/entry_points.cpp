@@ -17,16 +17,13 @@
 #include "word/formats/rtf/rtf_writer.h"
 #include "word/formats/formats.h"
 #include "word/formats/text_decoding.h"
+#include "common/text/ascii.h"
 
 namespace tavix {
 
 std::string normalize_extension(std::string_view extension) {
   while (extension.starts_with('.')) extension.remove_prefix(1);
-  std::string out(extension);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return ascii::lowered(extension);
 }
 
 namespace formats {

@@ -18,6 +18,7 @@
 #include "word/doc/text_filters.h"
 #include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_ops.h"
+#include "common/text/ascii.h"
 
 namespace tavix::formats {
 
@@ -65,11 +66,7 @@ std::string picture_format_word(const word::MediaBytes& bytes, std::string_view 
   const std::string_view ext = media_name.substr(dot + 1);
   if (ext.empty()) return {};
   if (ext.size() > 5) return "png";
-  std::string out(ext);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return ascii::lowered(ext);
 }
 
 std::optional<Rgb> named_highlight(word::Highlight h) {

@@ -13,6 +13,7 @@
 #include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/doc/text_filters.h"
+#include "common/text/ascii.h"
 
 namespace tavix::formats {
 
@@ -72,10 +73,7 @@ const std::vector<EncodingLabels>& encoding_table() {
 }
 
 const EncodingLabels* find_encoding(std::string_view label) {
-  std::string key(word::trim_whitespace(label));
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string key = ascii::lowered(word::trim_whitespace(label));
   for (const EncodingLabels& e : encoding_table()) {
     if (std::find(e.labels.begin(), e.labels.end(), key) != e.labels.end()) return &e;
   }

@@ -8,6 +8,7 @@
 #include "word/layout/detail/text_box_content.h"
 #include "word/layout/wrap_contour.h"
 #include "word/geom/finite.h"
+#include "common/text/ascii.h"
 
 #include <algorithm>
 #include <bit>
@@ -65,9 +66,7 @@ void LayoutCache::clear() {
 }
 
 std::optional<std::uint8_t> parse_numeral_mode(std::string_view text) {
-  std::string t(text);
-  for (auto& c : t)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  const std::string t = ascii::lowered(text);
   if (t == "arabic") return 0;
   if (t == "hindi") return 1;
   if (t == "context") return 2;

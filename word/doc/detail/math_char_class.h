@@ -5,6 +5,9 @@
 
 namespace tavix::word::detail {
 
+// A-Z or a-z.
+inline bool is_ascii_letter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
+
 // The Unicode property Alphabetic.
 inline bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0; }
 

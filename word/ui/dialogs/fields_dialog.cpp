@@ -5,6 +5,7 @@
 
 #include "word/engine/text_helpers.h"
 #include "word/ui/dialog_lists/orders.h"
+#include "common/text/ascii.h"
 
 namespace tavix::word::ui {
 
@@ -112,9 +113,7 @@ void set_field_name(FieldDialogState& state, std::string_view name) {
     case FieldKind::StyleReference: {
       state.argument = state.styles.empty() ? "Heading 1" : state.styles.front();
       for (const std::string& s : state.styles) {
-        std::string low = s;
-        for (char& c : low)
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const std::string low = ascii::lowered(s);
         if (low == "heading 1") {
           state.argument = s;
           break;

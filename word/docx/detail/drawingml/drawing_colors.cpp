@@ -6,6 +6,7 @@
 
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/xml/xml_values.h"
+#include "common/text/ascii.h"
 
 namespace tavix {
 
@@ -117,9 +118,7 @@ std::optional<Rgb> preset_color(std::string_view name) {
       {"violet", 0xEE82EE},   {"indigo", 0x4B0082},
   };
   if (name.size() > 16) return std::nullopt;
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  const std::string lower = ascii::lowered(name);
   for (const Row& r : kRows)
     if (r.name == lower) return Rgb{uint8_t(r.rgb >> 16), uint8_t(r.rgb >> 8), uint8_t(r.rgb)};
   return std::nullopt;

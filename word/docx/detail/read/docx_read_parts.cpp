@@ -19,6 +19,7 @@
 #include "word/docx/detail/wml/table_props_xml.h"
 #include "word/docx/detail/xml/xml_values.h"
 #include "common/text/decimal.h"
+#include "common/text/ascii.h"
 
 namespace tavix::docx_read {
 
@@ -904,15 +905,8 @@ void read_glossary(DocxReadContext& ctx) {
   }
   if (!rel) return;
   std::vector<word::BuildingBlock> list;
-  auto lower = [](std::string_view t) {
-    std::string out(t);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-  };
   const std::string part = rel->target;
-  if (lower(part) != lower(ctx.main_part)) {
+  if (!ascii::iequal(part, ctx.main_part)) {
     const ContentTypes types = read_content_types(ctx.package);
     auto type = types.lookup(part);
     auto tree = ctx.package.read_xml_part(part);
@@ -998,21 +992,14 @@ void read_vba_project(DocxReadContext& ctx) {
   std::optional<ContentTypes> types;
   std::string lines;
   std::size_t carried = 0;
-  auto lower = [](std::string_view t) {
-    std::string out(t);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-  };
   for (const auto& r : ctx.package.relationships(rel->target)) {
     if (r.external) continue;
     std::string name = r.target;
-    if (lower(name.substr(0, 5)) == "word/") name.replace(0, 5, "word/");
+    if (ascii::lowered(name.substr(0, 5)) == "word/") name.replace(0, 5, "word/");
     if (!types) types = read_content_types(ctx.package);
     std::string type(types->lookup(name).value_or("application/octet-stream"));
-    const std::string lname = lower(name);
-    if (!name.starts_with("word/") || name == "word/" || lname.ends_with(".rels") || lname == lower(rel->target) ||
+    const std::string lname = ascii::lowered(name);
+    if (!name.starts_with("word/") || name == "word/" || lname.ends_with(".rels") || lname == ascii::lowered(rel->target) ||
         lname == "word/vbaproject.bin" || has_line_breaks(r.rel_type) || has_line_breaks(name) || has_line_breaks(type)) {
       ctx.warn("docx: not carrying VBA-related part " + name);
       continue;

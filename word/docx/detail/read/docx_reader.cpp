@@ -16,16 +16,14 @@
 #include "word/docx/detail/read/embedded_fonts.h"
 #include "word/docx/encrypted_package.h"
 #include "word/docx/flat_opc.h"
+#include "common/text/ascii.h"
 
 namespace tavix {
 
 using namespace docx_read;
 
 std::optional<DocxKind> docx_kind_from_extension(std::string_view extension) {
-  std::string lower(extension);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = ascii::lowered(extension);
   if (lower == "docx") return DocxKind::Docx;
   if (lower == "docm") return DocxKind::Docm;
   if (lower == "dotx") return DocxKind::Dotx;

@@ -14,6 +14,7 @@
 #include "word/docx/detail/xml/element_queries.h"
 #include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/detail/xml/xml_trim.h"
+#include "common/text/ascii.h"
 
 namespace tavix {
 
@@ -345,9 +346,7 @@ XmlAttrs convert_attributes(const XmlElement& e) {
     } else if (prefix == "xml") {
       if (k == "xml:space") out.emplace_back(k, v);
     } else if (prefix == "w") {
-      std::string lower(std::string_view(k).substr(colon + 1));
-      for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+      const std::string lower = ascii::lowered(std::string_view(k).substr(colon + 1));
       if (lower.starts_with("rsid") || lower.find("theme") != std::string::npos) continue;
       const bool normalise = (k == "w:val" && on_off_element) ||
                              ((k == "w:default" || k == "w:customStyle") && name == "w:style");
@@ -438,9 +437,7 @@ std::optional<std::string> bin_data_for_part(Wordml2003Context& ctx, std::string
   if (auto it = ctx.media.find(std::string(part)); it != ctx.media.end()) return it->second;
   const std::size_t dot = part.rfind('.');
   if (dot == std::string_view::npos || dot + 1 == part.size()) return std::nullopt;
-  std::string ext(part.substr(dot + 1));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  const std::string ext = ascii::lowered(part.substr(dot + 1));
   static constexpr std::array<std::string_view, 9> kExtensions{"png", "jpg", "jpeg", "gif", "bmp",
                                                                "emf", "wmf", "tif", "tiff"};
   if (std::find(kExtensions.begin(), kExtensions.end(), ext) == kExtensions.end()) return std::nullopt;
