@@ -287,11 +287,19 @@ void full_from_file(benchmark::State& state, bool down) {
 }
 // A copy of rows 0 .. rows - 1 of columns A and B of `from` holding every
 // band and cell block of its own, as a file reader leaves them (the cells
-// share only their formula records).
-CellStore store_of_its_own(const CellStore& from, uint32_t rows) {
+// share only their formula records): appended, so each band knows its
+// column of one shape (Band::formula_column); or, with `by_put`, put cell
+// by cell, as a store written since the reading holds them.
+CellStore store_of_its_own(const CellStore& from, uint32_t rows, bool by_put = false) {
   CellStore alone;
-  for (const auto& [row, col, cell] : from.iter_range(RangeRef::from_corners(0, 0, rows - 1, 1)))
-    alone.put(row, col, Cell(cell));
+  CellAppender appender = CellAppender::sole(2);
+  for (const auto& [row, col, cell] : from.iter_range(RangeRef::from_corners(0, 0, rows - 1, 1))) {
+    if (by_put) {
+      alone.put(row, col, Cell(cell));
+    } else {
+      appender.append(alone, row, col, Cell(cell));
+    }
+  }
   return alone;
 }
 
@@ -349,13 +357,13 @@ void BM_FullIndependentFromFile(benchmark::State& state) {
 // The same workbook just opened: its bands and cell blocks its own, so the
 // results are written in place with nothing copied first (what `tavix-bench
 // recalc` of the W1 workload times as recalc_ms).
-void BM_FullIndependentFromFileJustOpened(benchmark::State& state) {
+void full_independent_of_its_own(benchmark::State& state, bool by_put) {
   const uint32_t n = smoke() ? 1000 : 1000000;
   const Workbook& book = independent_book(n);
   for (auto _ : state) {
     state.PauseTiming();
     auto wb = std::make_unique<Workbook>(book);
-    wb->sheet_mut(0)->cells = store_of_its_own(book.sheet(0)->cells, n);
+    wb->sheet_mut(0)->cells = store_of_its_own(book.sheet(0)->cells, n, by_put);
     auto calc = std::make_unique<CalcState>();
     state.ResumeTiming();
     recalculate_workbook(*calc, *wb);
@@ -366,6 +374,10 @@ void BM_FullIndependentFromFileJustOpened(benchmark::State& state) {
   }
   state.counters["formulas"] = n;
 }
+void BM_FullIndependentFromFileJustOpened(benchmark::State& s) { full_independent_of_its_own(s, false); }
+// The same with every cell written since the reading: no band knows its
+// formulas, and the build looks at each.
+void BM_FullIndependentWrittenSinceOpened(benchmark::State& s) { full_independent_of_its_own(s, true); }
 void BM_FullRunningTotalsFromFile(benchmark::State& s) { full_from_file(s, false); }
 void BM_FullChainFromFile(benchmark::State& s) { full_from_file(s, true); }
 
@@ -383,6 +395,7 @@ BENCHMARK(BM_FullRunningTotals)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullIndependentFromFile)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_FullIndependentFromFileJustOpened)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_FullIndependentWrittenSinceOpened)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_FullRunningTotalsFromFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FullChainFromFile)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_EditClosure1)->Unit(benchmark::kMicrosecond);

@@ -1616,8 +1616,9 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
     gathered_to.notify_all();
   };
   // The pass's room for the cells it gathers, faulted in by the tasks that
-  // go through the slices before they start: the gathering then writes
-  // its entries without a page fault every few hundred of them.
+  // go through the slices once the slices are taken: the gathering and the
+  // pieces then write their entries without a page fault every few hundred
+  // of them.
   std::byte* room = nullptr;
   size_t room_bytes = 0;
   if (pass) {
@@ -1642,9 +1643,10 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
         fill();
         if (times) times->gathered = fine_clock_ms();
       } else {
-        fault_in_room();
+        // The slices first: the walk and the gathering wait for them in order.
         for (size_t k; (k = next_free.fetch_add(1, std::memory_order_relaxed)) < slices.size();)
           if (take(slices[k])) go_through(slices[k]);
+        fault_in_room();
         fill();
       }
     } catch (...) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -808,6 +809,24 @@ void keep_finite(uint8_t* __restrict ok, const double* __restrict numbers, size_
   for (size_t j = 0; j < count; ++j) ok[j] &= uint8_t(std::fabs(numbers[j]) <= kLargest);
 }
 
+// Clears the flag of every cell that has no number. A loop of its own over
+// unaliased arrays: written in place, where the byte flags may alias
+// anything the loop reads, it takes them one at a time.
+void and_flags(uint8_t* __restrict ok, const bool* __restrict has, size_t count) noexcept {
+  for (size_t j = 0; j < count; ++j) ok[j] &= uint8_t(has[j]);
+}
+
+// Whether any of the numbers is an infinity or NaN, whose exponent bits are
+// all set: adding one to the lowest of them carries into the sign bit then
+// and only then, which the loop does a vector at a time in plain 64-bit
+// sums (the compare of keep_finite, made bytes, it does one at a time).
+bool any_unfinite(const double* numbers, size_t count) noexcept {
+  constexpr uint64_t kExponent = 0x7ff0000000000000, kLowest = 0x0010000000000000;
+  uint64_t carried = 0;
+  for (size_t j = 0; j < count; ++j) carried |= (std::bit_cast<uint64_t>(numbers[j]) & kExponent) + kLowest;
+  return carried >> 63 != 0;
+}
+
 size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, size_t end,
                                std::vector<uint32_t>& left) {
   PassCellList& all = run.cells.all();
@@ -872,9 +891,13 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
   std::array<std::array<double, kColumnBlock>, detail::kMaxPlainStack> room;
   std::array<uint8_t, kColumnBlock> ok;  // bytes, not bools: the loops below take them a vector at a time
   size_t finished = 0;
-  for (size_t at = first; at < end; at += kColumnBlock) {
+  // The block from `at`, its results tested for infinities and NaNs a
+  // flag per cell when `exact`, else as a whole: false when some result
+  // failed the test as a whole, and the block must be run again exact.
+  const auto block = [&](size_t at, bool exact) {
     const size_t count = std::min(kColumnBlock, end - at);
     const uint32_t row0 = all[at].row;
+    bool unfinite = false;
     std::fill_n(ok.begin(), count, uint8_t(1));
     std::array<Entry, detail::kMaxPlainStack> stack;
     size_t top = 0;
@@ -916,7 +939,7 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
           }
           gather_stored_numbers(*r.sheet, r.col, uint32_t(int64_t(row0) + r.offset), 1, count, numbers[k].data(),
                                 has[k].data());
-          for (size_t j = 0; j < count; ++j) ok[j] &= uint8_t(has[k][j]);
+          and_flags(ok.data(), has[k].data(), count);
           stack[top++] = Entry{false, 0, numbers[k].data()};
           break;
         }
@@ -952,7 +975,11 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
             } else {
               for (size_t j = 0; j < count; ++j) a[j] = f(a[j], c) + 0.0;
             }
-            keep_finite(ok.data(), a, count);
+            if (exact) {
+              keep_finite(ok.data(), a, count);
+            } else {
+              unfinite |= any_unfinite(a, count);
+            }
           };
           switch (op) {
             case BinaryOp::Add: each([](double u, double v) { return u + v; }); break;
@@ -991,13 +1018,13 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
       }
     }
     if (top != 1) none = true;
+    if (!none && unfinite) return false;
     const Entry& result = stack[0];
     if (!none && !result.one && std::accumulate(ok.begin(), ok.begin() + count, size_t(0)) == count) {
       // Every cell of the block has its number (nearly every block).
-      const double* numbers_of = result.cells;
-      for (size_t j = 0; j < count; ++j) run.cells.finish_number(all[at + j], numbers_of[j]);
+      run.cells.finish_numbers(&all[at], result.cells, count);
       finished += count;
-      continue;
+      return true;
     }
     for (size_t j = 0; j < count; ++j) {
       if (!none && ok[j]) {
@@ -1007,7 +1034,10 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
         left.push_back(uint32_t(at + j));
       }
     }
-  }
+    return true;
+  };
+  for (size_t at = first; at < end; at += kColumnBlock)
+    if (!block(at, false)) block(at, true);
   return finished;
 }
 

@@ -623,6 +623,15 @@ constexpr PassCell entry_of_row(uint32_t row) noexcept {
   return c;
 }
 static_assert(offsetof(PassCell, form) == 12);
+// PassCells::finish_numbers writes the state and kind as the top bits of
+// the 32 at byte 8.
+constexpr uint32_t third_word(PassState state, uint32_t kind) noexcept {
+  PassCell c;
+  c.state = state;
+  c.kind = kind;
+  return std::bit_cast<std::array<uint32_t, 4>>(c)[2];
+}
+static_assert(third_word(PassState::Done, 0) == uint32_t(2) << 28 && third_word(PassState::Waiting, 3) == uint32_t(3) << 30);
 static_assert(std::bit_cast<std::array<uint32_t, 4>>(entry_of_row(1))[2] == 1 &&
               std::bit_cast<std::array<uint32_t, 4>>(entry_of_row(kMaxRow))[2] == kMaxRow);
 }  // namespace detail
@@ -718,6 +727,22 @@ public:
     c.state = PassState::Done;
     c.kind = kNumber;
     c.payload = std::bit_cast<uint64_t>(d);
+  }
+  // finish_number for the `n` entries from `cells`, the numbers from
+  // `numbers`: the state and kind bits of each written in one go.
+  void finish_numbers(PassCell* __restrict cells, const double* __restrict numbers, size_t n) noexcept {
+    for (size_t i = 0; i < n; ++i) {
+      PassCell& c = cells[i];
+      uint32_t bits;
+      std::memcpy(&bits, reinterpret_cast<const unsigned char*>(&c) + kBitsAt, sizeof bits);
+      if ((bits >> kKindShift) == kKept) [[unlikely]] {
+        finish_number(c, numbers[i]);
+        continue;
+      }
+      bits = (bits & ~kStateAndKind) | kDoneNumber;
+      std::memcpy(reinterpret_cast<unsigned char*>(&c) + kBitsAt, &bits, sizeof bits);
+      c.payload = std::bit_cast<uint64_t>(numbers[i]);
+    }
   }
   // Forgets the cell's value (a value kept apart is released).
   void clear_value(PassCell& c) noexcept;
@@ -822,6 +847,12 @@ private:
   // find_in for a column without a step (row within its span).
   const PassCell* find_off_step(const Column& c, uint32_t row) const noexcept;
   enum : uint32_t { kNumber = 0, kBool = 1, kError = 2, kKept = 3 };
+  // An entry's state and kind: the top four bits of the 32 at byte 8, the
+  // kind highest (PassCell's bit-fields in their order).
+  static constexpr size_t kBitsAt = 8;
+  static constexpr uint32_t kKindShift = 30;
+  static constexpr uint32_t kStateAndKind = uint32_t(0xF) << 28;
+  static constexpr uint32_t kDoneNumber = uint32_t(PassState::Done) << 28 | kNumber << kKindShift;
   PassCellList cells_;
   // The entries each add_down appended, [first, end) in ascending order:
   // one form, one row after another. Entries keep their rows and forms
