@@ -65,12 +65,7 @@ inline Document pages_of(std::vector<Paragraph> paragraphs) { return square_page
 // The area from `top` to `bottom` and `left` to `right` that lines keep
 // clear of, text beside it on both sides.
 inline Exclusion kept_clear(float top, float bottom, float left, float right) {
-  Exclusion e;
-  e.top = top;
-  e.bottom = bottom;
-  e.left = left;
-  e.right = right;
-  return e;
+  return Exclusion{.top = top, .bottom = bottom, .left = left, .right = right};
 }
 
 // Every item of a list and its nested lists, depth first.
