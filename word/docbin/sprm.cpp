@@ -183,14 +183,7 @@ void apply_char_sprm(CharProps& t, const Sprm& s, const CharProps& base, const s
 
 void apply_para_sprm(ParaProps& t, const Sprm& s) {
   const Bytes o = s.operand;
-  // A 16-bit operand, when there is one: twips as points within [lo, hi],
-  // or hundredths of a character.
-  auto set_twips = [&](auto& field, float lo, float hi) {
-    if (o.size() >= 2) field = clampf(static_cast<float>(s16(o, 0)) / 20.0f, lo, hi);
-  };
-  auto set_hundredths = [&](auto& field) {
-    if (o.size() >= 2) field = static_cast<float>(s16(o, 0)) / 100.0f;
-  };
+  auto twips = [&](float lo, float hi) { return clampf(static_cast<float>(s16(o, 0)) / 20.0f, lo, hi); };
   switch (s.opcode) {
     case 0x2403:
     case 0x2461:
@@ -212,9 +205,15 @@ void apply_para_sprm(ParaProps& t, const Sprm& s) {
     case 0x2640:
       if (!o.empty()) t.outline_level = std::min<std::uint8_t>(o[0], 8);
       break;
-    case 0x4455: set_hundredths(t.indent_right_chars); break;
-    case 0x4456: set_hundredths(t.indent_left_chars); break;
-    case 0x4457: set_hundredths(t.indent_first_chars); break;
+    case 0x4455:
+      if (o.size() >= 2) t.indent_right_chars = static_cast<float>(s16(o, 0)) / 100.0f;
+      break;
+    case 0x4456:
+      if (o.size() >= 2) t.indent_left_chars = static_cast<float>(s16(o, 0)) / 100.0f;
+      break;
+    case 0x4457:
+      if (o.size() >= 2) t.indent_first_chars = static_cast<float>(s16(o, 0)) / 100.0f;
+      break;
     case 0x6412:
       if (o.size() >= 2) {
         const int line = s16(o, 0);
@@ -233,13 +232,23 @@ void apply_para_sprm(ParaProps& t, const Sprm& s) {
       }
       break;
     case 0x840E:
-    case 0x845D: set_twips(t.indent_right, -1000, 1000); break;
+    case 0x845D:
+      if (o.size() >= 2) t.indent_right = twips(-1000, 1000);
+      break;
     case 0x840F:
-    case 0x845E: set_twips(t.indent_left, -1000, 1000); break;
+    case 0x845E:
+      if (o.size() >= 2) t.indent_left = twips(-1000, 1000);
+      break;
     case 0x8411:
-    case 0x8460: set_twips(t.indent_first, -1000, 1000); break;
-    case 0xA413: set_twips(t.space_before, 0, 3168); break;
-    case 0xA414: set_twips(t.space_after, 0, 3168); break;
+    case 0x8460:
+      if (o.size() >= 2) t.indent_first = twips(-1000, 1000);
+      break;
+    case 0xA413:
+      if (o.size() >= 2) t.space_before = twips(0, 3168);
+      break;
+    case 0xA414:
+      if (o.size() >= 2) t.space_after = twips(0, 3168);
+      break;
     case 0xC60D:
     case 0xC615: change_tabs(t, s); break;
     default: break;
