@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "word/formats/flow_model.h"
@@ -34,6 +35,17 @@ const FlowInlines& normalize_inlines(const FlowInlines& inlines, FlowInlines& st
 // switches after it); empty for any other field. These are the fields the
 // converters carry as fields (FlowFormat::field).
 std::string_view page_field_keyword(std::string_view instruction);
+
+// The readers' open-element stacks: the top entry taken off the stack when
+// the stack holds more than `keep` entries (the bottom ones belong to the
+// document itself), otherwise a new empty entry.
+template <class T>
+T take_top(std::vector<T>& stack, std::size_t keep = 0) {
+  if (stack.size() <= keep) return T{};
+  T top = std::move(stack.back());
+  stack.pop_back();
+  return top;
+}
 
 // Deep copies (picture bytes shared).
 inline FlowInlines clone_flow_inlines(const FlowInlines& inlines) { return inlines; }

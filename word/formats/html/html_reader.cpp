@@ -202,8 +202,7 @@ class Reader {
     close_elements(0);
     finish_paragraph();
     while (blocks_.size() > 1) {
-      FlowBlocks top = std::move(blocks_.back());
-      blocks_.pop_back();
+      FlowBlocks top = take_top(blocks_);
       for (FlowBlock& b : top) blocks_.back().push_back(std::move(b));
     }
     if (title_buffer_) flow_.title = *title_buffer_;
@@ -378,16 +377,8 @@ class Reader {
       if (e.kind == Kind::Inline) continue;
       finish_paragraph();
       if (e.kind == Kind::Cell) {
-        FlowBlocks content;
-        if (blocks_.size() > 1) {
-          content = std::move(blocks_.back());
-          blocks_.pop_back();
-        }
-        FlowCell cell;
-        if (!cells_.empty()) {
-          cell = std::move(cells_.back());
-          cells_.pop_back();
-        }
+        FlowBlocks content = take_top(blocks_, 1);
+        FlowCell cell = take_top(cells_);
         cell.blocks = std::move(content);
         if (!tables_.empty()) {
           Table& t = tables_.back();

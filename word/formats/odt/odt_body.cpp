@@ -619,11 +619,7 @@ struct Reader {
 
   void end_cell() {
     finish_paragraph();
-    FlowBlocks content;
-    if (block_stack.size() >= 2) {
-      content = std::move(block_stack.back());
-      block_stack.pop_back();
-    }
+    FlowBlocks content = take_top(block_stack, 1);
     if (!saved_lists.empty()) {
       list_stack = std::move(saved_lists.back().first);
       item_started = std::move(saved_lists.back().second);
@@ -632,11 +628,7 @@ struct Reader {
       list_stack.clear();
       item_started.clear();
     }
-    FlowCell cell;
-    if (!cell_stack.empty()) {
-      cell = std::move(cell_stack.back());
-      cell_stack.pop_back();
-    }
+    FlowCell cell = take_top(cell_stack);
     cell.blocks = std::move(content);
     if (!table_stack.empty() && table_stack.back().row.size() < kMaxRowCells)
       table_stack.back().row.push_back(std::move(cell));
@@ -1191,11 +1183,7 @@ struct Reader {
     if (!note) return;
     finish_paragraph();
     while (!table_stack.empty()) end_table();
-    FlowBlocks text;
-    if (block_stack.size() >= 2) {
-      text = std::move(block_stack.back());
-      block_stack.pop_back();
-    }
+    FlowBlocks text = take_top(block_stack, 1);
     OpenNote n = std::move(*note);
     note.reset();
     paragraph = std::move(n.paragraph);
@@ -1232,8 +1220,7 @@ struct Reader {
     end_note();
     finish_paragraph();
     while (block_stack.size() > 1) {
-      FlowBlocks top = std::move(block_stack.back());
-      block_stack.pop_back();
+      FlowBlocks top = take_top(block_stack);
       for (FlowBlock& b : top) block_stack.back().push_back(std::move(b));
     }
     OdtBody out;

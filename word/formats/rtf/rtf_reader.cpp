@@ -44,6 +44,17 @@ void for_each_char(std::string_view text, F&& f) {
   }
 }
 
+// The text of a table whose entries end in ';' (fonts, styles, revision
+// authors): each character goes to the entry's `name` while it is shorter
+// than `limit`, and `end` closes the entry at each ';'.
+template <typename F>
+void entry_table_text(std::string_view text, std::string& name, F&& end, std::size_t limit = std::string::npos) {
+  for_each_char(text, [&](char32_t c) {
+    if (c == U';') end();
+    else if (name.size() < limit) append_utf8(name, c);
+  });
+}
+
 void picture_text(Reader& r, std::string_view text) {
   for (unsigned char c : text) {
     const int v = hex_digit(c);
@@ -126,12 +137,7 @@ void push_destination_text(Reader& r, std::string_view text) {
         if (slot.size() < 64) slot.append(text.substr(0, 64 - slot.size()));
       }
       break;
-    case Dest::FontTable:
-      for_each_char(text, [&](char32_t c) {
-        if (c == U';') end_font_entry(r);
-        else append_utf8(r.font_name, c);
-      });
-      break;
+    case Dest::FontTable: entry_table_text(text, r.font_name, [&] { end_font_entry(r); }); break;
     case Dest::ColorTable:
       for (char c : text) {
         if (c != ';') continue;
@@ -142,12 +148,7 @@ void push_destination_text(Reader& r, std::string_view text) {
         r.color_set = false;
       }
       break;
-    case Dest::StyleSheet:
-      for_each_char(text, [&](char32_t c) {
-        if (c == U';') end_style_entry(r);
-        else append_utf8(r.style_name, c);
-      });
-      break;
+    case Dest::StyleSheet: entry_table_text(text, r.style_name, [&] { end_style_entry(r); }); break;
     case Dest::InfoItem: r.info_text.append(text); break;
     case Dest::FieldInstruction:
       if (r.group.field_index && *r.group.field_index < r.field_instructions.size()) {
@@ -163,10 +164,7 @@ void push_destination_text(Reader& r, std::string_view text) {
       if (r.math_text.size() <= kRtfMaxMathBytes) r.math_text.append(text);
       break;
     case Dest::RevisionTable:
-      for_each_char(text, [&](char32_t c) {
-        if (c == U';') end_revision_author(r);
-        else if (r.revision_author_name.size() < 256) append_utf8(r.revision_author_name, c);
-      });
+      entry_table_text(text, r.revision_author_name, [&] { end_revision_author(r); }, 256);
       break;
   }
 }

@@ -27,6 +27,13 @@ Paragraph text_para(std::string_view text, CharProps props = {}) {
   return p;
 }
 
+// A paragraph of text that is an item of list `list` at `level`.
+Paragraph list_para(std::string_view text, std::uint32_t list, std::uint8_t level = 0) {
+  Paragraph p = text_para(text);
+  p.props.mut().numbering = word::NumRef{list, level};
+  return p;
+}
+
 void set_body(Document& d, std::vector<Paragraph> paras) {
   d.body.clear();
   for (auto& p : paras) d.body.push_back(Block::shared(std::move(p)));
@@ -48,11 +55,7 @@ std::uint32_t add_list(Document& d, word::ListTemplate::Kind kind) {
 TEST(FlowFromDocument, PageBreaksSplitParagraphs) {
   Document d;
   const std::uint32_t num = add_list(d, word::ListTemplate::Kind::Numbered);
-  Paragraph p = text_para("one\x0Ctwo");
-  p.props.mut().numbering = word::NumRef{num, 0};
-  Paragraph only = text_para("\x0C");
-  only.props.mut().numbering = word::NumRef{num, 0};
-  set_body(d, {p, only});
+  set_body(d, {list_para("one\x0Ctwo", num), list_para("\x0C", num)});
   const FlowDocument f = flow_from_document(d, false);
   ASSERT_EQ(f.blocks.size(), 3u);
   EXPECT_EQ(ftext(fpara(f.blocks, 0)), "one");
@@ -74,12 +77,8 @@ TEST(FlowFromDocument, PageBreaksSplitParagraphs) {
 TEST(FlowFromDocument, APageBreakInsideAListItemKeepsTheItem) {
   Document d;
   const std::uint32_t num = add_list(d, word::ListTemplate::Kind::Numbered);
-  auto item_para = [&](std::string_view text, std::uint8_t level) {
-    Paragraph p = text_para(text);
-    p.props.mut().numbering = word::NumRef{num, level};
-    return p;
-  };
-  set_body(d, {item_para("one", 0), item_para("two\x0Cthree", 0), item_para("nested", 1), item_para("four", 0)});
+  set_body(d, {list_para("one", num), list_para("two\x0Cthree", num), list_para("nested", num, 1),
+               list_para("four", num)});
   auto written = [&](std::string_view name) {
     auto bytes = encode_document_by_extension(name, d, SaveOptions{});
     EXPECT_TRUE(bytes) << name;
@@ -129,12 +128,9 @@ TEST(FlowFromDocument, ALevelWithoutALabelIsNoList) {
     level.format = word::NumFormat::None;
     level.text.clear();
   }
-  Paragraph heading = text_para("Capitolo");
+  Paragraph heading = list_para("Capitolo", outline);
   heading.props.mut().outline_level = 0;
-  heading.props.mut().numbering = word::NumRef{outline, 0};
-  Paragraph item = text_para("voce");
-  item.props.mut().numbering = word::NumRef{bullets, 0};
-  set_body(d, {heading, item});
+  set_body(d, {heading, list_para("voce", bullets)});
   const FlowDocument f = flow_from_document(d, false);
   ASSERT_EQ(f.blocks.size(), 2u);
   EXPECT_EQ(fpara(f.blocks, 0).kind, FlowParagraphKind::Heading);

@@ -41,6 +41,11 @@ std::string body_of(const std::string& content) {
   return content.substr(a + open.size(), b - a - open.size());
 }
 
+// `text` holds `piece`; the whole text is shown when it does not.
+void expect_has(const std::string& text, std::string_view piece) {
+  EXPECT_NE(text.find(piece), std::string::npos) << piece << "\nnot in:\n" << text;
+}
+
 TEST(OdtWriter, EscapingAndPoints) {
   EXPECT_EQ(escape_odt_text("<&>\"'"), "&lt;&amp;&gt;&quot;&apos;");
   // A carriage return as a reference (a raw one reads as a line feed); the
@@ -102,16 +107,12 @@ TEST(OdtWriter, TextStylesLinksAndPictures) {
   FlowParagraph::push_text(p.inlines, "h", bold);
   const std::string content = content_of({p});
   const std::string body = body_of(content);
-  EXPECT_NE(body.find("<text:span text:style-name=\"T1\">a</text:span><text:span text:style-name=\"T2\">b</text:span>"),
-            std::string::npos)
-      << body;
-  EXPECT_NE(body.find("<text:a xlink:type=\"simple\" xlink:href=\"#top\">f</text:a>g"), std::string::npos) << body;
-  EXPECT_NE(body.find("<text:bookmark text:name=\"mark\"/><text:span text:style-name=\"T1\">h</text:span>"),
-            std::string::npos);
-  EXPECT_NE(content.find("fo:font-family=\"'Courier New'\" style:font-family-generic=\"modern\" style:font-pitch=\"fixed\""),
-            std::string::npos);
-  EXPECT_NE(content.find("fo:font-family=\"'Sanss Font'\""), std::string::npos);
-  EXPECT_NE(content.find("style:text-position=\"super 58%\""), std::string::npos);
+  expect_has(body, "<text:span text:style-name=\"T1\">a</text:span><text:span text:style-name=\"T2\">b</text:span>");
+  expect_has(body, "<text:a xlink:type=\"simple\" xlink:href=\"#top\">f</text:a>g");
+  expect_has(body, "<text:bookmark text:name=\"mark\"/><text:span text:style-name=\"T1\">h</text:span>");
+  expect_has(content, "fo:font-family=\"'Courier New'\" style:font-family-generic=\"modern\" style:font-pitch=\"fixed\"");
+  expect_has(content, "fo:font-family=\"'Sanss Font'\"");
+  expect_has(content, "style:text-position=\"super 58%\"");
   EXPECT_EQ(content.find("sub 58%"), std::string::npos);
 }
 
@@ -123,15 +124,12 @@ TEST(OdtWriter, PicturesAreStoredAndListed) {
   p.inlines.emplace_back(FlowPicture{"jpeg", "", bytes, 10, 10});
   const std::string odt = written({p});
   const std::string content = package_part(odt, "content.xml");
-  EXPECT_NE(content.find("<draw:frame draw:name=\"Image1\" text:anchor-type=\"as-char\" svg:width=\"100pt\" "
-                         "svg:height=\"50pt\" draw:z-index=\"0\"><draw:image xlink:href=\"Pictures/image1.jpg\""),
-            std::string::npos)
-      << content;
-  EXPECT_NE(content.find("<svg:desc>alt &lt;1&gt;</svg:desc>"), std::string::npos);
-  EXPECT_NE(content.find("Pictures/image2.jpg"), std::string::npos);
+  expect_has(content, "<draw:frame draw:name=\"Image1\" text:anchor-type=\"as-char\" svg:width=\"100pt\" "
+                      "svg:height=\"50pt\" draw:z-index=\"0\"><draw:image xlink:href=\"Pictures/image1.jpg\"");
+  expect_has(content, "<svg:desc>alt &lt;1&gt;</svg:desc>");
+  expect_has(content, "Pictures/image2.jpg");
   const std::string manifest = package_part(odt, "META-INF/manifest.xml");
-  EXPECT_NE(manifest.find("<manifest:file-entry manifest:full-path=\"Pictures/image2.jpg\" manifest:media-type=\"image/jpeg\"/>"),
-            std::string::npos);
+  expect_has(manifest, "<manifest:file-entry manifest:full-path=\"Pictures/image2.jpg\" manifest:media-type=\"image/jpeg\"/>");
   auto zip = ZipReader::open_view(odt);
   ASSERT_TRUE(zip.has_value());
   ASSERT_GE(zip->entry_count(), 7u);
@@ -159,16 +157,13 @@ TEST(OdtWriter, ParagraphStylesAndHeadings) {
   brk.page_break_before = true;
   const std::string content = content_of({c1, c2, plain, h2, h7, brk});
   const std::string body = body_of(content);
-  EXPECT_NE(body.find("<text:p text:style-name=\"P1\">a</text:p>\n<text:p text:style-name=\"P1\">b</text:p>\n"
-                      "<text:p text:style-name=\"Standard\">c</text:p>"),
-            std::string::npos)
-      << body;
-  EXPECT_NE(body.find("<text:h text:style-name=\"P2\" text:outline-level=\"2\">h</text:h>"), std::string::npos) << body;
-  EXPECT_NE(body.find("<text:h text:style-name=\"Heading_20_6\" text:outline-level=\"6\">deep</text:h>"), std::string::npos);
-  EXPECT_NE(content.find("<style:style style:name=\"P2\" style:family=\"paragraph\" style:parent-style-name=\"Heading_20_2\">"
-                         "<style:paragraph-properties fo:text-align=\"center\"/></style:style>"),
-            std::string::npos);
-  EXPECT_NE(content.find("fo:break-before=\"page\""), std::string::npos);
+  expect_has(body, "<text:p text:style-name=\"P1\">a</text:p>\n<text:p text:style-name=\"P1\">b</text:p>\n"
+                   "<text:p text:style-name=\"Standard\">c</text:p>");
+  expect_has(body, "<text:h text:style-name=\"P2\" text:outline-level=\"2\">h</text:h>");
+  expect_has(body, "<text:h text:style-name=\"Heading_20_6\" text:outline-level=\"6\">deep</text:h>");
+  expect_has(content, "<style:style style:name=\"P2\" style:family=\"paragraph\" style:parent-style-name=\"Heading_20_2\">"
+                      "<style:paragraph-properties fo:text-align=\"center\"/></style:style>");
+  expect_has(content, "fo:break-before=\"page\"");
 }
 
 TEST(OdtWriter, Lists) {
@@ -179,12 +174,10 @@ TEST(OdtWriter, Lists) {
             "<text:p text:style-name=\"Standard\">b</text:p></text:list-item></text:list></text:list-item></text:list>"
             "</text:list-item><text:list-item><text:p text:style-name=\"Standard\">c</text:p></text:list-item></text:list>\n");
   const std::string content = content_of({item("1", true), item("2", false)});
-  EXPECT_NE(content.find("text:style-name=\"L1\""), std::string::npos);
-  EXPECT_NE(content.find("<text:list xml:id=\"lst2\" text:style-name=\"L2\">"), std::string::npos);
-  EXPECT_NE(content.find("<text:list-level-style-number text:level=\"1\" style:num-suffix=\".\" style:num-format=\"1\">"),
-            std::string::npos);
-  EXPECT_NE(content.find("<text:list-level-style-bullet text:level=\"2\" text:bullet-char=\"\xE2\x97\xA6\">"),
-            std::string::npos);
+  expect_has(content, "text:style-name=\"L1\"");
+  expect_has(content, "<text:list xml:id=\"lst2\" text:style-name=\"L2\">");
+  expect_has(content, "<text:list-level-style-number text:level=\"1\" style:num-suffix=\".\" style:num-format=\"1\">");
+  expect_has(content, "<text:list-level-style-bullet text:level=\"2\" text:bullet-char=\"\xE2\x97\xA6\">");
 }
 
 TEST(OdtWriter, Tables) {
@@ -199,20 +192,15 @@ TEST(OdtWriter, Tables) {
   t.rows = {{shaded, shaded}, {wide, plain}, {plain}};
   const std::string content = content_of({FlowBlock(t)});
   const std::string body = body_of(content);
-  EXPECT_NE(body.find("<table:table table:name=\"Table1\" table:style-name=\"Table1\"><table:table-column "
-                      "table:style-name=\"Table1.C1\"/><table:table-column table:style-name=\"Table1.C2\"/>"
-                      "<table:table-column table:style-name=\"Table1.C3\"/>"),
-            std::string::npos)
-      << body;
-  EXPECT_NE(body.find("<table:table-cell table:style-name=\"Cell2\" office:value-type=\"string\" "
-                      "table:number-columns-spanned=\"2\"><text:p text:style-name=\"Standard\">p</text:p>\n"
-                      "</table:table-cell><table:covered-table-cell/>"),
-            std::string::npos)
-      << body;
-  EXPECT_NE(body.find("<table:table-cell office:value-type=\"string\"><text:p/></table:table-cell></table:table-row>"),
-            std::string::npos);
-  EXPECT_NE(content.find("style:column-width=\"156pt\""), std::string::npos);
-  EXPECT_NE(content.find("fo:background-color=\"#abcdef\""), std::string::npos);
+  expect_has(body, "<table:table table:name=\"Table1\" table:style-name=\"Table1\"><table:table-column "
+                   "table:style-name=\"Table1.C1\"/><table:table-column table:style-name=\"Table1.C2\"/>"
+                   "<table:table-column table:style-name=\"Table1.C3\"/>");
+  expect_has(body, "<table:table-cell table:style-name=\"Cell2\" office:value-type=\"string\" "
+                   "table:number-columns-spanned=\"2\"><text:p text:style-name=\"Standard\">p</text:p>\n"
+                   "</table:table-cell><table:covered-table-cell/>");
+  expect_has(body, "<table:table-cell office:value-type=\"string\"><text:p/></table:table-cell></table:table-row>");
+  expect_has(content, "style:column-width=\"156pt\"");
+  expect_has(content, "fo:background-color=\"#abcdef\"");
   EXPECT_EQ(content.find("Cell3"), std::string::npos);
 }
 
@@ -223,8 +211,8 @@ TEST(OdtWriter, HeaderRowsAndNesting) {
   FlowTable all;
   all.rows = {{head}, {head}};
   const std::string body = body_of(content_of({FlowBlock(all)}));
-  EXPECT_NE(body.find("<table:table-header-rows><table:table-row>"), std::string::npos);
-  EXPECT_NE(body.find("</table:table-row></table:table-header-rows></table:table>"), std::string::npos) << body;
+  expect_has(body, "<table:table-header-rows><table:table-row>");
+  expect_has(body, "</table:table-row></table:table-header-rows></table:table>");
 }
 
 TEST(OdtWriter, StylesMetaAndManifest) {
@@ -240,28 +228,23 @@ TEST(OdtWriter, StylesMetaAndManifest) {
   const word::Document doc = document_from_flow(flow, a4);
   const std::string odt = *write_odt(doc);
   const std::string meta = package_part(odt, "meta.xml");
-  EXPECT_NE(meta.find("<office:meta><meta:generator>Pennavelo</meta:generator><dc:title>T &amp; t</dc:title>"
-                      "<meta:initial-creator>Ann</meta:initial-creator><dc:creator>Ann</dc:creator>"
-                      "<meta:keyword>a</meta:keyword><meta:keyword>b</meta:keyword><meta:keyword>c</meta:keyword>"
-                      "<meta:creation-date>2024-05-01T10:00:00</meta:creation-date></office:meta>"),
-            std::string::npos)
-      << meta;
+  expect_has(meta, "<office:meta><meta:generator>Pennavelo</meta:generator><dc:title>T &amp; t</dc:title>"
+                   "<meta:initial-creator>Ann</meta:initial-creator><dc:creator>Ann</dc:creator>"
+                   "<meta:keyword>a</meta:keyword><meta:keyword>b</meta:keyword><meta:keyword>c</meta:keyword>"
+                   "<meta:creation-date>2024-05-01T10:00:00</meta:creation-date></office:meta>");
   const std::string styles = package_part(odt, "styles.xml");
-  EXPECT_NE(styles.find("<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"595.3pt\" "
-                        "fo:page-height=\"841.9pt\" fo:margin-top=\"72pt\" fo:margin-bottom=\"72pt\" fo:margin-left=\"72pt\" "
-                        "fo:margin-right=\"72pt\" style:print-orientation=\"portrait\"></style:page-layout-properties>"),
-            std::string::npos)
-      << styles;
-  EXPECT_NE(styles.find("<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"), std::string::npos);
-  EXPECT_NE(styles.find("fo:font-family=\"'Aptos'\" fo:font-size=\"12pt\""), std::string::npos);
-  EXPECT_NE(styles.find("style:name=\"Heading_20_1\" style:display-name=\"Heading 1\""), std::string::npos);
+  expect_has(styles, "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"595.3pt\" "
+                     "fo:page-height=\"841.9pt\" fo:margin-top=\"72pt\" fo:margin-bottom=\"72pt\" fo:margin-left=\"72pt\" "
+                     "fo:margin-right=\"72pt\" style:print-orientation=\"portrait\"></style:page-layout-properties>");
+  expect_has(styles, "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>");
+  expect_has(styles, "fo:font-family=\"'Aptos'\" fo:font-size=\"12pt\"");
+  expect_has(styles, "style:name=\"Heading_20_1\" style:display-name=\"Heading 1\"");
   const std::string empty_meta = package_part(*write_odt(word::Document()), "meta.xml");
-  EXPECT_NE(empty_meta.find("<office:meta><meta:generator>Pennavelo</meta:generator></office:meta>"), std::string::npos);
+  expect_has(empty_meta, "<office:meta><meta:generator>Pennavelo</meta:generator></office:meta>");
   SectionProps wide;
   wide.page_w = 900;
   wide.page_h = 600;
-  EXPECT_NE(package_part(written({para("x")}, wide), "styles.xml").find("style:print-orientation=\"landscape\""),
-            std::string::npos);
+  expect_has(package_part(written({para("x")}, wide), "styles.xml"), "style:print-orientation=\"landscape\"");
 }
 
 TEST(OdtWriter, SectionsAndMasterPages) {
@@ -272,10 +255,10 @@ TEST(OdtWriter, SectionsAndMasterPages) {
   ends.section = SectionProps{};
   const std::string odt = written({ends, para("second")}, next);
   const std::string content = package_part(odt, "content.xml");
-  EXPECT_NE(content.find("<text:p text:style-name=\"P1\">second</text:p>"), std::string::npos) << content;
-  EXPECT_NE(content.find("style:parent-style-name=\"Standard\" style:master-page-name=\"Page2\">"), std::string::npos);
+  expect_has(content, "<text:p text:style-name=\"P1\">second</text:p>");
+  expect_has(content, "style:parent-style-name=\"Standard\" style:master-page-name=\"Page2\">");
   const std::string styles = package_part(odt, "styles.xml");
-  EXPECT_NE(styles.find("<style:master-page style:name=\"Page2\" style:page-layout-name=\"pm2\"/>"), std::string::npos);
+  expect_has(styles, "<style:master-page style:name=\"Page2\" style:page-layout-name=\"pm2\"/>");
 
   SectionProps two;
   two.start = word::SectionStart::Continuous;
@@ -290,10 +273,8 @@ TEST(OdtWriter, SectionsAndMasterPages) {
                                         return s;
                                       }()),
                                       "content.xml");
-  EXPECT_NE(c2.find("<text:section text:style-name=\"Sect1\" text:name=\"Section1\"><text:p text:style-name=\"Standard\">in columns"),
-            std::string::npos)
-      << c2;
-  EXPECT_NE(c2.find("fo:column-count=\"45\""), std::string::npos);
+  expect_has(c2, "<text:section text:style-name=\"Sect1\" text:name=\"Section1\"><text:p text:style-name=\"Standard\">in columns");
+  expect_has(c2, "fo:column-count=\"45\"");
   EXPECT_EQ(c2.find("Sect2"), std::string::npos);
 }
 
@@ -314,17 +295,13 @@ TEST(OdtWriter, TrackedChanges) {
   FlowParagraph::push_text(p.inlines, "abc", del);
   const std::string content = content_of({p});
   const std::string body = body_of(content);
-  EXPECT_NE(body.find("<text:change-start text:change-id=\"ct1\"/>a<text:span text:style-name=\"T1\">b</text:span>"
-                      "<text:change-end text:change-id=\"ct1\"/><text:change-start text:change-id=\"ct2\"/>c"
-                      "<text:change-end text:change-id=\"ct2\"/>plain<text:change text:change-id=\"ct3\"/>"),
-            std::string::npos)
-      << body;
-  EXPECT_NE(body.find("<text:changed-region text:id=\"ct3\"><text:deletion><office:change-info><dc:creator>Bob</dc:creator>"
-                      "<dc:date>2024-03-01T00:00:00Z</dc:date></office:change-info><text:p text:style-name=\"Standard\">abc"
-                      "</text:p></text:deletion></text:changed-region>"),
-            std::string::npos)
-      << body;
-  EXPECT_NE(body.find("<text:tracked-changes text:track-changes=\"false\">"), std::string::npos);
+  expect_has(body, "<text:change-start text:change-id=\"ct1\"/>a<text:span text:style-name=\"T1\">b</text:span>"
+                   "<text:change-end text:change-id=\"ct1\"/><text:change-start text:change-id=\"ct2\"/>c"
+                   "<text:change-end text:change-id=\"ct2\"/>plain<text:change text:change-id=\"ct3\"/>");
+  expect_has(body, "<text:changed-region text:id=\"ct3\"><text:deletion><office:change-info><dc:creator>Bob</dc:creator>"
+                   "<dc:date>2024-03-01T00:00:00Z</dc:date></office:change-info><text:p text:style-name=\"Standard\">abc"
+                   "</text:p></text:deletion></text:changed-region>");
+  expect_has(body, "<text:tracked-changes text:track-changes=\"false\">");
 
   // Two paragraphs joined by a deleted mark are one text:p; the region
   // holds both paragraphs' ends.
@@ -333,11 +310,8 @@ TEST(OdtWriter, TrackedChanges) {
   FlowParagraph second = para("two");
   second.kind = FlowParagraphKind::Quote;
   const std::string merged = body_of(content_of({first, second}));
-  EXPECT_NE(merged.find("<text:p text:style-name=\"Standard\">one<text:change text:change-id=\"ct1\"/>two</text:p>"),
-            std::string::npos)
-      << merged;
-  EXPECT_NE(merged.find("<text:p text:style-name=\"Standard\"></text:p><text:p text:style-name=\"Quotations\"></text:p>"),
-            std::string::npos);
+  expect_has(merged, "<text:p text:style-name=\"Standard\">one<text:change text:change-id=\"ct1\"/>two</text:p>");
+  expect_has(merged, "<text:p text:style-name=\"Standard\"></text:p><text:p text:style-name=\"Quotations\"></text:p>");
   // An undated revision is stamped with the time of the export.
   FlowFormat undated;
   undated.insertion = FlowRevision{"X", "", std::nullopt};
@@ -360,11 +334,9 @@ TEST(OdtWriter, PicturesAmongTrackedChangesKeepTheirPlace) {
   p.inlines.emplace_back(FlowPicture{"jpeg", "pic", bytes, 10, 10});
   FlowParagraph::push_text(p.inlines, "b", ins);
   const std::string body = body_of(content_of({p}));
-  EXPECT_NE(body.find("<text:change-start text:change-id=\"ct1\"/>a<text:change-end text:change-id=\"ct1\"/>"
-                      "<draw:frame draw:name=\"Image1\""),
-            std::string::npos)
-      << body;
-  EXPECT_NE(body.find("</draw:frame><text:change-start text:change-id=\"ct2\"/>b"), std::string::npos) << body;
+  expect_has(body, "<text:change-start text:change-id=\"ct1\"/>a<text:change-end text:change-id=\"ct1\"/>"
+                   "<draw:frame draw:name=\"Image1\"");
+  expect_has(body, "</draw:frame><text:change-start text:change-id=\"ct2\"/>b");
 
   // Two paragraphs joined by a deleted mark: the second one's picture
   // stands after the mark's change in the one text:p.
@@ -375,17 +347,15 @@ TEST(OdtWriter, PicturesAmongTrackedChangesKeepTheirPlace) {
   FlowParagraph second = para("two");
   second.inlines.emplace_back(FlowPicture{"jpeg", "pic", bytes, 10, 10});
   const std::string merged = body_of(content_of({first, second}));
-  EXPECT_NE(merged.find("<text:p text:style-name=\"Standard\">one<text:change text:change-id=\"ct1\"/>two"
-                        "<draw:frame draw:name=\"Image1\""),
-            std::string::npos)
-      << merged;
+  expect_has(merged, "<text:p text:style-name=\"Standard\">one<text:change text:change-id=\"ct1\"/>two"
+                     "<draw:frame draw:name=\"Image1\"");
 }
 
 TEST(OdtWriter, TrackingOnWithoutChanges) {
   word::Document doc;
   doc.settings.track_changes = true;
   const std::string content = package_part(*write_odt(doc), "content.xml");
-  EXPECT_NE(content.find("<text:tracked-changes text:track-changes=\"true\"></text:tracked-changes>"), std::string::npos);
+  expect_has(content, "<text:tracked-changes text:track-changes=\"true\"></text:tracked-changes>");
   EXPECT_EQ(package_part(*write_odt(word::Document()), "content.xml").find("tracked-changes"), std::string::npos);
 }
 
@@ -400,13 +370,13 @@ TEST(OdtWriter, FlatDocument) {
   flow.title = "F";
   const std::string fodt = *write_flat_odt(document_from_flow(flow, {}));
   EXPECT_TRUE(fodt.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document xmlns:office="));
-  EXPECT_NE(fodt.find("office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:meta>"), std::string::npos);
+  expect_has(fodt, "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:meta>");
   const std::size_t meta = fodt.find("<dc:title>F</dc:title>"), styles = fodt.find("<office:styles>"),
                     automatic = fodt.find("<office:automatic-styles><style:page-layout style:name=\"pm1\">"),
                     masters = fodt.find("<office:master-styles><style:master-page style:name=\"Standard\""),
                     body = fodt.find("<office:body><office:text>");
   EXPECT_TRUE(meta < styles && styles < automatic && automatic < masters && masters < body) << fodt;
-  EXPECT_NE(fodt.find("<draw:image><office:binary-data>iVBORw0KGgo=</office:binary-data></draw:image>"), std::string::npos);
+  expect_has(fodt, "<draw:image><office:binary-data>iVBORw0KGgo=</office:binary-data></draw:image>");
   EXPECT_EQ(fodt.find("xlink:href=\"Pictures/"), std::string::npos);
   EXPECT_TRUE(looks_like_flat_odt(fodt));
 }

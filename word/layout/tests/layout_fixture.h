@@ -1,7 +1,7 @@
 // Helpers the layout tests share: character properties in DejaVu Serif
 // (installed wherever the tests run), paragraphs and documents on small
-// pages, the items of a painted display list, and PNG pictures of a given
-// transparency.
+// pages, areas lines keep clear of, the items of a painted display list,
+// and PNG pictures of a given transparency.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,7 @@
 #include "common/image/png_encode.h"
 #include "word/doc/char_props.h"
 #include "word/layout/display.h"
+#include "word/layout/layout.h"
 #include "word/layout/pages.h"
 
 namespace tavix::word::layout::test {
@@ -60,6 +61,12 @@ inline Document small_pages(std::vector<Paragraph> paragraphs) { return square_p
 
 // Pages of 300 x 300 points, margins of 30.
 inline Document pages_of(std::vector<Paragraph> paragraphs) { return square_pages(std::move(paragraphs), 300, 30); }
+
+// The area from `top` to `bottom` and `left` to `right` that lines keep
+// clear of, text beside it on both sides.
+inline Exclusion kept_clear(float top, float bottom, float left, float right) {
+  return Exclusion{.top = top, .bottom = bottom, .left = left, .right = right};
+}
 
 // Every item of a list and its nested lists, depth first.
 inline void walk(const DisplayList& list, const std::function<void(const DisplayItem&)>& f) {

@@ -13,6 +13,7 @@
 namespace tavix::word::layout {
 namespace {
 
+using test::kept_clear;
 using test::serif;
 
 Paragraph plain_para(std::string_view text, float size = 11) { return Paragraph::from_text(text, serif(size)); }
@@ -372,21 +373,13 @@ TEST(Lines, RightToLeftParagraphMirrors) {
 TEST(Lines, ExclusionsMoveAndSplitRows) {
   auto p = plain_para(ITALIAN);
   auto ctx = width(300);
-  Exclusion tb;
-  tb.top = 0;
-  tb.bottom = 40;
-  tb.left = 0;
-  tb.right = 100;
+  Exclusion tb = kept_clear(0, 40, 0, 100);
   tb.top_bottom = true;
   ctx.exclusions = {tb};
   auto below = layout_paragraph(p, ctx);
   EXPECT_FLOAT_EQ(below.lines[0].top, 40.0f);
 
-  Exclusion sq;
-  sq.top = 0;
-  sq.bottom = 30;
-  sq.left = 100;
-  sq.right = 200;
+  Exclusion sq = kept_clear(0, 30, 100, 200);
   ctx.exclusions = {sq};
   auto split = layout_paragraph(p, ctx);
   ASSERT_GE(split.lines.size(), 2u);
@@ -505,14 +498,7 @@ TEST(Lines, RowMovesAreBounded) {
   // moves down past one object at a time, 50 times, then is set at full
   // width where it stands.
   auto ctx = width(300);
-  for (int k = 0; k < 200; ++k) {
-    Exclusion e;
-    e.top = float(k);
-    e.bottom = float(k + 1);
-    e.left = 10;
-    e.right = 300;
-    ctx.exclusions.push_back(e);
-  }
+  for (int k = 0; k < 200; ++k) ctx.exclusions.push_back(kept_clear(float(k), float(k + 1), 10, 300));
   auto L = layout_paragraph(plain_para("uno due"), ctx);
   ASSERT_FALSE(L.lines.empty());
   EXPECT_FLOAT_EQ(L.lines[0].top, 50.0f);

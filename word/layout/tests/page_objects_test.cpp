@@ -40,6 +40,13 @@ Paragraph english_para(std::string_view text) {
   return p;
 }
 
+// `n` paragraphs each of `text`.
+std::vector<Paragraph> lines_of(std::string_view text, int n) {
+  std::vector<Paragraph> out;
+  for (int i = 0; i < n; ++i) out.push_back(english_para(text));
+  return out;
+}
+
 std::string english_words(int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += i ? " word" : "Word";
@@ -56,6 +63,38 @@ InlineObject::Shape box_shape(std::uint32_t story, float w, float h) {
   s.h = h;
   s.story = story;
   return s;
+}
+
+// The stories the tests put an object's holder in.
+enum class Where { Header, Footer, Cell, Note, TextBox };
+
+// A header or footer part holding `blocks`, shown on every page of the
+// last section.
+std::uint32_t add_header_or_footer(Document& doc, Where where, BlockList blocks) {
+  const bool header = where == Where::Header;
+  const auto part = doc.add_part_id(header ? PartKind::header : PartKind::footer, std::move(blocks));
+  (header ? doc.last_section.headers : doc.last_section.footers).default_ = part;
+  return part;
+}
+
+// A reference to footnote `part` put at offset 2 of `p`.
+bool cite_footnote(Paragraph& p, std::uint32_t part) {
+  InlineObject ref;
+  ref.v = InlineObject::NoteRef{NoteKind::Footnote, part, {}};
+  return p.insert_object(2, std::move(ref), english_serif()).has_value();
+}
+
+// The items `page` lays out in its header, its footer or its body.
+const std::vector<LayoutBlock>& items_in(const LayoutPage& page, Where where) {
+  return where == Where::Header ? page.header_items : where == Where::Footer ? page.footer_items : page.items;
+}
+
+// An empty group w x h whose children are placed in its own points.
+InlineObject::Group group_of(float w, float h) {
+  InlineObject::Group g;
+  g.w = g.ch_w = w;
+  g.h = g.ch_h = h;
+  return g;
 }
 
 // Floats an object at (x, y) of the page.
@@ -176,7 +215,6 @@ TEST(TextBoxesOnPages, ObjectsOfHeadersFootersCellsAndNotes) {
   // record and its text are on the page; a floating one in a header or
   // footer sits where the page puts it, and the header's text wraps
   // around it.
-  enum class Where { Header, Footer, Cell, Note };
   struct Case {
     const char* name;
     Where where;
@@ -196,9 +234,7 @@ TEST(TextBoxesOnPages, ObjectsOfHeadersFootersCellsAndNotes) {
     Paragraph holder = with_object(english_words(12), InlineObject(shape));
     std::uint32_t part = 0;
     if (c.where == Where::Header || c.where == Where::Footer) {
-      const bool header = c.where == Where::Header;
-      part = doc.add_part_id(header ? PartKind::header : PartKind::footer, BlockList{Block::shared(std::move(holder))});
-      (header ? doc.last_section.headers : doc.last_section.footers).default_ = part;
+      part = add_header_or_footer(doc, c.where, BlockList{Block::shared(std::move(holder))});
       doc.body.push_back(Block::shared(english_para("body")));
     } else if (c.where == Where::Cell) {
       Table t = Table::new_grid(1, 1, 200);
@@ -207,18 +243,14 @@ TEST(TextBoxesOnPages, ObjectsOfHeadersFootersCellsAndNotes) {
     } else {
       part = doc.add_part_id(PartKind::footnote, BlockList{Block::shared(std::move(holder))});
       Paragraph body = english_para("body");
-      InlineObject ref;
-      ref.v = InlineObject::NoteRef{NoteKind::Footnote, part, {}};
-      EXPECT_TRUE(body.insert_object(2, std::move(ref), english_serif()));
+      EXPECT_TRUE(cite_footnote(body, part));
       doc.body.push_back(Block::shared(std::move(body)));
     }
     LayoutCache cache;
     const auto L = layout_document(doc, cache, {});
     ASSERT_GE(L.pages.size(), 1u);
     const auto& page = L.pages[0];
-    const auto& items = c.where == Where::Header   ? page.header_items
-                        : c.where == Where::Footer ? page.footer_items
-                                                   : page.items;
+    const auto& items = items_in(page, c.where);
     const ObjectItem* record = nullptr;
     int shapes = 0;
     std::vector<const LinesItem*> boxed, holder_lines;
@@ -273,9 +305,7 @@ TEST(TextBoxesOnPages, ObjectsOfACellSetAgainstThePage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<Paragraph> fillers;
-    for (int i = 0; i < c.fillers; ++i) fillers.push_back(english_para("riga"));
-    Document doc = pages_of(std::move(fillers));
+    Document doc = pages_of(lines_of("riga", c.fillers));
     const auto story = text_box(doc, "boxed text");
     doc.body.push_back(Block::shared(cell_with_box(story, WrapKind::Square, c.rel, c.outside_cell)));
     LayoutCache cache;
@@ -307,7 +337,6 @@ TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
   // stands where the page (or its margins) puts it, not against the cell;
   // the header's and footer's on every page. Behind the text, it is painted
   // before the page's text.
-  enum class Where { Header, Footer, Note, TextBox };
   struct Case {
     const char* name;
     Where where;
@@ -326,29 +355,20 @@ TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<Paragraph> body;
-    for (int i = 0; i < 30; ++i) body.push_back(english_para("riga"));
-    Document doc = pages_of(std::move(body));
+    Document doc = pages_of(lines_of("riga", 30));
     const auto story = text_box(doc, "boxed text");
     const BlockList holder{
         Block::shared(cell_with_box(story, c.behind ? WrapKind::BehindText : WrapKind::Square, c.rel, true))};
     if (c.where == Where::Header || c.where == Where::Footer) {
-      const bool footer = c.where == Where::Footer;
-      const auto part = doc.add_part_id(footer ? PartKind::footer : PartKind::header, holder);
-      (footer ? doc.last_section.footers : doc.last_section.headers).default_ = part;
+      add_header_or_footer(doc, c.where, holder);
     } else if (c.where == Where::Note) {
       const auto part = doc.add_part_id(PartKind::footnote, holder);
-      Paragraph& first = *Block::make_private(doc.body[0]).para();
-      InlineObject ref;
-      ref.v = InlineObject::NoteRef{NoteKind::Footnote, part, {}};
-      ASSERT_TRUE(first.insert_object(2, std::move(ref), english_serif()));
+      ASSERT_TRUE(cite_footnote(*Block::make_private(doc.body[0]).para(), part));
     } else {
       // A floating box at (40, 40) on the page whose text is the table.
       const auto outer = doc.add_part_id(PartKind::textBox, holder);
       auto around = box_shape(outer, 220, 100);
-      around.float_.wrap = WrapKind::InFrontOfText;
-      around.float_.h_rel = around.float_.v_rel = RelativeFrom::Page;
-      around.float_.x = around.float_.y = 40;
+      float_on_page(around.float_, WrapKind::InFrontOfText, 40, 40);
       doc.body.insert(doc.body.begin(), Block::shared(with_object("sopra", InlineObject(around))));
     }
     LayoutCache cache;
@@ -357,9 +377,7 @@ TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
     const bool every_page = c.where == Where::Header || c.where == Where::Footer;
     for (std::size_t pi = 0; pi < (every_page ? L.pages.size() : 1); ++pi) {
       const auto& page = L.pages[pi];
-      const auto& items = c.where == Where::Footer   ? page.footer_items
-                          : c.where == Where::Header ? page.header_items
-                                                     : page.items;
+      const auto& items = items_in(page, c.where);
       std::optional<Rect> record;
       std::optional<std::size_t> shape_at, text_at;
       for (std::size_t k = 0; k < items.size(); ++k) {
@@ -405,9 +423,7 @@ TEST(TextBoxesOnPages, AnObjectInFrontIsPaintedOverLaterTextAndCells) {
       doc.body.push_back(Block::shared(std::move(t)));
     } else {
       auto shape = box_shape(story, 220, 100);
-      shape.float_.wrap = c.wrap;
-      shape.float_.h_rel = shape.float_.v_rel = RelativeFrom::Page;
-      shape.float_.x = shape.float_.y = 40;
+      float_on_page(shape.float_, c.wrap, 40, 40);
       doc.body.push_back(Block::shared(with_object("sopra", InlineObject(shape))));
       for (int i = 0; i < 3; ++i) doc.body.push_back(Block::shared(english_para("dopo")));
     }
@@ -453,13 +469,7 @@ TEST(TextBoxesOnPages, InlineBoxesGrowWithTheirText) {
                                                                     Block::shared(english_para("tre"))});
     doc.parts[story].body.auto_fit = c.fit;
     auto shape = box_shape(story, 150, c.height);
-    if (c.floating) {
-      shape.float_.wrap = WrapKind::InFrontOfText;
-      shape.float_.h_rel = RelativeFrom::Page;
-      shape.float_.v_rel = RelativeFrom::Page;
-      shape.float_.x = 100;
-      shape.float_.y = 100;
-    }
+    if (c.floating) float_on_page(shape.float_, WrapKind::InFrontOfText, 100, 100);
     doc.body.push_back(Block::shared(with_object("after", InlineObject(shape))));
     LayoutCache cache;
     const auto L = layout_document(doc, cache, {});
@@ -489,11 +499,7 @@ TEST(TextBoxesOnPages, LinkedChainAndGroupChildren) {
   doc.parts[first].body.next = second;
   for (auto [story, y] : {std::pair{first, 40.0f}, std::pair{second, 160.0f}}) {
     auto s = box_shape(story, 120, 40);
-    s.float_.wrap = WrapKind::InFrontOfText;
-    s.float_.h_rel = RelativeFrom::Page;
-    s.float_.v_rel = RelativeFrom::Page;
-    s.float_.x = 100;
-    s.float_.y = y;
+    float_on_page(s.float_, WrapKind::InFrontOfText, 100, y);
     doc.body.push_back(Block::shared(with_object("", InlineObject(s))));
   }
   LayoutCache cache;
@@ -512,11 +518,7 @@ TEST(TextBoxesOnPages, LinkedChainAndGroupChildren) {
   // A group's shape child shows its text in the box the group gives it.
   Document grouped = pages_of({});
   const auto story = text_box(grouped, "in the group");
-  InlineObject::Group g;
-  g.w = 200;
-  g.h = 80;
-  g.ch_w = 200;
-  g.ch_h = 80;
+  InlineObject::Group g = group_of(200, 80);
   g.children.push_back(GroupChild{0, 0, InlineObject(box_shape(story, 200, 80))});
   grouped.body.push_back(Block::shared(with_object("", InlineObject(g))));
   L = layout_document(grouped, cache, {});
@@ -575,11 +577,7 @@ TEST(TextBoxesOnPages, ATurnedGroupMovesItsMembersTextBoxes) {
   for (const float degrees : {0.0f, 180.0f}) {
     Document doc = pages_of({});
     const auto story = text_box(doc, "member");
-    InlineObject::Group g;
-    g.w = 200;
-    g.h = 80;
-    g.ch_w = 200;
-    g.ch_h = 80;
+    InlineObject::Group g = group_of(200, 80);
     g.float_.set_rotation(Rotation::make(false, false, degrees));
     g.children.push_back(GroupChild{0, 0, InlineObject(box_shape(story, 100, 80))});
     doc.body.push_back(Block::shared(with_object("", InlineObject(g))));
@@ -606,11 +604,7 @@ TEST(GroupsOnPages, TheirMembersArePaintedInTheBoxesTheGroupGivesThem) {
   };
   for (const Case& c : {Case{"in line", false}, Case{"floating", true}}) {
     SCOPED_TRACE(c.name);
-    InlineObject::Group g;
-    g.w = 180;
-    g.h = 50;
-    g.ch_w = 180;
-    g.ch_h = 50;
+    InlineObject::Group g = group_of(180, 50);
     InlineObject::Shape red;
     red.w = 80;
     red.h = 50;
@@ -1302,9 +1296,7 @@ TEST(TextFrames, InATextBoxAFramedParagraphIsAnOrdinaryOne) {
   const auto story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(std::move(framed)),
                                                                   Block::shared(english_para("dopo"))});
   auto shape = box_shape(story, 120, 60);
-  shape.float_.wrap = WrapKind::InFrontOfText;
-  shape.float_.h_rel = shape.float_.v_rel = RelativeFrom::Page;
-  shape.float_.x = shape.float_.y = 50;
+  float_on_page(shape.float_, WrapKind::InFrontOfText, 50, 50);
   doc.body.push_back(Block::shared(with_object("testo", InlineObject(shape))));
   LayoutCache cache;
   const auto L = layout_document(doc, cache, {});

@@ -18,6 +18,7 @@
 namespace tavix::word::layout {
 namespace {
 
+using test::kept_clear;
 using test::para;
 using test::png_with_alpha;
 using test::serif;
@@ -1782,12 +1783,7 @@ TEST(Lines, SegmentsOfARowShareTheirBaseline) {
     ASSERT_TRUE(p.insert_object(0, InlineObject(picture_of(20, 60)), serif()));
     ParaLayoutContext ctx;
     ctx.width = 400;
-    Exclusion e;
-    e.top = 0;
-    e.bottom = 1000;
-    e.left = 180;
-    e.right = 220;
-    ctx.exclusions.push_back(e);
+    ctx.exclusions.push_back(kept_clear(0, 1000, 180, 220));
     const auto L = layout_paragraph(p, ctx);
     std::size_t split_rows = 0;
     for (std::size_t k = 1; k < L.lines.size(); ++k)

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
+#include <type_traits>
 #include <unistd.h>
 
 #include "word/proof/detail/word_helpers.h"
@@ -21,6 +23,22 @@ std::vector<std::string> words_of(std::string_view t) {
   std::vector<std::string> out;
   for (auto [s, e] : word_ranges(t)) out.emplace_back(t.substr(s, e - s));
   return out;
+}
+
+// The findings are `want` in order, each at its place with its message and
+// its suggestions (a text stands for the one suggestion).
+template <class Suggested>
+void expect_issues(const std::vector<ProofIssue>& got,
+                   const std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string, Suggested>>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const auto& [s, e, m, sug] = want[i];
+    EXPECT_EQ(got[i].start, s);
+    EXPECT_EQ(got[i].end, e);
+    EXPECT_EQ(got[i].message, m);
+    if constexpr (std::is_same_v<Suggested, std::string>) EXPECT_EQ(got[i].suggestions, std::vector<std::string>{sug});
+    else EXPECT_EQ(got[i].suggestions, sug);
+  }
 }
 
 struct UserWords : ::testing::Test {
@@ -161,16 +179,8 @@ TEST(EnglishGrammar, FiveRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const auto got = english_grammar_issues(c.text, c.starts);
-    ASSERT_EQ(got.size(), c.issues.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      const auto& [s, e, m, sug] = c.issues[i];
-      EXPECT_EQ(got[i].start, s);
-      EXPECT_EQ(got[i].end, e);
-      EXPECT_EQ(got[i].message, m);
-      ASSERT_EQ(got[i].suggestions.size(), 1u);
-      EXPECT_EQ(got[i].suggestions[0], sug);
-      EXPECT_EQ(got[i].kind, IssueKind::Grammar);
-    }
+    expect_issues(got, c.issues);
+    for (const ProofIssue& issue : got) EXPECT_EQ(issue.kind, IssueKind::Grammar);
   }
 }
 
@@ -352,15 +362,8 @@ TEST(ModuleGrammar, CommonRulesWithEachLanguagesMessages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const auto got = module_grammar_issues(c.language, c.text, false);
-    ASSERT_EQ(got.size(), c.issues.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      const auto& [s, e, m, sug] = c.issues[i];
-      EXPECT_EQ(got[i].start, s);
-      EXPECT_EQ(got[i].end, e);
-      EXPECT_EQ(got[i].message, m);
-      EXPECT_EQ(got[i].suggestions, sug);
-      EXPECT_EQ(got[i].language, c.language);
-    }
+    expect_issues(got, c.issues);
+    for (const ProofIssue& issue : got) EXPECT_EQ(issue.language, c.language);
   }
   // Through the paragraph check: only the findings inside Italian text.
   const auto issues = check_paragraph("casa casa and and", {{0, 10, ProofLanguage::Italian}}, ProofOptions{}, true, true);

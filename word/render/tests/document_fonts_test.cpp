@@ -42,6 +42,14 @@ std::vector<std::string> run_families(const Document& doc) {
   return out;
 }
 
+// `doc` lays out some text, and every run of it is in `family`
+// (`in_family`) or none is.
+void expect_runs_in(const Document& doc, const std::string& family, bool in_family) {
+  const auto families = run_families(doc);
+  ASSERT_FALSE(families.empty());
+  for (const auto& f : families) EXPECT_EQ(f == family, in_family) << f;
+}
+
 // A .docx written and read back whose font table embeds three fonts:
 // one scrambled with its key, one stored plain but given a key (so that
 // unscrambling spoils it), and one stored plain without a key.
@@ -113,9 +121,7 @@ TEST(DocumentFonts, EmbeddedFontsAreRegisteredBeforeLayout) {
   EXPECT_EQ(reopened->embedded_fonts, opened->embedded_fonts);
 
   // Before: the text falls back to another face.
-  const auto before = run_families(*opened);
-  ASSERT_FALSE(before.empty());
-  for (const auto& family : before) EXPECT_NE(family, keyed);
+  expect_runs_in(*opened, keyed, false);
   const std::uint64_t generation = fonts::font_database()->generation();
 
   EXPECT_EQ(register_document_fonts(*opened), 2u);
@@ -125,9 +131,7 @@ TEST(DocumentFonts, EmbeddedFontsAreRegisteredBeforeLayout) {
   EXPECT_EQ(face_of(plain)->family, plain);
   EXPECT_FALSE(fonts::font_database()->has_family(spoiled));
   // The laid-out runs use the document's own font.
-  const auto after = run_families(*opened);
-  ASSERT_FALSE(after.empty());
-  for (const auto& family : after) EXPECT_EQ(family, keyed);
+  expect_runs_in(*opened, keyed, true);
 
   // Registering the same document again adds nothing and leaves the
   // database's generation alone.
