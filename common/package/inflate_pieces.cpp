@@ -655,14 +655,20 @@ std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer,
 }
 
 
-// The usable cores the machine's recent load leaves free. Inflating in
-// pieces costs more processor time than inflating in one go, and gains
-// only where cores would otherwise idle.
+// The usable cores the machine's recent load leaves free, none when they
+// are too few to win. Inflating in pieces costs about four times the
+// processor time of inflating in one go (the pieces of a 12 MB worksheet:
+// 225 ms against 55), and gains only where enough cores would otherwise
+// idle: on 2 threads it took 207 ms and on 4 102 ms where the one go took
+// 68.
+constexpr unsigned kFewestIdleCores = 6;
+
 unsigned idle_cores() {
   const unsigned cores = usable_cores();
   double load = 0;
   if (getloadavg(&load, 1) != 1 || !(load >= 0)) return cores;
-  return load >= double(cores) ? 0u : unsigned(double(cores) - load);
+  const unsigned idle = load >= double(cores) ? 0u : unsigned(double(cores) - load);
+  return idle >= kFewestIdleCores ? idle : 0u;
 }
 
 }  // namespace

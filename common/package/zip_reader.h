@@ -44,7 +44,7 @@ struct ZipEntryError {
 // `pieces_from` bytes that shrank to a half or less (text, not pictures) is
 // inflated in pieces side by side first (common/package/detail/inflate_pieces.h),
 // on `threads` threads (0: the cores the machine's recent load leaves
-// idle, 1: never in pieces), in pieces of `piece_bytes` (0: chosen from
+// idle, when there are enough of them, 1: never in pieces), in pieces of `piece_bytes` (0: chosen from
 // the part's size). The bytes are the same either way.
 struct ZipInflateOptions {
   unsigned threads = 0;

@@ -877,7 +877,9 @@ RowsAhead read_rows_ahead(const XlsxReadContext& context, const std::vector<Valu
     run.start = run.end = pos;
     run.first_record = ahead.records.size();
     into.run = &run;
-    into.appender = CellAppender();
+    // Nothing but this appender writes the run's store until the run is
+    // done: no check a cell that the store's last band is still its own.
+    into.appender = CellAppender::sole();
     state.notices.clear();
     state.dropped = state.rows_read = 0;
     state.next_row = kRowUnknown;

@@ -44,7 +44,8 @@ struct InflatePiecesOptions {
   // 128 KiB each).
   std::size_t piece_bytes = 0;
   // Threads, counting the caller (0: the usable cores the machine's recent
-  // load leaves idle; none, or one, and the stream is not inflated here).
+  // load leaves idle, when there are enough of them to win; none, or one,
+  // and the stream is not inflated here).
   unsigned threads = 0;
   // Called with each piece once its bytes are written (PieceWatch in
   // zip_reader.h); the second pass then runs on every usable core, as the
