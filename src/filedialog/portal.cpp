@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "src/dbus/bus.h"
 #include "src/filedialog/file_dialog.h"
 #include "word/ui/host.h"
 
@@ -171,16 +172,8 @@ int append_options(sd_bus_message* m, const DialogRequest& request, const std::s
 }
 
 std::optional<Bus> connect(const DialogEnvironment& environment) {
-  sd_bus* raw = nullptr;
-  if (environment.bus_address) {
-    if (sd_bus_new(&raw) < 0) return std::nullopt;
-    Bus bus(raw);
-    if (sd_bus_set_address(raw, environment.bus_address->c_str()) < 0 || sd_bus_set_bus_client(raw, 1) < 0 ||
-        sd_bus_start(raw) < 0)
-      return std::nullopt;
-    return bus;
-  }
-  if (sd_bus_open_user(&raw) < 0) return std::nullopt;
+  sd_bus* raw = environment.bus_address ? dbus::connect_to(*environment.bus_address) : dbus::connect_session({});
+  if (raw == nullptr) return std::nullopt;
   return Bus(raw);
 }
 

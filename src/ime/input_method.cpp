@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "src/dbus/bus.h"
 #include "src/ime/detail/address.h"
 
 namespace tavix::ime {
@@ -37,23 +38,6 @@ struct Service {
 constexpr Service kIBus{"org.freedesktop.IBus", "/org/freedesktop/IBus", "org.freedesktop.IBus", "IBus"};
 constexpr Service kPortal{"org.freedesktop.portal.IBus", "/org/freedesktop/IBus", "org.freedesktop.IBus.Portal",
                           "IBus portal"};
-
-sd_bus* open_bus(const std::string& address) {
-  sd_bus* bus = nullptr;
-  if (sd_bus_new(&bus) < 0) return nullptr;
-  if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0) {
-    sd_bus_unref(bus);
-    return nullptr;
-  }
-  return bus;
-}
-
-sd_bus* open_session_bus(const std::string& address) {
-  if (!address.empty()) return open_bus(address);
-  sd_bus* bus = nullptr;
-  if (sd_bus_open_user(&bus) < 0) return nullptr;
-  return bus;
-}
 
 // Whether someone owns `name` now: asking the bus so that a framework that
 // is only activatable is not started for this window.
@@ -215,8 +199,8 @@ std::unique_ptr<Client> Client::connect(const Environment& environment) {
     return std::unique_ptr<Client>(new Client(std::move(state)));
   };
   if (const std::optional<std::string> address = ibus_address(environment))
-    if (auto client = attempt(open_bus(*address), kIBus)) return client;
-  if (auto client = attempt(open_session_bus(environment.session_bus_address), kPortal)) return client;
+    if (auto client = attempt(dbus::connect_to(*address), kIBus)) return client;
+  if (auto client = attempt(dbus::connect_session(environment.session_bus_address), kPortal)) return client;
   return nullptr;
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "src/dbus/bus.h"
+
 extern char** environ;
 
 namespace tavix::test {
@@ -67,15 +69,7 @@ class PrivateBus {
 };
 
 // A client connection to the bus at `address`; null when it fails.
-inline sd_bus* connect_to(const std::string& address) {
-  sd_bus* bus = nullptr;
-  if (sd_bus_new(&bus) < 0) return nullptr;
-  if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0) {
-    sd_bus_unref(bus);
-    return nullptr;
-  }
-  return bus;
-}
+using dbus::connect_to;
 
 // A connection that `set_up` gives its objects and names (true when all
 // went well), then serves on a thread of its own until destroyed; `turn`,
