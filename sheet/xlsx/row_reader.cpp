@@ -363,7 +363,7 @@ struct IntoRowsAhead {
   RowsAhead& ahead;
   const std::vector<Value>& strings;
   RowsAhead::Run* run = nullptr;
-  CellAppender appender;
+  CellAppender appender{};
   void record(uint32_t index, const RowRecord& record) {
     if (!record.empty()) ahead.records.push_back({index, record});
   }
