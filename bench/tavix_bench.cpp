@@ -595,10 +595,16 @@ int open_command(const std::vector<std::string>& args) {
   auto opened = execute_command(*engine, "file.open", {{"path", args[0]}});
   if (!opened) return fail_command(args[0] + ": " + opened.error());
   const int status = print_time_and_peak(start);
-  // Nothing is saved and the engine holds nothing to write back, so its
-  // workbook goes with the process: freeing a sheet of two million cells
-  // block by block cost some 48 million instructions on one thread.
-  if (!kLeakChecked) (void)engine.release();
+  // Nothing is saved and the engine holds nothing to write back, so the
+  // process ends as soon as its line is out: the workbook (freeing a sheet
+  // of two million cells block by block cost some 48 million instructions
+  // on one thread) and the engine's idle recalculation threads (woken and
+  // joined one by one by the destructors at exit) go with it.
+  if (!kLeakChecked) {
+    (void)engine.release();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   return status;
 }
 

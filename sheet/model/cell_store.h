@@ -1138,7 +1138,9 @@ public:
       // The slots walked as an array (a run holds numbers only): a sheet
       // of a million plain values is walked at each open more than once.
       const detail::CellSlot* slots = band.slot_data();
-      if (!slots) continue;
+      // A band its appender found free of formulas (a file's constants) is
+      // passed over unread.
+      if (!slots || band.formula_column(ref.number).state == detail::FormulaColumn::kNone) continue;
       for (std::size_t i = 0, n = band.size(); i < n; ++i) {
         const detail::SlotView& slot = slots[i];
         if (!slot.has_formula()) continue;

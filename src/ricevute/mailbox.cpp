@@ -1,6 +1,7 @@
 #include "src/ricevute/mailbox.h"
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -9,7 +10,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <mutex>
+#include <optional>
+#include <type_traits>
 
 #include <gmime/gmime.h>
 #include <openssl/err.h>
@@ -157,47 +159,120 @@ std::expected<void, std::string> connect_tcp(Socket& sock, const std::string& ho
   return std::unexpected(last);
 }
 
-void init_gmime() {
-  static std::once_flag once;
-  std::call_once(once, [] { g_mime_init(); });
+// GMime (and the GLib stack under it, some fifteen shared libraries) is
+// loaded when the first message is parsed, not when the program starts:
+// linked in, it was a third of the dynamic loader's work at every start of
+// a program that mostly never reads a mailbox. Its headers still give the
+// types and the signatures.
+struct GMime {
+  decltype(&g_mime_init) init = nullptr;
+  decltype(&g_mime_stream_mem_new) stream_mem_new = nullptr;
+  decltype(&g_mime_stream_mem_new_with_buffer) stream_mem_new_with_buffer = nullptr;
+  decltype(&g_mime_stream_mem_get_byte_array) stream_mem_get_byte_array = nullptr;
+  decltype(&g_mime_parser_new_with_stream) parser_new_with_stream = nullptr;
+  decltype(&g_mime_parser_construct_message) parser_construct_message = nullptr;
+  decltype(&g_mime_message_get_mime_part) message_get_mime_part = nullptr;
+  decltype(&g_mime_message_part_get_message) message_part_get_message = nullptr;
+  decltype(&g_mime_multipart_get_count) multipart_get_count = nullptr;
+  decltype(&g_mime_multipart_get_part) multipart_get_part = nullptr;
+  decltype(&g_mime_part_get_filename) part_get_filename = nullptr;
+  decltype(&g_mime_part_get_content) part_get_content = nullptr;
+  decltype(&g_mime_data_wrapper_write_to_stream) data_wrapper_write_to_stream = nullptr;
+  decltype(&g_object_unref) object_unref = nullptr;
+  decltype(&g_type_check_instance_is_a) instance_is_a = nullptr;
+  GType message_part_type = 0;
+  GType multipart_type = 0;
+  GType part_type = 0;
+
+  // The instance-type checks of GMime's own macros, through the loaded
+  // library (the macros would name GObject's symbols at link time).
+  template <typename T>
+  T* as(GMimeObject* obj, GType type) const {
+    return instance_is_a(reinterpret_cast<GTypeInstance*>(obj), type) ? reinterpret_cast<T*>(obj) : nullptr;
+  }
+};
+
+// The loaded library, initialised once; none when it cannot be loaded.
+const GMime* gmime() {
+  static const std::optional<GMime> loaded = []() -> std::optional<GMime> {
+    void* lib = ::dlopen("libgmime-3.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return std::nullopt;
+    GMime g;
+    bool all = true;
+    const auto bind = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+      all = all && fn != nullptr;
+    };
+    decltype(&g_mime_part_get_type) message_part_type = nullptr, multipart_type = nullptr, part_type = nullptr;
+    bind(g.init, "g_mime_init");
+    bind(g.stream_mem_new, "g_mime_stream_mem_new");
+    bind(g.stream_mem_new_with_buffer, "g_mime_stream_mem_new_with_buffer");
+    bind(g.stream_mem_get_byte_array, "g_mime_stream_mem_get_byte_array");
+    bind(g.parser_new_with_stream, "g_mime_parser_new_with_stream");
+    bind(g.parser_construct_message, "g_mime_parser_construct_message");
+    bind(g.message_get_mime_part, "g_mime_message_get_mime_part");
+    bind(g.message_part_get_message, "g_mime_message_part_get_message");
+    bind(g.multipart_get_count, "g_mime_multipart_get_count");
+    bind(g.multipart_get_part, "g_mime_multipart_get_part");
+    bind(g.part_get_filename, "g_mime_part_get_filename");
+    bind(g.part_get_content, "g_mime_part_get_content");
+    bind(g.data_wrapper_write_to_stream, "g_mime_data_wrapper_write_to_stream");
+    bind(g.object_unref, "g_object_unref");
+    bind(g.instance_is_a, "g_type_check_instance_is_a");
+    bind(message_part_type, "g_mime_message_part_get_type");
+    bind(multipart_type, "g_mime_multipart_get_type");
+    bind(part_type, "g_mime_part_get_type");
+    if (!all) return std::nullopt;  // the library stays loaded: harmless
+    g.init();
+    g.message_part_type = message_part_type();
+    g.multipart_type = multipart_type();
+    g.part_type = part_type();
+    return g;
+  }();
+  return loaded ? &*loaded : nullptr;
+}
+
+std::string gmime_missing_text() {
+  return std::string(detail::fixed_text(
+      "La libreria GMime (libgmime-3.0) non è installata: i messaggi della PEC non si possono leggere.",
+      "The GMime library (libgmime-3.0) is not installed: the PEC messages cannot be read."));
 }
 
 // Walks the parts in the parser's order. Multiparts nest without a limit in
 // MIME; past this many levels the rest is passed over.
 constexpr unsigned kMaxMultipartNesting = 64;
 
-void collect(GMimeObject* obj, std::vector<Attachment>& out, unsigned depth, unsigned nesting) {
+void collect(const GMime& g, GMimeObject* obj, std::vector<Attachment>& out, unsigned depth, unsigned nesting) {
   if (!obj || nesting > kMaxMultipartNesting) return;
-  if (GMIME_IS_MESSAGE_PART(obj)) {
+  if (auto* message_part = g.as<GMimeMessagePart>(obj, g.message_part_type)) {
     // A forwarded or enveloped message: walked only while shallow enough.
     if (depth >= kMaxForwardDepth) return;
-    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(obj));
-    if (inner) collect(g_mime_message_get_mime_part(inner), out, depth + 1, nesting + 1);
+    GMimeMessage* inner = g.message_part_get_message(message_part);
+    if (inner) collect(g, g.message_get_mime_part(inner), out, depth + 1, nesting + 1);
     return;
   }
-  if (GMIME_IS_MULTIPART(obj)) {
-    GMimeMultipart* mp = GMIME_MULTIPART(obj);
-    int n = g_mime_multipart_get_count(mp);
-    for (int i = 0; i < n; ++i) collect(g_mime_multipart_get_part(mp, i), out, depth, nesting + 1);
+  if (auto* mp = g.as<GMimeMultipart>(obj, g.multipart_type)) {
+    int n = g.multipart_get_count(mp);
+    for (int i = 0; i < n; ++i) collect(g, g.multipart_get_part(mp, i), out, depth, nesting + 1);
     return;
   }
-  if (!GMIME_IS_PART(obj)) return;
-  GMimePart* part = GMIME_PART(obj);
+  GMimePart* part = g.as<GMimePart>(obj, g.part_type);
+  if (!part) return;
   // The disposition's filename, else the type's name.
-  const char* name = g_mime_part_get_filename(part);
+  const char* name = g.part_get_filename(part);
   if (!name) return;
   std::string file(name);
   std::string lower = detail::lower_ascii(file);
   if (!(lower.ends_with(".xml") || lower.ends_with(".p7m"))) return;
   for (const Attachment& a : out)
     if (a.name == file) return;
-  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  GMimeDataWrapper* content = g.part_get_content(part);
   if (!content) return;
-  GMimeStream* mem = g_mime_stream_mem_new();
-  g_mime_data_wrapper_write_to_stream(content, mem);
-  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
+  GMimeStream* mem = g.stream_mem_new();
+  g.data_wrapper_write_to_stream(content, mem);
+  GByteArray* bytes = g.stream_mem_get_byte_array(reinterpret_cast<GMimeStreamMem*>(mem));
   out.push_back({file, std::string(reinterpret_cast<const char*>(bytes->data), bytes->len)});
-  g_object_unref(mem);
+  g.object_unref(mem);
 }
 
 // The Italian civil date of a moment (summer time from the last Sunday of
@@ -348,18 +423,19 @@ std::expected<std::vector<ImapResponse>, std::string> ImapConnection::command(st
 }
 
 std::optional<std::vector<Attachment>> invoice_attachments(std::string_view message) {
-  init_gmime();
-  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(message.data(), message.size());
-  GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-  GMimeMessage* msg = g_mime_parser_construct_message(parser, nullptr);
+  const GMime* g = gmime();
+  if (!g) return std::nullopt;
+  GMimeStream* stream = g->stream_mem_new_with_buffer(message.data(), message.size());
+  GMimeParser* parser = g->parser_new_with_stream(stream);
+  GMimeMessage* msg = g->parser_construct_message(parser, nullptr);
   std::optional<std::vector<Attachment>> out;
   if (msg) {
     out.emplace();
-    collect(g_mime_message_get_mime_part(msg), *out, 0, 0);
-    g_object_unref(msg);
+    collect(*g, g->message_get_mime_part(msg), *out, 0, 0);
+    g->object_unref(msg);
   }
-  g_object_unref(parser);
-  g_object_unref(stream);
+  g->object_unref(parser);
+  g->object_unref(stream);
   return out;
 }
 
@@ -372,6 +448,8 @@ std::expected<ReceivedImport, std::string> read_pec_mailbox(const MailboxConfig&
     return std::unexpected(std::string(detail::fixed_text(
         "L'indirizzo o la password della PEC contengono un a capo: non si possono inviare al server.",
         "The PEC address or password contains a line break: they cannot be sent to the server.")));
+  // Without the MIME reader every message would be passed over unread.
+  if (!gmime()) return std::unexpected(gmime_missing_text());
   progress(pick("Collegamento a {}…", "Connecting to {}…", {cfg.host}));
   Socket sock;
   if (auto c = connect_tcp(sock, cfg.host, cfg.port); !c)

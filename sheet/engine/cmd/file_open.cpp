@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "common/memory/cores.h"
@@ -105,7 +106,7 @@ struct RowWithCells {
 // to `rows`. Most cells of a large sheet share a few styles: each style is
 // judged once, and a plain cell (the value in its slot) is read without
 // being made a cell; only a text of a quiet style has its value looked at.
-void rows_with_cells_of(const std::vector<BandRef>& bands, const StyleTable& styles, std::vector<RowWithCells>& rows) {
+void rows_with_cells_of(std::span<const BandRef> bands, const StyleTable& styles, std::vector<RowWithCells>& rows) {
   std::vector<int8_t> style_measures;  // by style id: -1 not judged yet
   const auto measures = [&](uint32_t style) {
     if (style >= style_measures.size()) style_measures.resize(std::size_t(style) + 1, -1);
@@ -114,6 +115,21 @@ void rows_with_cells_of(const std::vector<BandRef>& bands, const StyleTable& sty
   };
   enum : int8_t { kQuiet, kMeasure, kLookAtText, kBlock };
   std::vector<int8_t> by_kind_and_style(std::size_t(1) << (32 - detail::kStyleShift), -1);
+  // The verdicts of texts lately met, by the text's record: a column of
+  // repeated words (a shared string is one record however often a sheet
+  // shows it) has each word's characters read once, not at every cell.
+  struct TextVerdict {
+    uint64_t text = 0;
+    bool needs = false;
+  };
+  constexpr std::size_t kTextVerdicts = 1024;
+  std::vector<TextVerdict> texts(kTextVerdicts);
+  const auto text_needs = [&](const detail::SlotView& slot) {
+    const uint64_t text = slot.payload();
+    TextVerdict& seen = texts[(text >> 4) & (kTextVerdicts - 1)];
+    if (seen.text != text) seen = {text, text_needs_autofit(slot.view()->value.as_text())};
+    return seen.needs;
+  };
   for (const BandRef& ref : bands) {
     const Band& band = *ref.band;
     const uint32_t base = ref.number * detail::kBandRows;
@@ -149,7 +165,7 @@ void rows_with_cells_of(const std::vector<BandRef>& bands, const StyleTable& sty
         switch (verdict) {
           case kQuiet: break;
           case kMeasure: needs = true; break;
-          case kLookAtText: needs = text_needs_autofit(slot.view()->value.as_text()); break;
+          case kLookAtText: needs = text_needs(slot); break;
           default: needs = cell_needs_autofit(slot.block_cell(), styles); break;
         }
       }
@@ -158,18 +174,29 @@ void rows_with_cells_of(const std::vector<BandRef>& bands, const StyleTable& sty
   }
 }
 
-// The rows of a sheet that hold stored cells, ascending: the store's
-// chunks are read side by side (a sheet of a million cells is read at
-// every open), and their rows joined in order.
+// The rows of a sheet that hold stored cells, ascending: runs of a few
+// bands are read side by side (a sheet of a million cells is read at every
+// open) and their rows joined in order. A task a chunk left most cores idle
+// through a second round: a sheet of 100,000 rows has 25 chunks.
 std::vector<RowWithCells> rows_with_cells(const Sheet& sheet, const StyleTable& styles) {
   const std::vector<ChunkRef>& chunks = sheet.cells.chunks();
+  std::size_t bands = 0;
+  for (const ChunkRef& chunk : chunks) bands += chunk.chunk->bands().size();
+  // Some four tasks a core, each of a few bands at least.
+  const std::size_t per_task = std::max<std::size_t>(8, bands / (4 * std::size_t(usable_cores())));
+  std::vector<std::span<const BandRef>> runs;
+  for (const ChunkRef& chunk : chunks) {
+    const std::span<const BandRef> of_chunk = chunk.chunk->bands();
+    for (std::size_t at = 0; at < of_chunk.size(); at += per_task)
+      runs.push_back(of_chunk.subspan(at, std::min(per_task, of_chunk.size() - at)));
+  }
   std::vector<RowWithCells> rows;
-  if (chunks.size() <= 1) {
-    for (const ChunkRef& chunk : chunks) rows_with_cells_of(chunk.chunk->bands(), styles, rows);
+  if (runs.size() <= 1) {
+    for (const std::span<const BandRef> run : runs) rows_with_cells_of(run, styles, rows);
     return rows;
   }
-  std::vector<std::vector<RowWithCells>> pieces(chunks.size());
-  for_each_on_cores(chunks.size(), [&](std::size_t k) { rows_with_cells_of(chunks[k].chunk->bands(), styles, pieces[k]); });
+  std::vector<std::vector<RowWithCells>> pieces(runs.size());
+  for_each_on_cores(runs.size(), [&](std::size_t k) { rows_with_cells_of(runs[k], styles, pieces[k]); });
   std::size_t total = 0;
   for (const auto& piece : pieces) total += piece.size();
   rows.reserve(total);

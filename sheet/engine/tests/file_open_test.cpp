@@ -379,14 +379,18 @@ TEST(SettleRowHeights, RowsOfALargeSheetAreMeasuredInEveryPiece) {
   Sheet& s = *wb.sheet_mut(0);
   const StyleId large = large_font(wb);
   constexpr uint32_t kRows = 40000;
-  const std::vector<uint32_t> tall = {0, 4095, 4096, 8191, 20000, 32767, 32768, kRows - 1};
+  const std::vector<uint32_t> tall = {0, 1000, 4095, 4096, 8191, 20000, 30001, 32767, 32768, kRows - 1};
+  // One text record shown in many cells (as a shared string is): judged
+  // by its characters wherever it stands.
+  const Value plain = Value::text_from_str("plain");
   for (uint32_t r = 0; r < kRows; ++r) {
     s.cells.put(r, 0, Cell::from_value(Value::number(r)));
-    s.cells.put(r, 1, Cell::from_value(Value::text_from_str("plain")));
+    s.cells.put(r, 1, Cell::from_value(plain));
   }
+  const Value shared_lines = Value::text_from_str("two\nlines");
   for (std::size_t k = 0; k < tall.size(); ++k) {
     if (k % 2) s.cells.put(tall[k], 2, Cell::from_value(Value::number(1), large));
-    else s.cells.put(tall[k], 1, Cell::from_value(Value::text_from_str("two\nlines")));
+    else s.cells.put(tall[k], 1, Cell::from_value(k % 4 ? shared_lines : Value::text_from_str("two\nlines")));
   }
   ASSERT_GT(s.cells.chunks().size(), 4u);
   settle_row_heights(wb);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <link.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
@@ -168,6 +169,28 @@ Reading read(const MailboxConfig& cfg, std::string_view password, const std::str
   do {                                                           \
     if (!g_dovecot->skip.empty()) GTEST_SKIP() << g_dovecot->skip; \
   } while (0)
+
+bool gmime_mapped() {
+  bool found = false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "libgmime")) *static_cast<bool*>(out) = true;
+        return 0;
+      },
+      &found);
+  return found;
+}
+
+// First in the file, so that run alone or with the others it sees the
+// process before any message is parsed: the MIME library is loaded by the
+// first message, not by the start of every program that links the reader.
+TEST(Mailbox, MimeLibraryLoadedByTheFirstMessage) {
+  EXPECT_FALSE(gmime_mapped());
+  std::ifstream in(kFixtures + "/maildir/cur/1700000002.M2P1.tavix:2,S", std::ios::binary);
+  std::string msg((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_TRUE(invoice_attachments(msg));
+  EXPECT_TRUE(gmime_mapped());
+}
 
 TEST(Mailbox, ReadsInvoicesFromCertifiedMail) {
   NEED_DOVECOT();
