@@ -196,7 +196,14 @@ std::vector<RowWithCells> rows_with_cells(const Sheet& sheet, const StyleTable& 
     return rows;
   }
   std::vector<std::vector<RowWithCells>> pieces(runs.size());
-  for_each_on_cores(runs.size(), [&](std::size_t k) { rows_with_cells_of(runs[k], styles, pieces[k]); });
+  for_each_on_cores(runs.size(), [&](std::size_t k) {
+    // Filled on the task's own and moved in at its end: the pieces' headers
+    // share cache lines, and appending through them made every core's
+    // writes contend for those lines (most of this walk's time).
+    std::vector<RowWithCells> piece;
+    rows_with_cells_of(runs[k], styles, piece);
+    pieces[k] = std::move(piece);
+  });
   std::size_t total = 0;
   for (const auto& piece : pieces) total += piece.size();
   rows.reserve(total);
