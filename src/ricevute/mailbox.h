@@ -89,7 +89,8 @@ struct Attachment {
   std::string bytes;
 };
 // The invoice attachments (".xml", ".p7m") of one fetched message, each
-// name once; none when the MIME parser rejects the bytes.
+// name once; none when the MIME parser rejects the bytes or the MIME library
+// is not installed (read_pec_mailbox refuses to start without it).
 std::optional<std::vector<Attachment>> invoice_attachments(std::string_view message);
 
 // Sets the socket's read time-out; the system's text when it cannot.
