@@ -1146,62 +1146,98 @@ void count_parallel_results_written(uint64_t n) noexcept { g_written.fetch_add(n
 void evaluate_bands_in_place(Workbook& workbook, InPlaceBands& out) {
   out = InPlaceBands();
   if (recalc_workers() <= 1 || workbook.calc.iterative) return;
-  // Per sheet, whether every band's formulas are known, and the columns
-  // that hold formula cells; the bands of one column of one shape.
-  struct Look {
-    bool known = true;
-    std::vector<bool> formula_columns;
+  // The bands of every sheet, a task per chunk of a cell store (so no two
+  // tasks write one chunk). What each band is known to hold is read on the
+  // workers: each band is a block of its own, a miss away.
+  struct At {
+    uint32_t sheet;
+    uint32_t number;
+    const Band* band;
   };
+  std::vector<At> bands;
+  std::vector<size_t> starts;
+  size_t slots = 0;
+  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
+    const Sheet* sheet = workbook.sheet(s);
+    if (!sheet) continue;
+    slots += sheet->cells.len();
+    for (const BandRef& b : sheet->cells.bands()) {
+      if (bands.empty() || bands.back().sheet != s ||
+          bands.back().number >> detail::kChunkShift != b.number >> detail::kChunkShift)
+        starts.push_back(bands.size());
+      bands.push_back({uint32_t(s), b.number, b.band.get()});
+    }
+  }
+  if (slots < g_threshold.load(std::memory_order_relaxed)) return;
+  starts.push_back(bands.size());
+  const size_t tasks = starts.size() - 1;
+  // Per task, the bands of one column of one shape, whether a band is not
+  // known, and the columns holding formula cells.
   struct Marked {
     uint32_t sheet;
     uint32_t number;
     detail::FormulaColumn column;
   };
-  std::vector<Look> looks(workbook.sheets.size());
-  std::vector<Marked> marked;
-  size_t cells = 0;
-  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
-    const Sheet* sheet = workbook.sheet(s);
-    if (!sheet) continue;
-    Look& look = looks[s];
-    look.formula_columns.assign(size_t(kMaxCol) + 1, false);
-    for (const BandRef& b : sheet->cells.bands()) {
+  struct Found {
+    std::vector<Marked> marked;
+    std::vector<uint16_t> columns;
+    bool unknown = false;
+  };
+  std::vector<Found> found(tasks);
+  const auto look = [&](size_t t) {
+    Found& f = found[t];
+    for (size_t i = starts[t]; i < starts[t + 1]; ++i) {
+      const At& b = bands[i];
       const detail::FormulaColumn c = b.band->formula_column(b.number);
       if (c.state == detail::FormulaColumn::kNone) continue;
       if (c.state != detail::FormulaColumn::kColumn) {
-        look.known = false;
-        break;
+        f.unknown = true;
+        return;
       }
-      look.formula_columns[c.col] = true;
-      if (workbook.sheets[s].unique()) {
-        marked.push_back({uint32_t(s), b.number, c});
-        cells += size_t(c.last) - c.first + 1;
-      }
+      if (f.columns.empty() || f.columns.back() != c.col) f.columns.push_back(c.col);
+      f.marked.push_back({b.sheet, b.number, c});
     }
+  };
+  if (!run_on_recalc_workers(tasks, look)) return;
+  // Per sheet, whether every band's formulas are known, and the columns
+  // that hold formula cells.
+  struct Look {
+    bool known = true;
+    std::vector<bool> formula_columns;
+  };
+  std::vector<Look> looks(workbook.sheets.size());
+  for (size_t t = 0; t < tasks; ++t) {
+    Look& l = looks[bands[starts[t]].sheet];
+    if (found[t].unknown) l.known = false;
+    if (l.formula_columns.empty()) l.formula_columns.assign(size_t(kMaxCol) + 1, false);
+    for (uint16_t c : found[t].columns) l.formula_columns[c] = true;
   }
-  std::erase_if(marked, [&](const Marked& m) { return !looks[m.sheet].known; });
-  if (marked.empty() || cells < g_threshold.load(std::memory_order_relaxed)) return;
-  // One task per chunk of the cell store, so no two write one chunk.
-  std::vector<size_t> starts{0};
-  for (size_t i = 1; i < marked.size(); ++i)
-    if (marked[i].sheet != marked[i - 1].sheet ||
-        marked[i].number >> detail::kChunkShift != marked[i - 1].number >> detail::kChunkShift)
-      starts.push_back(i);
-  starts.push_back(marked.size());
+  size_t cells = 0;
   std::vector<Sheet*> writable(workbook.sheets.size(), nullptr);
   out.done_.resize(workbook.sheets.size());
-  for (const Marked& m : marked) {
-    if (!writable[m.sheet]) writable[m.sheet] = workbook.sheet_mut(m.sheet);
-    std::vector<uint8_t>& done = out.done_[m.sheet];
-    if (done.size() <= m.number) done.resize(size_t(m.number) + 1, 0);
+  for (size_t t = 0; t < tasks; ++t) {
+    const uint32_t s = bands[starts[t]].sheet;
+    std::vector<Marked>& marked = found[t].marked;
+    if (!looks[s].known || !workbook.sheets[s].unique()) marked.clear();
+    if (marked.empty()) continue;
+    for (const Marked& m : marked) cells += size_t(m.column.last) - m.column.first + 1;
+    if (!writable[s]) writable[s] = workbook.sheet_mut(s);
+    std::vector<uint8_t>& done = out.done_[s];
+    if (done.size() <= marked.back().number) done.resize(size_t(marked.back().number) + 1, 0);
+  }
+  if (cells < g_threshold.load(std::memory_order_relaxed)) {
+    out = InPlaceBands();
+    return;
   }
   const auto holds_formulas = [&](uint64_t sheet, uint32_t col) {
     return sheet >= looks.size() || !looks[size_t(sheet)].known || looks[size_t(sheet)].formula_columns.empty() ||
            looks[size_t(sheet)].formula_columns[col];
   };
   const bool d1904 = workbook.date_system == DateSystem::D1904;
-  std::vector<size_t> finished(starts.size() - 1, 0);
-  const bool ran = run_on_recalc_workers(starts.size() - 1, [&](size_t t) {
+  std::vector<size_t> finished(tasks, 0);
+  const bool ran = run_on_recalc_workers(tasks, [&](size_t t) {
+    const std::vector<Marked>& marked = found[t].marked;
+    if (marked.empty()) return;
     TreeCache trees;
     NumberBlock block;
     StretchReads reads{};
@@ -1212,20 +1248,20 @@ void evaluate_bands_in_place(Workbook& workbook, InPlaceBands& out) {
     size_t held = 0;
     uint32_t held_from = 0, held_col = 0;
     uint64_t written = 0;
-    Sheet& sheet = *writable[marked[starts[t]].sheet];
+    Sheet& sheet = *writable[marked.front().sheet];
     const auto write = [&] {
       if (held > 0)
         written += sheet.cells.write_numbers_down(held_col, held_from, std::span<const double>(results.data(), held));
       held = 0;
     };
     const auto row_of = [](const Marked& m, uint8_t r) { return (m.number << detail::kBandShift) + r; };
-    for (size_t i = starts[t], next; i < starts[t + 1]; i = next) {
+    for (size_t i = 0, next; i < marked.size(); i = next) {
       // The bands of one shape that follow one another down its column,
       // a block's worth, run as one block.
       const Marked& m = marked[i];
       const uint32_t first = row_of(m, m.column.first);
       uint32_t last = row_of(m, m.column.last);
-      for (next = i + 1; next < starts[t + 1]; ++next) {
+      for (next = i + 1; next < marked.size(); ++next) {
         const Marked& n = marked[next];
         if (n.column.shape != m.column.shape || n.column.col != m.column.col || row_of(n, n.column.first) != last + 1 ||
             row_of(n, n.column.last) - first >= kColumnBlock)
