@@ -1182,6 +1182,7 @@ void evaluate_bands_in_place(Workbook& workbook, InPlaceBands& out) {
     std::vector<Marked> marked;
     std::vector<uint16_t> columns;
     bool unknown = false;
+    bool shared = false;  // a band or chunk held by another store too
   };
   std::vector<Found> found(tasks);
   const auto look = [&](size_t t) {
@@ -1195,20 +1196,28 @@ void evaluate_bands_in_place(Workbook& workbook, InPlaceBands& out) {
         return;
       }
       if (f.columns.empty() || f.columns.back() != c.col) f.columns.push_back(c.col);
+      if (f.marked.empty()) f.shared = !workbook.sheet(b.sheet)->cells.owns_band(b.number);
+      f.shared = f.shared || b.band->use_count() != 1;
       f.marked.push_back({b.sheet, b.number, c});
     }
   };
   if (!run_on_recalc_workers(tasks, look)) return;
   // Per sheet, whether every band's formulas are known, and the columns
-  // that hold formula cells.
+  // that hold formula cells. Only a sheet whose every band with formulas
+  // and its chunk are its own is written: a write then only changes the
+  // values of formula cells in their blocks, which no other task reads (no
+  // read of a column with formulas goes in place), and copies nothing that
+  // another task may be looking up.
   struct Look {
     bool known = true;
+    bool own = true;
     std::vector<bool> formula_columns;
   };
   std::vector<Look> looks(workbook.sheets.size());
   for (size_t t = 0; t < tasks; ++t) {
     Look& l = looks[bands[starts[t]].sheet];
     if (found[t].unknown) l.known = false;
+    if (found[t].shared) l.own = false;
     if (l.formula_columns.empty()) l.formula_columns.assign(size_t(kMaxCol) + 1, false);
     for (uint16_t c : found[t].columns) l.formula_columns[c] = true;
   }
@@ -1218,7 +1227,7 @@ void evaluate_bands_in_place(Workbook& workbook, InPlaceBands& out) {
   for (size_t t = 0; t < tasks; ++t) {
     const uint32_t s = bands[starts[t]].sheet;
     std::vector<Marked>& marked = found[t].marked;
-    if (!looks[s].known || !workbook.sheets[s].unique()) marked.clear();
+    if (!looks[s].known || !looks[s].own || !workbook.sheets[s].unique()) marked.clear();
     if (marked.empty()) continue;
     for (const Marked& m : marked) cells += size_t(m.column.last) - m.column.first + 1;
     if (!writable[s]) writable[s] = workbook.sheet_mut(s);

@@ -680,6 +680,20 @@ TEST_F(ParallelRecalc, BandsOfOneShapeEvaluatedInPlaceGiveTheSequentialResults) 
     EXPECT_FALSE(bands.holds(1, 0));
     EXPECT_EQ(show(probe.wb.sheet(0)->value_at(3, 2)), "0");
   }
+  {
+    // A sheet of its own whose chunks a kept copy still holds: nothing in
+    // place (a write would copy chunks other tasks may be reading).
+    Book probe;
+    FormulaShapes shapes;
+    probe.wb.sheets.push_back(Shared<Sheet>::make("Two"));
+    read_in(probe.wb, shapes);
+    const Workbook kept = probe.wb;
+    probe.wb.sheet_mut(0);
+    InPlaceBands bands;
+    evaluate_bands_in_place(probe.wb, bands);
+    EXPECT_EQ(bands.cells(), 0u);
+    EXPECT_EQ(show(kept.sheet(0)->value_at(3, 2)), "");
+  }
   recalculate_all();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(many.calc.last_eval_count, uint64_t(2) * 4992);
