@@ -355,8 +355,9 @@ void BM_FullIndependentFromFile(benchmark::State& state) {
   state.counters["formulas"] = n;
 }
 // The same workbook just opened: its bands and cell blocks its own, so the
-// results are written in place with nothing copied first (what `tavix-bench
-// recalc` of the W1 workload times as recalc_ms).
+// bands of the column are evaluated straight into the cell store, with no
+// pass entry and nothing copied first (what `tavix-bench recalc` of the W1
+// workload times as recalc_ms).
 void full_independent_of_its_own(benchmark::State& state, bool by_put) {
   const uint32_t n = smoke() ? 1000 : 1000000;
   const Workbook& book = independent_book(n);

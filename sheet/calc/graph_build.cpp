@@ -1055,11 +1055,14 @@ public:
   // `gathers`: whether the walk adds the cells it meets to `pass`, or
   // leaves that to another thread until gather_from_here.
   GraphWalk(CalcState& calc, const Workbook& workbook, GatheredPass* pass, std::span<const CellKey> unchanged,
-            size_t formulas, bool gathers = true)
+            const InPlaceBands* in_place, size_t formulas, bool gathers = true)
       : calc_(calc), workbook_(workbook), pass_(gathers ? pass : nullptr), whole_pass_(pass), unchanged_(unchanged),
-        formulas_(formulas), sized_(formulas <= kSizingSample), runs_(calc, bulk) {
+        in_place_(in_place && in_place->cells() > 0 ? in_place : nullptr), formulas_(formulas),
+        sized_(formulas <= kSizingSample), runs_(calc, bulk) {
     batch_.reserve(kBatch);
-    if (pass) pass->cells.reserve(pass->cells.size() + formulas);
+    // The bands evaluated in place take no room in the pass.
+    const size_t left = formulas - std::min(formulas, in_place_ ? in_place_->cells() : size_t(0));
+    if (pass) pass->cells.reserve(pass->cells.size() + left);
   }
 
   // From the next cell on, the walk adds the cells it meets to the pass.
@@ -1170,7 +1173,12 @@ public:
       }
       seen_ += joined;
       if (pass_) {
-        if (unchanged_.empty()) {
+        if (in_place_ && in_place_->meets(first.sheet, first.row, first.row + joined - 1)) {
+          for (uint32_t i = 0; i < joined; ++i) {
+            const CellKey k{first.sheet, first.row + i, first.col};
+            if (evaluated(k)) pass_->cells.add(k, tree, CellRef{k.row, k.col}, array);
+          }
+        } else if (unchanged_.empty()) {
           pass_->cells.add_down(first, joined, tree, array);
         } else {
           for (uint32_t i = 0; i < joined; ++i) {
@@ -1191,6 +1199,7 @@ public:
 
 private:
   bool evaluated(const CellKey& k) {
+    if (in_place_ && in_place_->holds(k.sheet, k.row)) return false;
     // The cells met come in ascending order, as `unchanged` does.
     while (skip_ < unchanged_.size() && unchanged_[skip_] < k) ++skip_;
     return skip_ == unchanged_.size() || !(unchanged_[skip_] == k);
@@ -1241,6 +1250,7 @@ private:
   GatheredPass* pass_;
   GatheredPass* whole_pass_;
   std::span<const CellKey> unchanged_;
+  const InPlaceBands* in_place_;  // null when none
   size_t skip_ = 0;
   size_t formulas_;
   bool sized_;
@@ -1440,7 +1450,8 @@ struct WalkTimes {
 };
 
 bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands, size_t slots, GraphWalk& walk,
-                     GatheredPass* pass, std::span<const CellKey> unchanged, WalkTimes* times) {
+                     GatheredPass* pass, std::span<const CellKey> unchanged, const InPlaceBands* in_place,
+                     WalkTimes* times) {
   const unsigned workers = recalc_workers();
   if (workers < kLeastBuildWorkers) return false;
   // A few slices per worker even out slices of unequal cost.
@@ -1580,6 +1591,15 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
         const CellKey key{m.sheet, m.row, m.col};
         if (unchanged.empty()) {
           PassCells& cells = pass->cells;
+          if (in_place && in_place->meets(m.sheet, m.row, m.row + m.below)) {
+            // Only the rows of the bands not evaluated in place, which the
+            // room made for the build's cells leaves room for.
+            in_place->each_left(m.sheet, m.row, m.row + m.below, [&](uint32_t row, uint32_t count) {
+              cells.add(CellKey{m.sheet, row, m.col}, m.tree, row == m.row ? m.anchor : CellRef{row, m.col}, m.array);
+              if (count > 1) cells.add_down(CellKey{m.sheet, row + 1, m.col}, count - 1, m.tree, m.array);
+            });
+            continue;
+          }
           // A list that would grow to new room must first have every piece
           // written (its entries move along); it never does when the room
           // made for the build's cells holds them all.
@@ -1604,6 +1624,7 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
         }
         for (uint32_t i = 0; i <= m.below; ++i) {
           const CellKey k{m.sheet, m.row + i, m.col};
+          if (in_place && in_place->holds(k.sheet, k.row)) continue;
           while (skip < unchanged.size() && unchanged[skip] < k) ++skip;
           if (skip == unchanged.size() || !(unchanged[skip] == k))
             pass->cells.add(k, m.tree, i == 0 ? m.anchor : CellRef{k.row, k.col}, m.array);
@@ -1670,7 +1691,8 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
   return true;
 }
 
-void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, std::span<const CellKey> unchanged) {
+void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, std::span<const CellKey> unchanged,
+                 const InPlaceBands* in_place = nullptr) {
   calc.formula_refs.clear();
   calc.formula_runs.clear();
   calc.run_cells = 0;
@@ -1692,11 +1714,13 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
   // by slice (trees found, reads collected and split), while the walk
   // takes their findings in order.
   const bool large = slots > 0 && slots >= recalc_parallel_threshold() && recalc_workers() >= kLeastBuildWorkers;
-  GraphWalk walk(calc, workbook, pass, unchanged, formulas, !large || !pass);
+  if (in_place && in_place->cells() == 0) in_place = nullptr;
+  GraphWalk walk(calc, workbook, pass, unchanged, pass ? in_place : nullptr, formulas, !large || !pass);
   const double t_counted = fine_clock_ms();
   WalkTimes times;
   const bool on_workers =
-      large && walk_on_workers(workbook, bands, slots, walk, pass, unchanged, profile_detailed() ? &times : nullptr);
+      large && walk_on_workers(workbook, bands, slots, walk, pass, unchanged, in_place,
+                               profile_detailed() ? &times : nullptr);
   if (!on_workers) {
     if (large) walk.gather_from_here();
     walk_in_one_thread(workbook, walk);
@@ -1755,6 +1779,11 @@ void build_dependencies(CalcState& calc, const Workbook& workbook, GatheredPass&
 void build_dependencies(CalcState& calc, const Workbook& workbook, GatheredPass& pass,
                         std::span<const CellKey> unchanged) {
   build_graph(calc, workbook, &pass, unchanged);
+}
+
+void build_dependencies(CalcState& calc, const Workbook& workbook, GatheredPass& pass,
+                        std::span<const CellKey> unchanged, const InPlaceBands& in_place) {
+  build_graph(calc, workbook, &pass, unchanged, &in_place);
 }
 
 bool update_formula_dependencies(CalcState& calc, const Workbook& workbook, const CellKey& cell) {

@@ -34,6 +34,8 @@
 
 namespace tavix {
 
+class InPlaceBands;
+
 // One column span of a split range.
 struct SheetColumnSpan {
   uint64_t sheet = 0;
@@ -84,6 +86,10 @@ void build_dependencies(CalcState& calc, const Workbook& workbook, GatheredPass&
 // they are recorded in the graph but not evaluated.
 void build_dependencies(CalcState& calc, const Workbook& workbook, GatheredPass& pass,
                         std::span<const CellKey> unchanged);
+// The same, leaving out of `pass` the cells of the bands `in_place`
+// evaluated already (detail/parallel.h) too.
+void build_dependencies(CalcState& calc, const Workbook& workbook, GatheredPass& pass,
+                        std::span<const CellKey> unchanged, const InPlaceBands& in_place);
 
 // Records that the formula cell reads `refs`, replacing what was recorded
 // for it. Leaves the touched span indexes dirty until compaction.

@@ -14,6 +14,7 @@
 #include <new>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "sheet/calc/recalc.h"
 #include "sheet/calc/recalc_host.h"
 #include "sheet/formula/function_ref.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 
@@ -827,6 +829,216 @@ bool any_unfinite(const double* numbers, size_t count) noexcept {
   return carried >> 63 != 0;
 }
 
+// One read of the plain steps of a column of one shape: a row of a column
+// moving with the cell's row, or one fixed cell.
+struct StretchRead {
+  const Sheet* sheet = nullptr;
+  uint32_t col = 0;
+  bool fixed = false;
+  int64_t offset = 0;  // the row read, or its distance from the cell's row
+  bool fixed_has = false;
+  double fixed_number = 0;
+};
+using StretchReads = std::array<StretchRead, RecalcRun::PlainPlan::kMaxSteps>;
+
+// The reads of `tree`'s steps for the cells of one column of one shape on
+// sheet `own`, the first on row `first_row` anchored at `from`, the last
+// `rows` below anchored at `to`: false when they do not fit the block way
+// (a sheet that is gone, a read wrapping past the sheet's edge, a column
+// `formulas(sheet, col)` says may hold formula cells to evaluate).
+template <class HoldsFormulas>
+bool stretch_reads(const Workbook& book, uint64_t own, const TreeInfo& tree, uint32_t first_row, CellRef from,
+                   CellRef to, int64_t rows, HoldsFormulas&& formulas, StretchReads& reads) {
+  if (!tree.scalar || !tree.plain || tree.steps.size() > RecalcRun::PlainPlan::kMaxSteps) return false;
+  size_t nreads = 0;
+  for (const FormulaExpr* e : tree.steps) {
+    if (!e->is(ExprKind::Ref)) continue;
+    const std::optional<uint64_t> sheet = ref_sheet(book, own, e->as_ref());
+    if (!sheet) return false;
+    const CellRef a = placed_cell(e->as_ref(), from);
+    const CellRef b = placed_cell(e->as_ref(), to);
+    StretchRead& r = reads[nreads++];
+    r = StretchRead{};
+    r.sheet = book.sheet(size_t(*sheet));
+    r.col = a.col;
+    if (!r.sheet || a.col != b.col || formulas(*sheet, a.col)) return false;
+    if (a.row == b.row) {
+      r.fixed = true;
+      r.offset = a.row;
+      BandCursor cursor;
+      r.fixed_has = cursor.number(*r.sheet, a.row, a.col, r.fixed_number);
+    } else if (int64_t(b.row) - int64_t(a.row) == rows) {
+      r.offset = int64_t(a.row) - int64_t(first_row);
+    } else {
+      return false;  // a read wrapping past the sheet's edge
+    }
+  }
+  return true;
+}
+
+// The steps of a plain tree run over a block of cells of one column of one
+// shape, a step at a time over the whole block, each value on the stack a
+// number for every cell or one for all (a constant, a fixed read): every
+// cell meets the operations run_number_steps would give it, on the same
+// doubles in the same order. `ok` drops a cell at the first value that is
+// no number or operation that has no number for it. Large: one lives on a
+// worker's stack at a time.
+class NumberBlock {
+public:
+  struct Entry {
+    bool one = true;  // the same number for every cell
+    double number = 0;
+    double* cells = nullptr;
+  };
+  // The block of `count` (at most kColumnBlock) cells from row `row0`, its
+  // results tested for infinities and NaNs a flag per cell when `exact`,
+  // else as a whole: false when some result failed the test as a whole,
+  // and the block must be run again exact.
+  bool run(const TreeInfo& tree, const StretchReads& reads, uint32_t row0, size_t count, bool exact, bool d1904);
+  // Whether no cell of the block has its number.
+  bool none() const noexcept { return none_; }
+  // Whether every cell has its number, each its own (nearly every block).
+  bool all(size_t count) const noexcept {
+    return !none_ && !result().one && std::accumulate(ok_.begin(), ok_.begin() + count, size_t(0)) == count;
+  }
+  bool ok(size_t j) const noexcept { return !none_ && ok_[j]; }
+  const Entry& result() const noexcept { return stack_[0]; }
+  double number(size_t j) const noexcept { return result().one ? result().number : result().cells[j]; }
+
+private:
+  std::array<std::array<double, kColumnBlock>, RecalcRun::PlainPlan::kMaxSteps> numbers_;
+  std::array<std::array<bool, kColumnBlock>, RecalcRun::PlainPlan::kMaxSteps> has_;
+  std::array<std::array<double, kColumnBlock>, detail::kMaxPlainStack> room_;
+  std::array<uint8_t, kColumnBlock> ok_;  // bytes, not bools: the loops below take them a vector at a time
+  std::array<Entry, detail::kMaxPlainStack> stack_;
+  bool none_ = false;
+};
+
+bool NumberBlock::run(const TreeInfo& tree, const StretchReads& reads, uint32_t row0, size_t count, bool exact,
+                      bool d1904) {
+  bool unfinite = false;
+  std::fill_n(ok_.begin(), count, uint8_t(1));
+  size_t top = 0;
+  size_t nth = 0;
+  none_ = false;
+  // The entry at `i` as numbers for every cell, in its own room.
+  const auto spread = [&](size_t i) {
+    Entry& e = stack_[i];
+    if (e.one) {
+      std::fill_n(room_[i].begin(), count, e.number);
+      e.cells = room_[i].data();
+      e.one = false;
+    } else if (e.cells != room_[i].data()) {
+      std::copy_n(e.cells, count, room_[i].begin());
+      e.cells = room_[i].data();
+    }
+  };
+  for (const FormulaExpr* step : tree.steps) {
+    if (none_) break;
+    const bool pushes = step->is(ExprKind::Number) || step->is(ExprKind::Ref);
+    if ((pushes && top == detail::kMaxPlainStack) || (step->is(ExprKind::Binary) && top < 2) ||
+        (step->is(ExprKind::Unary) && top < 1)) {
+      none_ = true;
+      break;
+    }
+    switch (step->kind()) {
+      case ExprKind::Number:
+        stack_[top] = Entry{};
+        if (!detail::constant_number(step->as_number(), stack_[top].number)) none_ = true;
+        ++top;
+        break;
+      case ExprKind::Ref: {
+        const StretchRead& r = reads[nth];
+        const size_t k = nth++;
+        if (r.fixed) {
+          stack_[top++] = Entry{true, r.fixed_number, nullptr};
+          none_ = !r.fixed_has;
+          break;
+        }
+        gather_stored_numbers(*r.sheet, r.col, uint32_t(int64_t(row0) + r.offset), 1, count, numbers_[k].data(),
+                              has_[k].data());
+        and_flags(ok_.data(), has_[k].data(), count);
+        stack_[top++] = Entry{false, 0, numbers_[k].data()};
+        break;
+      }
+      case ExprKind::Binary: {
+        const BinaryOp op = step->as_binary().op;
+        Entry& x = stack_[top - 2];
+        Entry& y = stack_[top - 1];
+        --top;
+        if (uint8_t(op) > uint8_t(BinaryOp::Pow)) {
+          none_ = true;
+          break;
+        }
+        if (x.one && y.one) {
+          CellError error = CellError::Value;
+          if (!arithmetic_number(op, x.number, y.number, x.number, error)) none_ = true;
+          break;
+        }
+        spread(top - 1);
+        const double* b = y.one ? nullptr : y.cells;
+        double* a = x.cells;
+        const double c = y.number;
+        // x op y for every cell, then what arithmetic_number does with
+        // the result: no infinity or NaN (a NaN fails the comparison), no
+        // negative zero (adding +0 turns -0 into +0 and leaves any other
+        // number as it is).
+        // The results first, then their test, each a loop of its own:
+        // the flags are bytes, which the compiler must take to alias the
+        // numbers in one loop, and would then not take a vector at a time.
+        // (|r + 0| is |r|: the test is the same after the write.)
+        const auto each = [&](auto&& f) {
+          if (b) {
+            for (size_t j = 0; j < count; ++j) a[j] = f(a[j], b[j]) + 0.0;
+          } else {
+            for (size_t j = 0; j < count; ++j) a[j] = f(a[j], c) + 0.0;
+          }
+          if (exact) {
+            keep_finite(ok_.data(), a, count);
+          } else {
+            unfinite |= any_unfinite(a, count);
+          }
+        };
+        switch (op) {
+          case BinaryOp::Add: each([](double u, double v) { return u + v; }); break;
+          case BinaryOp::Sub: each([](double u, double v) { return u - v; }); break;
+          case BinaryOp::Mul: each([](double u, double v) { return u * v; }); break;
+          case BinaryOp::Div:
+            for (size_t j = 0; j < count; ++j) ok_[j] &= uint8_t((b ? b[j] : c) != 0);
+            each([](double u, double v) { return v == 0 ? 0.0 : u / v; });
+            break;
+          default:  // Pow
+            for (size_t j = 0; j < count; ++j) {
+              const double v = b ? b[j] : c;
+              ok_[j] &= uint8_t(!(a[j] == 0 && v <= 0));
+            }
+            each([](double u, double v) { return u == 0 && v <= 0 ? 0.0 : std::pow(u, v); });
+            break;
+        }
+        break;
+      }
+      case ExprKind::Unary: {
+        const UnaryOp op = step->as_unary().op;
+        spread(top - 1);
+        double* a = stack_[top - 1].cells;
+        for (size_t j = 0; j < count; ++j) {
+          if (!ok_[j]) continue;
+          const Value r = apply_unary_operator(op, Value::number(a[j]), d1904);
+          if (r.is_number()) {
+            a[j] = r.as_number();
+          } else {
+            ok_[j] = false;
+          }
+        }
+        break;
+      }
+      default: none_ = true; break;  // texts, truth values, errors, missing arguments
+    }
+  }
+  if (top != 1) none_ = true;
+  return none_ || !unfinite;
+}
+
 size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, size_t end,
                                std::vector<uint32_t>& left) {
   PassCellList& all = run.cells.all();
@@ -835,209 +1047,36 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
     return size_t(0);
   };
   const PassCell& head = all[first];
-  const FormulaExpr* root = run.cells.root(head);
-  const TreeInfo& tree = trees.get(root);
-  if (!tree.scalar || !tree.plain || tree.steps.size() > RecalcRun::PlainPlan::kMaxSteps) return leave_all();
-  struct Read {
-    const Sheet* sheet = nullptr;
-    uint32_t col = 0;
-    bool fixed = false;
-    int64_t offset = 0;  // the row read, or its distance from the cell's row
-    bool fixed_has = false;
-    double fixed_number = 0;
+  const TreeInfo& tree = trees.get(run.cells.root(head));
+  StretchReads reads{};
+  // A column with formulas of the pass in it is read through the pass.
+  const auto pass_column = [&](uint64_t sheet, uint32_t col) {
+    return run.cells.column_index(sheet, col) != PassCells::kNoColumn;
   };
-  std::array<Read, RecalcRun::PlainPlan::kMaxSteps> reads{};
-  size_t nreads = 0;
-  const uint64_t own_sheet = run.cells.sheet(head);
-  const CellRef from = run.cells.anchor(head);
-  const CellRef to = run.cells.anchor(all[end - 1]);
-  const int64_t rows = int64_t(all[end - 1].row) - int64_t(head.row);
-  for (const FormulaExpr* e : tree.steps) {
-    if (!e->is(ExprKind::Ref)) continue;
-    const std::optional<uint64_t> sheet = ref_sheet(run.book, own_sheet, e->as_ref());
-    if (!sheet) return leave_all();
-    const CellRef a = placed_cell(e->as_ref(), from);
-    const CellRef b = placed_cell(e->as_ref(), to);
-    Read& r = reads[nreads++];
-    r.sheet = run.book.sheet(size_t(*sheet));
-    r.col = a.col;
-    // A column with formulas of the pass in it is read through the pass.
-    if (!r.sheet || a.col != b.col || run.cells.column_index(*sheet, a.col) != PassCells::kNoColumn)
-      return leave_all();
-    if (a.row == b.row) {
-      r.fixed = true;
-      r.offset = a.row;
-      BandCursor cursor;
-      r.fixed_has = cursor.number(*r.sheet, a.row, a.col, r.fixed_number);
-    } else if (int64_t(b.row) - int64_t(a.row) == rows) {
-      r.offset = int64_t(a.row) - int64_t(head.row);
-    } else {
-      return leave_all();  // a read wrapping past the sheet's edge
-    }
-  }
+  if (!stretch_reads(run.book, run.cells.sheet(head), tree, head.row, run.cells.anchor(head),
+                     run.cells.anchor(all[end - 1]), int64_t(all[end - 1].row) - int64_t(head.row), pass_column, reads))
+    return leave_all();
   const bool d1904 = run.book.date_system == DateSystem::D1904;
-  std::array<std::array<double, kColumnBlock>, RecalcRun::PlainPlan::kMaxSteps> numbers;
-  std::array<std::array<bool, kColumnBlock>, RecalcRun::PlainPlan::kMaxSteps> has;
-  // The steps are run a step at a time over the whole block, each value on
-  // the stack a number for every cell or one for all (a constant, a fixed
-  // read): every cell meets the operations run_number_steps would give it,
-  // on the same doubles in the same order. `ok` drops a cell at the first
-  // value that is no number or operation that has no number for it.
-  struct Entry {
-    bool one = true;  // the same number for every cell
-    double number = 0;
-    double* cells = nullptr;
-  };
-  std::array<std::array<double, kColumnBlock>, detail::kMaxPlainStack> room;
-  std::array<uint8_t, kColumnBlock> ok;  // bytes, not bools: the loops below take them a vector at a time
+  NumberBlock block;
   size_t finished = 0;
-  // The block from `at`, its results tested for infinities and NaNs a
-  // flag per cell when `exact`, else as a whole: false when some result
-  // failed the test as a whole, and the block must be run again exact.
-  const auto block = [&](size_t at, bool exact) {
+  for (size_t at = first; at < end; at += kColumnBlock) {
     const size_t count = std::min(kColumnBlock, end - at);
     const uint32_t row0 = all[at].row;
-    bool unfinite = false;
-    std::fill_n(ok.begin(), count, uint8_t(1));
-    std::array<Entry, detail::kMaxPlainStack> stack;
-    size_t top = 0;
-    size_t nth = 0;
-    bool none = false;  // no cell of the block is left to the steps
-    // The entry at `i` as numbers for every cell, in its own room.
-    const auto spread = [&](size_t i) {
-      Entry& e = stack[i];
-      if (e.one) {
-        std::fill_n(room[i].begin(), count, e.number);
-        e.cells = room[i].data();
-        e.one = false;
-      } else if (e.cells != room[i].data()) {
-        std::copy_n(e.cells, count, room[i].begin());
-        e.cells = room[i].data();
-      }
-    };
-    for (const FormulaExpr* step : tree.steps) {
-      if (none) break;
-      const bool pushes = step->is(ExprKind::Number) || step->is(ExprKind::Ref);
-      if ((pushes && top == detail::kMaxPlainStack) || (step->is(ExprKind::Binary) && top < 2) ||
-          (step->is(ExprKind::Unary) && top < 1)) {
-        none = true;
-        break;
-      }
-      switch (step->kind()) {
-        case ExprKind::Number:
-          stack[top] = Entry{};
-          if (!detail::constant_number(step->as_number(), stack[top].number)) none = true;
-          ++top;
-          break;
-        case ExprKind::Ref: {
-          const Read& r = reads[nth];
-          const size_t k = nth++;
-          if (r.fixed) {
-            stack[top++] = Entry{true, r.fixed_number, nullptr};
-            none = !r.fixed_has;
-            break;
-          }
-          gather_stored_numbers(*r.sheet, r.col, uint32_t(int64_t(row0) + r.offset), 1, count, numbers[k].data(),
-                                has[k].data());
-          and_flags(ok.data(), has[k].data(), count);
-          stack[top++] = Entry{false, 0, numbers[k].data()};
-          break;
-        }
-        case ExprKind::Binary: {
-          const BinaryOp op = step->as_binary().op;
-          Entry& x = stack[top - 2];
-          Entry& y = stack[top - 1];
-          --top;
-          if (uint8_t(op) > uint8_t(BinaryOp::Pow)) {
-            none = true;
-            break;
-          }
-          if (x.one && y.one) {
-            CellError error = CellError::Value;
-            if (!arithmetic_number(op, x.number, y.number, x.number, error)) none = true;
-            break;
-          }
-          spread(top - 1);
-          const double* b = y.one ? nullptr : y.cells;
-          double* a = x.cells;
-          const double c = y.number;
-          // x op y for every cell, then what arithmetic_number does with
-          // the result: no infinity or NaN (a NaN fails the comparison), no
-          // negative zero (adding +0 turns -0 into +0 and leaves any other
-          // number as it is).
-          // The results first, then their test, each a loop of its own:
-          // the flags are bytes, which the compiler must take to alias the
-          // numbers in one loop, and would then not take a vector at a time.
-          // (|r + 0| is |r|: the test is the same after the write.)
-          const auto each = [&](auto&& f) {
-            if (b) {
-              for (size_t j = 0; j < count; ++j) a[j] = f(a[j], b[j]) + 0.0;
-            } else {
-              for (size_t j = 0; j < count; ++j) a[j] = f(a[j], c) + 0.0;
-            }
-            if (exact) {
-              keep_finite(ok.data(), a, count);
-            } else {
-              unfinite |= any_unfinite(a, count);
-            }
-          };
-          switch (op) {
-            case BinaryOp::Add: each([](double u, double v) { return u + v; }); break;
-            case BinaryOp::Sub: each([](double u, double v) { return u - v; }); break;
-            case BinaryOp::Mul: each([](double u, double v) { return u * v; }); break;
-            case BinaryOp::Div:
-              for (size_t j = 0; j < count; ++j) ok[j] &= uint8_t((b ? b[j] : c) != 0);
-              each([](double u, double v) { return v == 0 ? 0.0 : u / v; });
-              break;
-            default:  // Pow
-              for (size_t j = 0; j < count; ++j) {
-                const double v = b ? b[j] : c;
-                ok[j] &= uint8_t(!(a[j] == 0 && v <= 0));
-              }
-              each([](double u, double v) { return u == 0 && v <= 0 ? 0.0 : std::pow(u, v); });
-              break;
-          }
-          break;
-        }
-        case ExprKind::Unary: {
-          const UnaryOp op = step->as_unary().op;
-          spread(top - 1);
-          double* a = stack[top - 1].cells;
-          for (size_t j = 0; j < count; ++j) {
-            if (!ok[j]) continue;
-            const Value r = apply_unary_operator(op, Value::number(a[j]), d1904);
-            if (r.is_number()) {
-              a[j] = r.as_number();
-            } else {
-              ok[j] = false;
-            }
-          }
-          break;
-        }
-        default: none = true; break;  // texts, truth values, errors, missing arguments
-      }
-    }
-    if (top != 1) none = true;
-    if (!none && unfinite) return false;
-    const Entry& result = stack[0];
-    if (!none && !result.one && std::accumulate(ok.begin(), ok.begin() + count, size_t(0)) == count) {
-      // Every cell of the block has its number (nearly every block).
-      run.cells.finish_numbers(&all[at], result.cells, count);
+    if (!block.run(tree, reads, row0, count, false, d1904)) block.run(tree, reads, row0, count, true, d1904);
+    if (block.all(count)) {
+      run.cells.finish_numbers(&all[at], block.result().cells, count);
       finished += count;
-      return true;
+      continue;
     }
     for (size_t j = 0; j < count; ++j) {
-      if (!none && ok[j]) {
-        run.cells.finish_number(all[at + j], result.one ? result.number : result.cells[j]);
+      if (block.ok(j)) {
+        run.cells.finish_number(all[at + j], block.number(j));
         ++finished;
       } else {
         left.push_back(uint32_t(at + j));
       }
     }
-    return true;
-  };
-  for (size_t at = first; at < end; at += kColumnBlock)
-    if (!block(at, false)) block(at, true);
+  }
   return finished;
 }
 
@@ -1103,6 +1142,178 @@ size_t recalc_parallel_threshold() noexcept { return g_threshold.load(std::memor
 uint64_t parallel_results_written() noexcept { return g_written.load(std::memory_order_relaxed); }
 
 void count_parallel_results_written(uint64_t n) noexcept { g_written.fetch_add(n, std::memory_order_relaxed); }
+
+void evaluate_bands_in_place(Workbook& workbook, InPlaceBands& out) {
+  out = InPlaceBands();
+  if (recalc_workers() <= 1 || workbook.calc.iterative) return;
+  // The bands of every sheet, a task per chunk of a cell store (so no two
+  // tasks write one chunk). What each band is known to hold is read on the
+  // workers: each band is a block of its own, a miss away.
+  struct At {
+    uint32_t sheet;
+    uint32_t number;
+    const Band* band;
+  };
+  std::vector<At> bands;
+  std::vector<size_t> starts;
+  size_t slots = 0;
+  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
+    const Sheet* sheet = workbook.sheet(s);
+    if (!sheet) continue;
+    slots += sheet->cells.len();
+    for (const BandRef& b : sheet->cells.bands()) {
+      if (bands.empty() || bands.back().sheet != s ||
+          bands.back().number >> detail::kChunkShift != b.number >> detail::kChunkShift)
+        starts.push_back(bands.size());
+      bands.push_back({uint32_t(s), b.number, b.band.get()});
+    }
+  }
+  if (slots < g_threshold.load(std::memory_order_relaxed)) return;
+  starts.push_back(bands.size());
+  const size_t tasks = starts.size() - 1;
+  // Per task, the bands of one column of one shape, whether a band is not
+  // known, and the columns holding formula cells.
+  struct Marked {
+    uint32_t sheet;
+    uint32_t number;
+    detail::FormulaColumn column;
+  };
+  struct Found {
+    std::vector<Marked> marked;
+    std::vector<uint16_t> columns;
+    bool unknown = false;
+    bool shared = false;  // a band or chunk held by another store too
+  };
+  std::vector<Found> found(tasks);
+  const auto look = [&](size_t t) {
+    Found& f = found[t];
+    for (size_t i = starts[t]; i < starts[t + 1]; ++i) {
+      const At& b = bands[i];
+      const detail::FormulaColumn c = b.band->formula_column(b.number);
+      if (c.state == detail::FormulaColumn::kNone) continue;
+      if (c.state != detail::FormulaColumn::kColumn) {
+        f.unknown = true;
+        return;
+      }
+      if (f.columns.empty() || f.columns.back() != c.col) f.columns.push_back(c.col);
+      if (f.marked.empty()) f.shared = !workbook.sheet(b.sheet)->cells.owns_band(b.number);
+      f.shared = f.shared || b.band->use_count() != 1;
+      f.marked.push_back({b.sheet, b.number, c});
+    }
+  };
+  if (!run_on_recalc_workers(tasks, look)) return;
+  // Per sheet, whether every band's formulas are known, and the columns
+  // that hold formula cells. Only a sheet whose every band with formulas
+  // and its chunk are its own is written: a write then only changes the
+  // values of formula cells in their blocks, which no other task reads (no
+  // read of a column with formulas goes in place), and copies nothing that
+  // another task may be looking up.
+  struct Look {
+    bool known = true;
+    bool own = true;
+    std::vector<bool> formula_columns;
+  };
+  std::vector<Look> looks(workbook.sheets.size());
+  for (size_t t = 0; t < tasks; ++t) {
+    Look& l = looks[bands[starts[t]].sheet];
+    if (found[t].unknown) l.known = false;
+    if (found[t].shared) l.own = false;
+    if (l.formula_columns.empty()) l.formula_columns.assign(size_t(kMaxCol) + 1, false);
+    for (uint16_t c : found[t].columns) l.formula_columns[c] = true;
+  }
+  size_t cells = 0;
+  std::vector<Sheet*> writable(workbook.sheets.size(), nullptr);
+  out.done_.resize(workbook.sheets.size());
+  for (size_t t = 0; t < tasks; ++t) {
+    const uint32_t s = bands[starts[t]].sheet;
+    std::vector<Marked>& marked = found[t].marked;
+    if (!looks[s].known || !looks[s].own || !workbook.sheets[s].unique()) marked.clear();
+    if (marked.empty()) continue;
+    for (const Marked& m : marked) cells += size_t(m.column.last) - m.column.first + 1;
+    if (!writable[s]) writable[s] = workbook.sheet_mut(s);
+    std::vector<uint8_t>& done = out.done_[s];
+    if (done.size() <= marked.back().number) done.resize(size_t(marked.back().number) + 1, 0);
+  }
+  if (cells < g_threshold.load(std::memory_order_relaxed)) {
+    out = InPlaceBands();
+    return;
+  }
+  const auto holds_formulas = [&](uint64_t sheet, uint32_t col) {
+    return sheet >= looks.size() || !looks[size_t(sheet)].known || looks[size_t(sheet)].formula_columns.empty() ||
+           looks[size_t(sheet)].formula_columns[col];
+  };
+  const bool d1904 = workbook.date_system == DateSystem::D1904;
+  std::vector<size_t> finished(tasks, 0);
+  const bool ran = run_on_recalc_workers(tasks, [&](size_t t) {
+    const std::vector<Marked>& marked = found[t].marked;
+    if (marked.empty()) return;
+    TreeCache trees;
+    NumberBlock block;
+    StretchReads reads{};
+    // The results of bands that follow one another down one column, written
+    // together: one walk of the store's chunk instead of one per band.
+    constexpr size_t kChunkCells = size_t(detail::kBandRows) << detail::kChunkShift;
+    std::array<double, kChunkCells> results;
+    size_t held = 0;
+    uint32_t held_from = 0, held_col = 0;
+    uint64_t written = 0;
+    Sheet& sheet = *writable[marked.front().sheet];
+    const auto write = [&] {
+      if (held > 0)
+        written += sheet.cells.write_numbers_down(held_col, held_from, std::span<const double>(results.data(), held));
+      held = 0;
+    };
+    const auto row_of = [](const Marked& m, uint8_t r) { return (m.number << detail::kBandShift) + r; };
+    for (size_t i = 0, next; i < marked.size(); i = next) {
+      // The bands of one shape that follow one another down its column,
+      // a block's worth, run as one block.
+      const Marked& m = marked[i];
+      const uint32_t first = row_of(m, m.column.first);
+      uint32_t last = row_of(m, m.column.last);
+      for (next = i + 1; next < marked.size(); ++next) {
+        const Marked& n = marked[next];
+        if (n.column.shape != m.column.shape || n.column.col != m.column.col || row_of(n, n.column.first) != last + 1 ||
+            row_of(n, n.column.last) - first >= kColumnBlock)
+          break;
+        last = row_of(n, n.column.last);
+      }
+      const TreeInfo& tree = trees.get(formula_expr(m.column.shape));
+      // The bands i .. end - 1 (rows from .. to) as one block: whether each
+      // cell had its number, then held to be written.
+      const auto run = [&](size_t from_band, size_t end_band, uint32_t from, uint32_t to) {
+        const size_t count = size_t(to - from) + 1;
+        if (!stretch_reads(workbook, m.sheet, tree, from, CellRef{from, m.column.col}, CellRef{to, m.column.col},
+                           int64_t(to - from), holds_formulas, reads))
+          return false;
+        if (!block.run(tree, reads, from, count, false, d1904)) block.run(tree, reads, from, count, true, d1904);
+        if (!block.all(count)) return false;
+        if (held > 0 && (held_col != m.column.col || held_from + held != from || held + count > kChunkCells)) write();
+        if (held == 0) {
+          held_from = from;
+          held_col = m.column.col;
+        }
+        std::copy_n(block.result().cells, count, results.data() + held);
+        held += count;
+        for (size_t k = from_band; k < end_band; ++k) out.done_[m.sheet][marked[k].number] = 1;
+        finished[t] += count;
+        return true;
+      };
+      // A block with a cell the block way leaves has its bands tried one by
+      // one: the others still go in place.
+      if (!run(i, next, first, last) && next - i > 1)
+        for (size_t k = i; k < next; ++k)
+          run(k, k + 1, row_of(marked[k], marked[k].column.first), row_of(marked[k], marked[k].column.last));
+    }
+    write();
+    count_parallel_results_written(written);
+  });
+  if (!ran) {
+    out = InPlaceBands();
+    return;
+  }
+  for (size_t f : finished) out.cells_ += f;
+  g_finished.fetch_add(out.cells_, std::memory_order_relaxed);
+}
 
 size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels_out) {
   const unsigned workers = recalc_workers();

@@ -154,7 +154,8 @@ double fine_clock_ms() {
 namespace {
 
 // The passes; the first one's cells come gathered in `first` when given.
-void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, GatheredPass* first) {
+void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, GatheredPass* first,
+                uint64_t done_before = 0) {
   bool volatile_reseed = !calc.volatile_cells.empty();
   uint32_t passes = 0;
   std::vector<Shared<FormulaTree>> held;
@@ -162,6 +163,11 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
   // are the list (an empty list stands for them below), and a million of
   // them are not copied out.
   if (first && first->cells.empty()) first = nullptr;
+  if (done_before > 0 && list.empty() && !first) {
+    // Every cell was evaluated before the passes: the one pass, empty.
+    calc.last_eval_count = done_before;
+    calc.circular_cells.clear();
+  }
   while (passes < kMaxPasses && (!list.empty() || first)) {
     if (!std::is_sorted(list.begin(), list.end())) {
       // A chain read downwards comes from its closure bottom first.
@@ -254,7 +260,7 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     }
 
     const double t_wb = clock_ms();
-    calc.last_eval_count = computed;
+    calc.last_eval_count = computed + (passes == 1 ? done_before : 0);
     calc.circular_cells = std::move(run.circular);
     std::vector<CellKey> seeds = write_back_results(calc, workbook, list, run.cells, run.spills, volatile_reseed);
     if (profile_enabled()) profile_line("  write-back " + profile_ms(clock_ms() - t_wb) + " ms");
@@ -272,8 +278,8 @@ void evaluate_cells(CalcState& calc, Workbook& workbook, std::vector<CellKey> li
   run_passes(calc, workbook, std::move(list), nullptr);
 }
 
-void evaluate_gathered(CalcState& calc, Workbook& workbook, GatheredPass first) {
-  run_passes(calc, workbook, {}, &first);
+void evaluate_gathered(CalcState& calc, Workbook& workbook, GatheredPass first, uint64_t done) {
+  run_passes(calc, workbook, {}, &first, done);
 }
 
 }  // namespace tavix

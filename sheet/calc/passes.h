@@ -37,7 +37,9 @@ void evaluate_cells(CalcState& calc, Workbook& workbook, std::vector<CellKey> ce
 // The same for a first pass already gathered: its cells in ascending order,
 // each with its tree (build_dependencies gathers those of a full
 // recalculation).
-void evaluate_gathered(CalcState& calc, Workbook& workbook, GatheredPass first);
+// `done` more cells of the first pass were evaluated before it (in place,
+// detail/parallel.h): they count in last_eval_count.
+void evaluate_gathered(CalcState& calc, Workbook& workbook, GatheredPass first, uint64_t done = 0);
 
 // Writes one profile line to standard error when TABELLIUM_PROFILE is set
 // (with any value, the empty one included); the line is written whole.

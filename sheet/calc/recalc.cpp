@@ -184,8 +184,13 @@ void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const Ce
   // order, the order a pass asks for them in: it gathers the first pass on
   // the way, so the formulas are walked once before evaluation, not twice.
   const double t0 = fine_clock_ms();
+  // The bands of one plain shape over stored numbers first, straight into
+  // the cell store: the pass never holds them.
+  InPlaceBands in_place;
+  if (unchanged.empty() && cells >= recalc_parallel_threshold()) evaluate_bands_in_place(workbook, in_place);
+  const double t_in_place = fine_clock_ms();
   GatheredPass first;
-  build_dependencies(calc, workbook, first, unchanged);
+  build_dependencies(calc, workbook, first, unchanged, in_place);
   // The results a file stored for formulas the engine cannot evaluate
   // stand through every full recalculation (a structural edit, Calculate
   // Now): only a change of a cell they read evaluates them. A formula once
@@ -204,7 +209,7 @@ void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const Ce
     kept.reserve(stored.size() + unchanged.size());
     std::set_union(stored.begin(), stored.end(), unchanged.begin(), unchanged.end(), std::back_inserter(kept));
     first = GatheredPass{};
-    build_dependencies(calc, workbook, first, kept);
+    build_dependencies(calc, workbook, first, kept, in_place);
     calc.kept_results.clear();
     for (const CellKey& k : stored) calc.kept_results.insert(k);
   }
@@ -232,11 +237,12 @@ void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const Ce
   // store as it was.
   const double t2 = fine_clock_ms();
   if (profile_detailed()) {
+    profile_line("  in place " + decimal_text(in_place.cells()) + " formulas " + profile_ms(t_in_place - t0) + " ms");
     profile_line("  graph " + decimal_text(formula_cell_count(calc)) + " formulas (" + decimal_text(calc.run_cells) +
-                 " in runs, " + decimal_text(stored.size()) + " keeping stored results) " + profile_ms(t1 - t0) +
-                 " ms, spills and extents " + profile_ms(t2 - t1) + " ms");
+                 " in runs, " + decimal_text(stored.size()) + " keeping stored results) " +
+                 profile_ms(t1 - t_in_place) + " ms, spills and extents " + profile_ms(t2 - t1) + " ms");
   }
-  evaluate_gathered(calc, workbook, std::move(first));
+  evaluate_gathered(calc, workbook, std::move(first), in_place.cells());
   if (profile_detailed()) profile_line("  full recalculation " + profile_ms(fine_clock_ms() - t0) + " ms");
 }
 

@@ -121,103 +121,71 @@ PassCell& PassCells::add(const CellKey& key, const FormulaExpr* root, CellRef an
 
 namespace {
 
-// Fresh entries of one form on one row after another, each its row and
-// form in its second 8 bytes and the rest 0 (detail::row_and_form): read
-// as a range of known length, vector::insert makes them in place at once,
-// each written once.
-class RowsOfForm {
+// A range of made entries read as a random-access range of known length,
+// which vector::insert makes in place at once, each written once: the n-th
+// entry from the iterator is Make{}(its position + n).
+template <class Entry, class Make>
+class MadeEntries {
 public:
   using iterator_category = std::random_access_iterator_tag;
-  using value_type = PassCell;
+  using value_type = Entry;
   using difference_type = std::ptrdiff_t;
-  using pointer = const PassCell*;
-  using reference = PassCell;
+  using pointer = const Entry*;
+  using reference = Entry;
 
-  RowsOfForm() noexcept = default;
-  explicit RowsOfForm(uint64_t first) noexcept : word_(first) {}
+  MadeEntries() noexcept = default;
+  explicit MadeEntries(uint64_t at) noexcept : at_(at) {}
 
-  PassCell operator*() const noexcept { return (*this)[0]; }
-  PassCell operator[](difference_type n) const noexcept {
-    PassCell c;
-    detail::set_row_and_form(c, word_ + uint64_t(n));
-    return c;
-  }
-  RowsOfForm& operator++() noexcept { return *this += 1; }
-  RowsOfForm operator++(int) noexcept {
-    RowsOfForm was = *this;
+  Entry operator*() const noexcept { return Make{}(at_); }
+  Entry operator[](difference_type n) const noexcept { return Make{}(at_ + uint64_t(n)); }
+  MadeEntries& operator++() noexcept { return *this += 1; }
+  MadeEntries operator++(int) noexcept {
+    MadeEntries was = *this;
     ++*this;
     return was;
   }
-  RowsOfForm& operator--() noexcept { return *this -= 1; }
-  RowsOfForm operator--(int) noexcept {
-    RowsOfForm was = *this;
+  MadeEntries& operator--() noexcept { return *this -= 1; }
+  MadeEntries operator--(int) noexcept {
+    MadeEntries was = *this;
     --*this;
     return was;
   }
-  RowsOfForm& operator+=(difference_type n) noexcept {
-    word_ += uint64_t(n);
+  MadeEntries& operator+=(difference_type n) noexcept {
+    at_ += uint64_t(n);
     return *this;
   }
-  RowsOfForm& operator-=(difference_type n) noexcept { return *this += -n; }
-  friend RowsOfForm operator+(RowsOfForm a, difference_type n) noexcept { return a += n; }
-  friend RowsOfForm operator+(difference_type n, RowsOfForm a) noexcept { return a += n; }
-  friend RowsOfForm operator-(RowsOfForm a, difference_type n) noexcept { return a -= n; }
-  friend difference_type operator-(const RowsOfForm& a, const RowsOfForm& b) noexcept {
-    return difference_type(a.word_ - b.word_);
+  MadeEntries& operator-=(difference_type n) noexcept { return *this += -n; }
+  friend MadeEntries operator+(MadeEntries a, difference_type n) noexcept { return a += n; }
+  friend MadeEntries operator+(difference_type n, MadeEntries a) noexcept { return a += n; }
+  friend MadeEntries operator-(MadeEntries a, difference_type n) noexcept { return a -= n; }
+  friend difference_type operator-(const MadeEntries& a, const MadeEntries& b) noexcept {
+    return difference_type(a.at_ - b.at_);
   }
-  friend bool operator==(const RowsOfForm&, const RowsOfForm&) noexcept = default;
-  friend auto operator<=>(const RowsOfForm&, const RowsOfForm&) noexcept = default;
+  friend bool operator==(const MadeEntries&, const MadeEntries&) noexcept = default;
+  friend auto operator<=>(const MadeEntries&, const MadeEntries&) noexcept = default;
 
 private:
-  uint64_t word_ = 0;
+  uint64_t at_ = 0;
 };
 
-}  // namespace
-
-namespace {
+// Fresh entries of one form on one row after another, each its row and
+// form in its second 8 bytes and the rest 0 (detail::row_and_form): the
+// position is the first one's word.
+struct FreshEntry {
+  PassCell operator()(uint64_t word) const noexcept {
+    PassCell c;
+    detail::set_row_and_form(c, word);
+    return c;
+  }
+};
+using RowsOfForm = MadeEntries<PassCell, FreshEntry>;
 
 // Entries that the growth of the pass's list leaves unwritten, as many as
 // the distance between two of them.
-class UnwrittenRows {
-public:
-  using iterator_category = std::random_access_iterator_tag;
-  using value_type = UnwrittenEntry;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const UnwrittenEntry*;
-  using reference = UnwrittenEntry;
-
-  UnwrittenRows() noexcept = default;
-  explicit UnwrittenRows(difference_type at) noexcept : at_(at) {}
-
-  UnwrittenEntry operator*() const noexcept { return {}; }
-  UnwrittenEntry operator[](difference_type) const noexcept { return {}; }
-  UnwrittenRows& operator++() noexcept { return *this += 1; }
-  UnwrittenRows operator++(int) noexcept {
-    UnwrittenRows was = *this;
-    ++*this;
-    return was;
-  }
-  UnwrittenRows& operator--() noexcept { return *this -= 1; }
-  UnwrittenRows operator--(int) noexcept {
-    UnwrittenRows was = *this;
-    --*this;
-    return was;
-  }
-  UnwrittenRows& operator+=(difference_type n) noexcept {
-    at_ += n;
-    return *this;
-  }
-  UnwrittenRows& operator-=(difference_type n) noexcept { return *this += -n; }
-  friend UnwrittenRows operator+(UnwrittenRows a, difference_type n) noexcept { return a += n; }
-  friend UnwrittenRows operator+(difference_type n, UnwrittenRows a) noexcept { return a += n; }
-  friend UnwrittenRows operator-(UnwrittenRows a, difference_type n) noexcept { return a -= n; }
-  friend difference_type operator-(const UnwrittenRows& a, const UnwrittenRows& b) noexcept { return a.at_ - b.at_; }
-  friend bool operator==(const UnwrittenRows&, const UnwrittenRows&) noexcept = default;
-  friend auto operator<=>(const UnwrittenRows&, const UnwrittenRows&) noexcept = default;
-
-private:
-  difference_type at_ = 0;
+struct NoEntry {
+  UnwrittenEntry operator()(uint64_t) const noexcept { return {}; }
 };
+using UnwrittenRows = MadeEntries<UnwrittenEntry, NoEntry>;
 
 }  // namespace
 

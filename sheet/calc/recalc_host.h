@@ -404,7 +404,9 @@ inline void gather_stored_numbers(const Sheet& sheet, uint32_t col, uint32_t fro
   std::fill_n(has, count, false);
   const uint32_t first = step > 0 ? from : from - uint32_t(count - 1);
   const uint32_t last = first + uint32_t(count - 1);
-  for_each_column_slot(sheet, col, first, last, [&](uint32_t row, const detail::SlotView& slot) {
+  // Taken by value: the writes through `out` and `has` would otherwise
+  // have every captured pointer read again for each cell.
+  for_each_column_slot(sheet, col, first, last, [out, has, first, last, step](uint32_t row, const detail::SlotView& slot) {
     const size_t j = step > 0 ? row - first : last - row;
     if (slot.is_number()) {
       out[j] = slot.number();

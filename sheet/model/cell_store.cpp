@@ -682,6 +682,14 @@ const BandRef* CellStore::find_band(uint32_t number) const noexcept {
   return b != bands.end() && b->number == number ? &*b : nullptr;
 }
 
+bool CellStore::owns_band(uint32_t number) const noexcept {
+  auto c = lower_number(chunks_, chunk_of(number));
+  if (c == chunks_.end() || c->number != chunk_of(number) || !c->chunk.unique()) return false;
+  const Bands& bands = c->chunk->bands_;
+  auto b = lower_number(bands, number);
+  return b != bands.end() && b->number == number && b->band.unique();
+}
+
 const Band* CellStore::band(uint32_t number) const noexcept {
   const BandRef* b = find_band(number);
   return b ? b->band.get() : nullptr;

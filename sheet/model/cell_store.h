@@ -1119,6 +1119,10 @@ public:
   bool empty() const noexcept { return len_ == 0; }
   // The bands in ascending order (read-only; for writers and tests).
   BandList bands() const noexcept { return BandList(chunks_); }
+  // Whether the band `number` and its chunk are this store's alone, so a
+  // write of values into the band copies and moves nothing (false for a
+  // band not stored).
+  bool owns_band(uint32_t number) const noexcept;
   // Calls f(row, col, cell) for each formula cell, in row-major order. A
   // formula cell lives in a block of its own, so the plain cells around it
   // are passed over unread.

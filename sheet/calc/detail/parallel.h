@@ -29,6 +29,7 @@
 // ever sees the model touched by another.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,64 @@
 namespace tavix {
 
 class RecalcRun;
+class Workbook;
+
+// The bands of formula cells a full recalculation evaluated straight into
+// the cell store before its graph was built (evaluate_bands_in_place): the
+// graph's build records them as always but leaves them out of the pass.
+class InPlaceBands {
+public:
+  // Formula cells evaluated so.
+  size_t cells() const noexcept { return cells_; }
+  // Whether the band of `row` on `sheet` was evaluated so (every formula
+  // cell of it).
+  bool holds(uint64_t sheet, uint32_t row) const noexcept {
+    const uint32_t band = row >> kShift;
+    return sheet < done_.size() && band < done_[size_t(sheet)].size() && done_[size_t(sheet)][band] != 0;
+  }
+  // Whether any band of rows `first`..`last` on `sheet` was.
+  bool meets(uint64_t sheet, uint32_t first, uint32_t last) const noexcept {
+    if (cells_ == 0 || sheet >= done_.size()) return false;
+    const std::vector<uint8_t>& d = done_[size_t(sheet)];
+    for (uint32_t b = first >> kShift, e = last >> kShift; b <= e && b < d.size(); ++b)
+      if (d[b]) return true;
+    return false;
+  }
+  // Calls piece(row, count) for each stretch of the rows `first`..`last`
+  // of `sheet` that lies in no band evaluated so, top to bottom.
+  template <class Piece>
+  void each_left(uint64_t sheet, uint32_t first, uint32_t last, Piece&& piece) const {
+    const auto band_end = [](uint64_t row) { return (((row >> kShift) + 1) << kShift) - 1; };
+    for (uint64_t row = first;;) {
+      while (holds(sheet, uint32_t(row))) {
+        if (band_end(row) >= last) return;
+        row = band_end(row) + 1;
+      }
+      uint64_t end = band_end(row);
+      while (end < last && !holds(sheet, uint32_t(end + 1))) end = band_end(end + 1);
+      end = std::min<uint64_t>(end, last);
+      piece(uint32_t(row), uint32_t(end - row + 1));
+      if (end == last) return;
+      row = end + 1;
+    }
+  }
+
+private:
+  friend void evaluate_bands_in_place(Workbook& workbook, InPlaceBands& out);
+  static constexpr uint32_t kShift = 6;  // rows of a band (CellStore)
+  std::vector<std::vector<uint8_t>> done_;  // per sheet, per band number
+  size_t cells_ = 0;
+};
+
+// Evaluates on the workers, straight into the cell store, every band of
+// formulas its file reader found to hold one column of one plain shape
+// (values, value operators, single cells: parallel.cpp's block way) whose
+// reads all fall in columns holding no formula cell and are stored numbers,
+// with a finite number for each cell: what the pass would compute for them,
+// as the pass would, with no entry of the pass and nothing to write back.
+// A band with any other cell is left alone. Only for a full recalculation
+// outside iterative calculation, on sheets this workbook alone holds.
+void evaluate_bands_in_place(Workbook& workbook, InPlaceBands& out);
 
 // Workers a recalculation uses: 0 (the default) for as many as the process
 // may run on (its CPU affinity), 1 for the sequential way only.

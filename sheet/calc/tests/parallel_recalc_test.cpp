@@ -25,6 +25,7 @@
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/formula/language.h"
 #include "sheet/calc/graph_build.h"
+#include "sheet/model/file_formula.h"
 #include "sheet/model/formula_shapes.h"
 
 namespace tavix {
@@ -605,6 +606,116 @@ TEST_F(ParallelRecalc, AColumnOfOneShapeGivesWhatTheSequentialPassGives) {
   edit(0, 1000, 0, "x");  // one cell of a stretch turns into an error, in the middle of a band
   EXPECT_TRUE(kept_many.sheet(0)->cells.changed_cells(kept_one.sheet(0)->cells).empty());
   EXPECT_TRUE(kept_many.sheet(1)->cells.changed_cells(kept_one.sheet(1)->cells).empty());
+}
+
+TEST_F(ParallelRecalc, BandsOfOneShapeEvaluatedInPlaceGiveTheSequentialResults) {
+  // Columns of one shape as a file reader appends them, each band known to
+  // hold its column (Band::formula_column): a full recalculation on the
+  // workers evaluates the bands whose reads are all stored numbers straight
+  // into the cell store, and leaves the pass every band with a cell meeting
+  // anything else, every column reading a column of formulas and every
+  // sheet with a band no longer known. Values, circular references and the
+  // count of evaluated formulas must be what one worker gives, and the
+  // graph must still carry edits to those cells.
+  fresh();
+  // Stretches of whole bands down column C, one shape each.
+  struct Stretch {
+    uint32_t first;
+    uint32_t last;
+    const char* shape;
+  };
+  const std::vector<Stretch> stretches = {
+      {0, 1983, "=A{0}*2+1"},
+      {1984, 3455, "=A{0}*$B$1-Two!B{0}/B{1}"},  // reads a sheet written since its reading
+      {3456, 4159, "=B{0}^0.5-A{0}"},
+      {4160, 4991, "=C{1}+A{0}"},  // reads its own column of formulas
+  };
+  // Rows whose input is no plain number: an empty cell, a text, a number
+  // that overflows once doubled, an error.
+  const auto input = [](uint32_t r) -> Value {
+    if (r == 700) return Value();
+    if (r == 1400) return Value::text("x");
+    if (r == 1500) return Value::number(1e308);
+    if (r == 2100) return Value::error(CellError::Div0);
+    return Value::number(double(r % 17) - 3.5);
+  };
+  const auto read_in = [&](Workbook& wb, FormulaShapes& shapes) {
+    for (uint64_t sheet = 0; sheet < 2; ++sheet) {
+      Sheet& into = *wb.sheet_mut(size_t(sheet));
+      CellAppender appender = CellAppender::sole(3);
+      for (const Stretch& st : stretches) {
+        for (uint32_t r = st.first; r <= st.last; ++r) {
+          const Value in = input(r);
+          if (in.is_number()) {
+            appender.append_number(into.cells, r, 0, in.as_number());
+          } else if (!in.is_empty()) {
+            appender.append(into.cells, r, 0, Cell::from_value(in));
+          }
+          appender.append_number(into.cells, r, 1, double(r % 5));
+          appender.append_formula(into.cells, r, 2,
+                                  shared_formula_from_file(rows_of(st.shape, r + 1).substr(1), CellRef{r, 2}, &shapes));
+        }
+      }
+    }
+    wb.sheet_mut(1)->cells.put(3000, 7, Cell::from_value(Value::number(1)));
+  };
+  FormulaShapes one_shapes, many_shapes, probe_shapes;
+  read_in(one.wb, one_shapes);
+  read_in(many.wb, many_shapes);
+  {
+    // What goes in place: the bands of the first and third stretches of the
+    // first sheet but those holding the rows of other inputs.
+    Book probe;
+    probe.wb.sheets.push_back(Shared<Sheet>::make("Two"));
+    read_in(probe.wb, probe_shapes);
+    set_recalc_workers(8);
+    InPlaceBands bands;
+    evaluate_bands_in_place(probe.wb, bands);
+    EXPECT_EQ(bands.cells(), size_t(1984 - 3 * 64 + 704));
+    EXPECT_TRUE(bands.holds(0, 0));
+    EXPECT_FALSE(bands.holds(0, 700));
+    EXPECT_FALSE(bands.holds(0, 2000));
+    EXPECT_TRUE(bands.holds(0, 3456));
+    EXPECT_FALSE(bands.holds(0, 4160));
+    EXPECT_FALSE(bands.holds(1, 0));
+    EXPECT_EQ(show(probe.wb.sheet(0)->value_at(3, 2)), "0");
+  }
+  {
+    // A sheet of its own whose chunks a kept copy still holds: nothing in
+    // place (a write would copy chunks other tasks may be reading).
+    Book probe;
+    FormulaShapes shapes;
+    probe.wb.sheets.push_back(Shared<Sheet>::make("Two"));
+    read_in(probe.wb, shapes);
+    const Workbook kept = probe.wb;
+    probe.wb.sheet_mut(0);
+    InPlaceBands bands;
+    evaluate_bands_in_place(probe.wb, bands);
+    EXPECT_EQ(bands.cells(), 0u);
+    EXPECT_EQ(show(kept.sheet(0)->value_at(3, 2)), "");
+  }
+  recalculate_all();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(many.calc.last_eval_count, uint64_t(2) * 4992);
+  const Sheet& sheet = *many.wb.sheet(0);
+  EXPECT_EQ(show(sheet.value_at(3, 2)), "0");
+  EXPECT_EQ(show(sheet.value_at(700, 2)), "1");
+  EXPECT_EQ(show(sheet.value_at(1400, 2)), "#VALUE!");
+  EXPECT_EQ(show(sheet.value_at(1500, 2)), "#NUM!");
+  EXPECT_EQ(show(sheet.value_at(2100, 2)), "#DIV/0!");
+  // The cells evaluated in place are in the graph as every other one.
+  edit(0, 10, 0, "100");
+  EXPECT_EQ(show(many.wb.sheet(0)->value_at(10, 2)), "201");
+  edit(0, 3500, 0, "-1");
+  edit(0, 0, 1, "7");
+  recalculate_all();
+  // Sheets shared with a kept copy (an undo step) are left to the pass,
+  // and the copy still shows what it showed.
+  const Workbook kept = many.wb;
+  edit(0, 20, 0, "9");
+  recalculate_all();
+  EXPECT_EQ(show(kept.sheet(0)->value_at(20, 2)), "0");
+  EXPECT_EQ(show(many.wb.sheet(0)->value_at(20, 2)), "19");
 }
 
 TEST_F(ParallelRecalc, OneWorkerStaysSequential) {

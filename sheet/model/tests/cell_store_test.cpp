@@ -69,6 +69,26 @@ TEST(CellStore, PutReplaceRemoveKeepCountAndDropEmptyRowsAndBands) {
   expect_sound(s);
 }
 
+TEST(CellStore, AStoreOwnsABandUntilACopyHoldsItOrItsChunkToo) {
+  // Bands 0 and 1 share a chunk; band 100 lies in a chunk of its own.
+  CellStore store;
+  for (const uint32_t row : {0u, 64u, 6400u}) store.put(row, 0, Cell::from_value(Value::number(1)));
+  EXPECT_TRUE(store.owns_band(0));
+  EXPECT_TRUE(store.owns_band(100));
+  EXPECT_FALSE(store.owns_band(2));  // not stored
+  const CellStore kept = store;
+  EXPECT_FALSE(store.owns_band(0));
+  EXPECT_FALSE(kept.owns_band(100));
+  // A write makes its chunk and band private (the copy's are then its
+  // own); the other band of the chunk is still shared with the copy, and
+  // so is the other chunk.
+  store.put(1, 0, Cell::from_value(Value::number(2)));
+  EXPECT_TRUE(store.owns_band(0));
+  EXPECT_TRUE(kept.owns_band(0));
+  EXPECT_FALSE(store.owns_band(1));
+  EXPECT_FALSE(store.owns_band(100));
+}
+
 TEST(CellStore, AllEmptyCellClearsPositionButStyleOnlyCellIsStored) {
   CellStore s;
   s.put(3, 3, Cell());
