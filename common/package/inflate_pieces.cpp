@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 namespace tavix {
@@ -242,12 +244,29 @@ struct Shared {
 // Slack kept past the end for the longest copy and the words it writes.
 constexpr std::size_t kSlack = 258 + 16;
 
+// A buffer of the calling thread's own, reused by its later calls: every
+// piece a thread reads asks for one, and fresh pages cost more to fault in
+// than the pass that fills them.
+template <class T>
+std::span<T> thread_buffer(std::size_t size) {
+  thread_local std::unique_ptr<T[]> buffer;
+  thread_local std::size_t capacity = 0;
+  if (capacity < size) {
+    buffer.reset();
+    capacity = 0;
+    // Nothing is read before it is written.
+    buffer = std::make_unique_for_overwrite<T[]>(size);
+    capacity = size;
+  }
+  return {buffer.get(), size};
+}
+
 // The first pass's output: values that are bytes or marks, of which only
 // what a copy can still reach is kept (the buffer is cut back to its last
 // 32 KiB as it fills), so it stays in the processor's cache.
 struct WideSink {
   static constexpr std::size_t kKeep = std::size_t(1) << 18;
-  std::vector<uint16_t> out = std::vector<uint16_t>(kKeep);
+  std::span<uint16_t> out = thread_buffer<uint16_t>(kKeep);
   std::size_t size = 0;   // in `out`
   uint64_t dropped = 0;   // values before out's first
 
@@ -538,18 +557,33 @@ bool write_piece(std::string_view data, const Piece& piece, char* base, const ch
   return in.pos() == piece.end && out.size == piece.size;
 }
 
+// Writes `piece`, bytes [begin, begin + piece.size()) of the part at
+// `part`, but for the ranges of `unneeded` (ascending, part offsets; one
+// that is not, or that leaves the piece, is written after all).
+void write_needed(char* part, std::string_view piece, std::size_t begin, const PartRanges& unneeded) {
+  std::size_t at = 0;  // in the piece: what is written or left so far
+  for (const auto& [first, second] : unneeded) {
+    if (first < begin + at || second <= first || second > begin + piece.size()) continue;
+    std::memcpy(part + begin + at, piece.data() + at, first - begin - at);
+    at = second - begin;
+  }
+  std::memcpy(part + begin + at, piece.data() + at, piece.size() - at);
+}
+
 // The whole stream inflated into `buffer` of `room` bytes; the bytes it
 // gives, or none.
 std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer, std::size_t room, unsigned threads,
                                         std::size_t piece_bytes, std::size_t count, uint32_t& crc,
-                                        const std::function<void(const char*, std::size_t, std::size_t)>* written) {
+                                        const PieceReader* read) {
   // The part's pages are faulted in, a huge page at a time, between the
   // pieces of the first pass, which works in the processor's cache: the
   // second pass then writes to pages already there. A header that declares
-  // far more than deflate's usual ratios commits no more than those.
+  // far more than deflate's usual ratios commits no more than those. For a
+  // reader the pages are left to the writes: it may leave most of the
+  // part unwritten, and those pages then cost nothing.
   constexpr std::size_t kSlice = std::size_t(2) << 20;
-  const std::size_t populated = std::min(room, deflated.size() * 16);
-  advise_huge_block(buffer, room);
+  const std::size_t populated = read ? 0 : std::min(room, deflated.size() * 16);
+  if (!read) advise_huge_block(buffer, room);
   const std::size_t slices = (populated + kSlice - 1) / kSlice;
 
   // First pass: where each piece's blocks begin and end, and what they give.
@@ -629,7 +663,9 @@ std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer,
       w[j] = (tail[i] & kMark) ? windows[k - 1][tail[i] & (kMark - 1)] : char(tail[i]);
   }
   // Second pass: every piece inflated again, now that its window is known,
-  // straight to its place in the part.
+  // straight to its place in the part, or for a reader into a buffer of
+  // the thread's own (in the processor's cache as the reader reads it),
+  // and from there what the reader leaves.
   // Each piece's CRC is taken while its bytes are at hand, and the CRCs
   // joined in order.
   std::atomic<bool> wrote{true};
@@ -638,15 +674,32 @@ std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer,
       joined,
       [&](std::size_t k) {
         if (!wrote.load(std::memory_order_relaxed)) return;
+        const std::size_t size = offsets[k + 1] - offsets[k];
         char* base = buffer + offsets[k];
+        if (read) {
+          try {
+            base = thread_buffer<char>(size).data();
+          } catch (const std::bad_alloc&) {
+            wrote.store(false, std::memory_order_relaxed);
+            return;
+          }
+        }
         if (!write_piece(deflated, *chain[k], base, windows[k].data(), std::min(kWindow, offsets[k]))) {
           wrote.store(false, std::memory_order_relaxed);
           return;
         }
-        crcs[k] = libdeflate_crc32(0, base, offsets[k + 1] - offsets[k]);
-        if (written) (*written)(buffer, offsets[k], offsets[k + 1]);
+        crcs[k] = libdeflate_crc32(0, base, size);
+        if (read) {
+          PartRanges unneeded;
+          try {
+            (*read)(std::string_view(base, size), offsets[k], unneeded);
+          } catch (...) {
+            unneeded.clear();  // the piece is written whole
+          }
+          write_needed(buffer, std::string_view(base, size), offsets[k], unneeded);
+        }
       },
-      written ? std::max(threads, usable_cores()) : threads);
+      read ? std::max(threads, usable_cores()) : threads);
   if (!wrote.load()) return std::nullopt;
   crc = crcs[0];
   for (std::size_t k = 1; k < joined; ++k)
@@ -686,7 +739,7 @@ std::optional<InflatedPieces> inflate_in_pieces(std::string_view deflated, std::
   std::optional<std::size_t> got;
   out.bytes.resize_and_overwrite(room, [&](char* buffer, std::size_t n) -> std::size_t {
     try {
-      got = inflate_into(deflated, buffer, n, threads, piece_bytes, count, out.crc, options.written);
+      got = inflate_into(deflated, buffer, n, threads, piece_bytes, count, out.crc, options.read);
     } catch (const std::bad_alloc&) {
       got.reset();
     }

@@ -533,6 +533,23 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   };
   const unsigned workers = unsigned(std::min<size_t>(threads, to_parse.size()));
   for_each_on_cores(to_parse.size(), [&](size_t i) { parse(*to_parse[i]); }, std::max(workers, 1u));
+  // A part whose text lacks rows the parse could not take is read again,
+  // whole, here: the package serves one thread at a time.
+  for (SheetEntry* entry : to_parse) {
+    if (entry->failure || !entry->rows.unwritten) continue;
+    entry->rows = WorksheetRows{};
+    entry->part.ahead = RowsReadAhead{};
+    auto bytes = context.package.read_part(entry->rel->target, kMaxPartBytes);
+    if (bytes && *bytes) {
+      entry->part.bytes = std::move(**bytes);
+      parse(*entry);
+    } else if (!bytes) {
+      if (bytes.error().kind == Kind::TooLarge) return std::unexpected(bytes.error());
+      entry->error = std::move(bytes.error());
+    } else {
+      entry->error = SpreadsheetFileError{Kind::InvalidSpreadsheet, "missing part " + entry->rel->target};
+    }
+  }
 
   std::vector<std::optional<size_t>> sheet_map;
   std::vector<bool> worksheet_flags;
