@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <span>
 #include <vector>
@@ -580,7 +581,7 @@ std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer,
   // second pass then writes to pages already there. A header that declares
   // far more than deflate's usual ratios commits no more than those. For a
   // reader the pages are left to the writes: it may leave most of the
-  // part unwritten, and those pages then cost nothing.
+  // part unwritten, and those pages then cost nothing (see below).
   constexpr std::size_t kSlice = std::size_t(2) << 20;
   const std::size_t populated = read ? 0 : std::min(room, deflated.size() * 16);
   if (!read) advise_huge_block(buffer, room);
@@ -669,6 +670,7 @@ std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer,
   // Each piece's CRC is taken while its bytes are at hand, and the CRCs
   // joined in order.
   std::atomic<bool> wrote{true};
+  std::once_flag paging;
   std::vector<uint32_t> crcs(joined, 0);
   for_each_on_cores(
       joined,
@@ -696,6 +698,15 @@ std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer,
           } catch (...) {
             unneeded.clear();  // the piece is written whole
           }
+          // The first piece read says what the reader leaves: when it
+          // leaves little, the part is written nearly whole and its pages
+          // are taken a huge page at a time, as without a reader. No page
+          // is written before that is settled.
+          std::call_once(paging, [&] {
+            std::size_t left = 0;
+            for (const auto& [first, second] : unneeded) left += second > first ? second - first : 0;
+            if (left < size / 2) advise_huge_block(buffer, room);
+          });
           write_needed(buffer, std::string_view(base, size), offsets[k], unneeded);
         }
       },
