@@ -67,6 +67,8 @@ class Bits {
     }
   }
   uint64_t peek() const { return buf_; }
+  // The bits at hand without a refill.
+  unsigned held() const { return have_; }
   uint32_t take(unsigned n) {
     const uint32_t v = uint32_t(buf_ & ((uint64_t(1) << n) - 1));
     drop(n);
@@ -247,7 +249,8 @@ constexpr std::size_t kSlack = 258 + 16;
 
 // A buffer of the calling thread's own, reused by its later calls: every
 // piece a thread reads asks for one, and fresh pages cost more to fault in
-// than the pass that fills them.
+// than the pass that fills them. It grows with room to spare, as the
+// pieces differ in size.
 template <class T>
 std::span<T> thread_buffer(std::size_t size) {
   thread_local std::unique_ptr<T[]> buffer;
@@ -255,9 +258,10 @@ std::span<T> thread_buffer(std::size_t size) {
   if (capacity < size) {
     buffer.reset();
     capacity = 0;
+    const std::size_t grown = size + size / 4;
     // Nothing is read before it is written.
-    buffer = std::make_unique_for_overwrite<T[]>(size);
-    capacity = size;
+    buffer = std::make_unique_for_overwrite<T[]>(grown);
+    capacity = grown;
   }
   return {buffer.get(), size};
 }
@@ -365,10 +369,19 @@ bool inflate_codes(Bits& in, const Huffman& lit, const Huffman& dist, Sink& out)
     if (!out.ensure()) return false;
     in.refill();
     if (in.pos() > end) return false;
-    const int sym = lit.decode(in);
+    int sym = lit.decode(in);
     if (sym < 256) {
       if (sym < 0 || !out.literal(unsigned(sym))) return false;
-      continue;
+      // A second code from the same bits when they hold one (a code takes
+      // at most 15): a refill and its checks cost as much as the decoding.
+      // The room ensured holds a literal and then the longest copy.
+      if (in.held() < 15) continue;
+      sym = lit.decode(in);
+      if (sym < 256) {
+        if (sym < 0 || !out.literal(unsigned(sym))) return false;
+        continue;
+      }
+      in.refill();  // a copy's extra bits and distance take at most 33
     }
     if (sym == 256) return !in.overran();
     const unsigned l = unsigned(sym - 257);
