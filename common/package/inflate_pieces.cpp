@@ -50,7 +50,7 @@ class Bits {
     drop(unsigned(bit & 7));
   }
   // At least 56 bits at hand afterwards.
-  void refill() {
+  [[gnu::always_inline]] void refill() {
     if (next_ + 8 <= size_) {
       uint64_t w;
       std::memcpy(&w, p_ + next_, 8);
@@ -297,7 +297,10 @@ struct WideSink {
     if (distance <= total()) {
       // A cut-back buffer holds 32 KiB at least: the source is in it.
       const uint16_t* src = d - distance;
-      if (distance >= 4) {
+      if (distance >= 8) {
+        // Sixteen bytes a step where the source stays behind them.
+        for (unsigned i = 0; i < len; i += 8) std::memcpy(d + i, src + i, 16);
+      } else if (distance >= 4) {
         for (unsigned i = 0; i < len; i += 4) std::memcpy(d + i, src + i, 8);
       } else {
         for (unsigned i = 0; i < len; ++i) d[i] = src[i];
@@ -343,6 +346,9 @@ struct TargetSink {
         const std::size_t to = size + i;
         d[i] = to >= distance ? base[to - distance] : window[kWindow - (distance - to)];
       }
+    } else if (distance >= 16 && limit - size >= std::size_t(len) + 16) {
+      const char* src = d - distance;
+      for (unsigned i = 0; i < len; i += 16) std::memcpy(d + i, src + i, 16);
     } else if (distance >= 8 && limit - size >= std::size_t(len) + 8) {
       const char* src = d - distance;
       for (unsigned i = 0; i < len; i += 8) std::memcpy(d + i, src + i, 8);
