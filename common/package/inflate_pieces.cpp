@@ -13,7 +13,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <span>
 #include <vector>
 
 namespace tavix {
@@ -47,7 +50,7 @@ class Bits {
     drop(unsigned(bit & 7));
   }
   // At least 56 bits at hand afterwards.
-  void refill() {
+  [[gnu::always_inline]] void refill() {
     if (next_ + 8 <= size_) {
       uint64_t w;
       std::memcpy(&w, p_ + next_, 8);
@@ -64,6 +67,8 @@ class Bits {
     }
   }
   uint64_t peek() const { return buf_; }
+  // The bits at hand without a refill.
+  unsigned held() const { return have_; }
   uint32_t take(unsigned n) {
     const uint32_t v = uint32_t(buf_ & ((uint64_t(1) << n) - 1));
     drop(n);
@@ -242,12 +247,31 @@ struct Shared {
 // Slack kept past the end for the longest copy and the words it writes.
 constexpr std::size_t kSlack = 258 + 16;
 
+// A buffer of the calling thread's own, reused by its later calls: every
+// piece a thread reads asks for one, and fresh pages cost more to fault in
+// than the pass that fills them. It grows with room to spare, as the
+// pieces differ in size.
+template <class T>
+std::span<T> thread_buffer(std::size_t size) {
+  thread_local std::unique_ptr<T[]> buffer;
+  thread_local std::size_t capacity = 0;
+  if (capacity < size) {
+    buffer.reset();
+    capacity = 0;
+    const std::size_t grown = size + size / 4;
+    // Nothing is read before it is written.
+    buffer = std::make_unique_for_overwrite<T[]>(grown);
+    capacity = grown;
+  }
+  return {buffer.get(), size};
+}
+
 // The first pass's output: values that are bytes or marks, of which only
 // what a copy can still reach is kept (the buffer is cut back to its last
 // 32 KiB as it fills), so it stays in the processor's cache.
 struct WideSink {
   static constexpr std::size_t kKeep = std::size_t(1) << 18;
-  std::vector<uint16_t> out = std::vector<uint16_t>(kKeep);
+  std::span<uint16_t> out = thread_buffer<uint16_t>(kKeep);
   std::size_t size = 0;   // in `out`
   uint64_t dropped = 0;   // values before out's first
 
@@ -273,7 +297,10 @@ struct WideSink {
     if (distance <= total()) {
       // A cut-back buffer holds 32 KiB at least: the source is in it.
       const uint16_t* src = d - distance;
-      if (distance >= 4) {
+      if (distance >= 8) {
+        // Sixteen bytes a step where the source stays behind them.
+        for (unsigned i = 0; i < len; i += 8) std::memcpy(d + i, src + i, 16);
+      } else if (distance >= 4) {
         for (unsigned i = 0; i < len; i += 4) std::memcpy(d + i, src + i, 8);
       } else {
         for (unsigned i = 0; i < len; ++i) d[i] = src[i];
@@ -319,6 +346,9 @@ struct TargetSink {
         const std::size_t to = size + i;
         d[i] = to >= distance ? base[to - distance] : window[kWindow - (distance - to)];
       }
+    } else if (distance >= 16 && limit - size >= std::size_t(len) + 16) {
+      const char* src = d - distance;
+      for (unsigned i = 0; i < len; i += 16) std::memcpy(d + i, src + i, 16);
     } else if (distance >= 8 && limit - size >= std::size_t(len) + 8) {
       const char* src = d - distance;
       for (unsigned i = 0; i < len; i += 8) std::memcpy(d + i, src + i, 8);
@@ -345,10 +375,19 @@ bool inflate_codes(Bits& in, const Huffman& lit, const Huffman& dist, Sink& out)
     if (!out.ensure()) return false;
     in.refill();
     if (in.pos() > end) return false;
-    const int sym = lit.decode(in);
+    int sym = lit.decode(in);
     if (sym < 256) {
       if (sym < 0 || !out.literal(unsigned(sym))) return false;
-      continue;
+      // A second code from the same bits when they hold one (a code takes
+      // at most 15): a refill and its checks cost as much as the decoding.
+      // The room ensured holds a literal and then the longest copy.
+      if (in.held() < 15) continue;
+      sym = lit.decode(in);
+      if (sym < 256) {
+        if (sym < 0 || !out.literal(unsigned(sym))) return false;
+        continue;
+      }
+      in.refill();  // a copy's extra bits and distance take at most 33
     }
     if (sym == 256) return !in.overran();
     const unsigned l = unsigned(sym - 257);
@@ -538,18 +577,33 @@ bool write_piece(std::string_view data, const Piece& piece, char* base, const ch
   return in.pos() == piece.end && out.size == piece.size;
 }
 
+// Writes `piece`, bytes [begin, begin + piece.size()) of the part at
+// `part`, but for the ranges of `unneeded` (ascending, part offsets; one
+// that is not, or that leaves the piece, is written after all).
+void write_needed(char* part, std::string_view piece, std::size_t begin, const PartRanges& unneeded) {
+  std::size_t at = 0;  // in the piece: what is written or left so far
+  for (const auto& [first, second] : unneeded) {
+    if (first < begin + at || second <= first || second > begin + piece.size()) continue;
+    std::memcpy(part + begin + at, piece.data() + at, first - begin - at);
+    at = second - begin;
+  }
+  std::memcpy(part + begin + at, piece.data() + at, piece.size() - at);
+}
+
 // The whole stream inflated into `buffer` of `room` bytes; the bytes it
 // gives, or none.
 std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer, std::size_t room, unsigned threads,
                                         std::size_t piece_bytes, std::size_t count, uint32_t& crc,
-                                        const std::function<void(const char*, std::size_t, std::size_t)>* written) {
+                                        const PieceReader* read) {
   // The part's pages are faulted in, a huge page at a time, between the
   // pieces of the first pass, which works in the processor's cache: the
   // second pass then writes to pages already there. A header that declares
-  // far more than deflate's usual ratios commits no more than those.
+  // far more than deflate's usual ratios commits no more than those. For a
+  // reader the pages are left to the writes: it may leave most of the
+  // part unwritten, and those pages then cost nothing (see below).
   constexpr std::size_t kSlice = std::size_t(2) << 20;
-  const std::size_t populated = std::min(room, deflated.size() * 16);
-  advise_huge_block(buffer, room);
+  const std::size_t populated = read ? 0 : std::min(room, deflated.size() * 16);
+  if (!read) advise_huge_block(buffer, room);
   const std::size_t slices = (populated + kSlice - 1) / kSlice;
 
   // First pass: where each piece's blocks begin and end, and what they give.
@@ -629,24 +683,53 @@ std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer,
       w[j] = (tail[i] & kMark) ? windows[k - 1][tail[i] & (kMark - 1)] : char(tail[i]);
   }
   // Second pass: every piece inflated again, now that its window is known,
-  // straight to its place in the part.
+  // straight to its place in the part, or for a reader into a buffer of
+  // the thread's own (in the processor's cache as the reader reads it),
+  // and from there what the reader leaves.
   // Each piece's CRC is taken while its bytes are at hand, and the CRCs
   // joined in order.
   std::atomic<bool> wrote{true};
+  std::once_flag paging;
   std::vector<uint32_t> crcs(joined, 0);
   for_each_on_cores(
       joined,
       [&](std::size_t k) {
         if (!wrote.load(std::memory_order_relaxed)) return;
+        const std::size_t size = offsets[k + 1] - offsets[k];
         char* base = buffer + offsets[k];
+        if (read) {
+          try {
+            base = thread_buffer<char>(size).data();
+          } catch (const std::bad_alloc&) {
+            wrote.store(false, std::memory_order_relaxed);
+            return;
+          }
+        }
         if (!write_piece(deflated, *chain[k], base, windows[k].data(), std::min(kWindow, offsets[k]))) {
           wrote.store(false, std::memory_order_relaxed);
           return;
         }
-        crcs[k] = libdeflate_crc32(0, base, offsets[k + 1] - offsets[k]);
-        if (written) (*written)(buffer, offsets[k], offsets[k + 1]);
+        crcs[k] = libdeflate_crc32(0, base, size);
+        if (read) {
+          PartRanges unneeded;
+          try {
+            (*read)(std::string_view(base, size), offsets[k], unneeded);
+          } catch (...) {
+            unneeded.clear();  // the piece is written whole
+          }
+          // The first piece read says what the reader leaves: when it
+          // leaves little, the part is written nearly whole and its pages
+          // are taken a huge page at a time, as without a reader. No page
+          // is written before that is settled.
+          std::call_once(paging, [&] {
+            std::size_t left = 0;
+            for (const auto& [first, second] : unneeded) left += second > first ? second - first : 0;
+            if (left < size / 2) advise_huge_block(buffer, room);
+          });
+          write_needed(buffer, std::string_view(base, size), offsets[k], unneeded);
+        }
       },
-      written ? std::max(threads, usable_cores()) : threads);
+      read ? std::max(threads, usable_cores()) : threads);
   if (!wrote.load()) return std::nullopt;
   crc = crcs[0];
   for (std::size_t k = 1; k < joined; ++k)
@@ -686,7 +769,7 @@ std::optional<InflatedPieces> inflate_in_pieces(std::string_view deflated, std::
   std::optional<std::size_t> got;
   out.bytes.resize_and_overwrite(room, [&](char* buffer, std::size_t n) -> std::size_t {
     try {
-      got = inflate_into(deflated, buffer, n, threads, piece_bytes, count, out.crc, options.written);
+      got = inflate_into(deflated, buffer, n, threads, piece_bytes, count, out.crc, options.read);
     } catch (const std::bad_alloc&) {
       got.reset();
     }

@@ -176,7 +176,7 @@ Inflated inflate_entry(libdeflate_decompressor* inflater, const ZipInflateOption
   if (options.threads != 1 && data.size() >= options.pieces_from && room / 2 >= data.size()) {
     if (watch) ++watch->attempt;
     if (auto whole = inflate_in_pieces(data, std::size_t(room),
-                                       {options.piece_bytes, options.threads, watch ? &watch->written : nullptr});
+                                       {options.piece_bytes, options.threads, watch ? &watch->read : nullptr});
         whole && whole->crc == expected_crc) {
       out = std::move(whole->bytes);
       if (crc) *crc = whole->crc;

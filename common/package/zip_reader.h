@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavix {
@@ -52,17 +53,24 @@ struct ZipInflateOptions {
   std::size_t pieces_from = std::size_t(2) << 20;
 };
 
+// Ranges [first, second) of a part's bytes, ascending.
+using PartRanges = std::vector<std::pair<std::size_t, std::size_t>>;
+
 // A reader that works on a large part while the rest of it is still being
-// inflated. When the part is inflated in pieces, `written(base, begin, end)`
-// is called as soon as bytes [begin, end) of the buffer at `base` are
-// written: on the thread that wrote them, in no order, several at once,
-// with the bytes before `begin` perhaps not written yet. Those bytes are
-// the part only when the read ends with `taken` set, and only those of the
-// calls made while `attempt` had its final value (a part whose pieces were
-// refused is inflated again, perhaps into the same place). Without `taken`
-// the part came in one go and nothing was called that counts.
+// inflated. When the part is inflated in pieces, `read(piece, begin,
+// unneeded)` is called as soon as a piece is inflated, with bytes [begin,
+// begin + piece.size()) of the part (in a buffer that is reused once the
+// call returns): on the thread that inflated them, in no order, several at
+// once. The reader may add to `unneeded` ranges of the piece (part
+// offsets, ascending) that it has read for itself: those bytes of the
+// part are then left unwritten, and whoever takes the part must never read
+// them. The pieces are the part only when the read ends with `taken` set,
+// and only those of the calls made while `attempt` had its final value (a
+// part whose pieces were refused is inflated again, whole). Without
+// `taken` the part came in one go, whole, and nothing was called that
+// counts.
 struct PieceWatch {
-  std::function<void(const char* base, std::size_t begin, std::size_t end)> written;
+  std::function<void(std::string_view piece, std::size_t begin, PartRanges& unneeded)> read;
   unsigned attempt = 0;
   bool taken = false;
 };

@@ -40,27 +40,36 @@ namespace {
 
 // The pieces of a part read as they are inflated (PieceWatch): the rows of
 // each piece from its first row tag on, up to its end, on the thread that
-// wrote it. A row that runs into the next piece is left to the parse.
+// inflated it. A row that runs into the next piece is left to the parse.
+//
+// With `unwritten`, the runs read are not written to the part but for the
+// start tag of each run's first row, where the parse meets the run: the
+// parse must then take every such run (RowsAhead::Run::unwritten), or read
+// the part again, whole. A fresh page of a large part costs more to fault
+// in than the inflating that fills it, and the parse reads nearly nothing
+// of a part whose rows it takes.
 class RowsWhileInflating {
  public:
-  RowsWhileInflating(const XlsxReadContext& context, const SharedStringsWait& strings)
-      : context_(context), strings_(strings) {
-    watch_.written = [this](const char* base, std::size_t begin, std::size_t end) { written(base, begin, end); };
+  RowsWhileInflating(const XlsxReadContext& context, const SharedStringsWait& strings, bool unwritten)
+      : context_(context), strings_(strings), unwritten_(unwritten) {
+    watch_.read = [this](std::string_view piece, std::size_t begin, PartRanges& unneeded) {
+      read(piece, begin, unneeded);
+    };
   }
   PieceWatch* watch() { return &watch_; }
 
-  // The pieces read from `bytes`, ascending: none unless the read took the
-  // bytes the pieces were read from.
-  RowsReadAhead take(const std::string& bytes) {
+  // The pieces read, ascending: none unless the read took the pieces.
+  RowsReadAhead take() {
     RowsReadAhead out;
     if (!watch_.taken) return out;
     std::vector<Piece*> kept;
     for (Piece& p : pieces_)
-      if (p.attempt == watch_.attempt && p.base == bytes.data() && !p.rows.runs.empty()) kept.push_back(&p);
+      if (p.attempt == watch_.attempt) kept.push_back(&p);
     std::sort(kept.begin(), kept.end(), [](const Piece* a, const Piece* b) { return a->cut < b->cut; });
     for (Piece* p : kept) {
       out.cuts.push_back(p->cut);
       out.pieces.push_back(std::move(p->rows));
+      out.unwritten.insert(out.unwritten.end(), p->unwritten.begin(), p->unwritten.end());
     }
     pieces_.clear();
     return out;
@@ -69,22 +78,58 @@ class RowsWhileInflating {
  private:
   struct Piece {
     unsigned attempt = 0;
-    const char* base = nullptr;
     std::size_t cut = 0;
     RowsAhead rows;
+    PartRanges unwritten;
   };
 
-  void written(const char* base, std::size_t begin, std::size_t end) noexcept {
+  void read(std::string_view piece, std::size_t begin, PartRanges& unneeded) noexcept {
     try {
       const unsigned attempt = watch_.attempt;
       const std::vector<Value>* strings = strings_();
       if (!strings) return;
-      const std::string_view doc(base, end);
-      const auto cut = next_row_tag(doc, begin);
+      const auto cut = next_row_tag(piece, 0);
       if (!cut) return;
-      Piece piece{attempt, base, *cut, read_rows_ahead(context_, *strings, doc, *cut, end)};
-      const std::lock_guard lock(mutex_);
-      pieces_.push_back(std::move(piece));
+      Piece read{attempt, begin + *cut, read_rows_ahead(context_, *strings, piece, *cut, piece.size())};
+      if (read.rows.runs.empty()) return;
+      // Past each run's first tag, up to its end: a run begins at a tag and
+      // ends with one, so its bytes hold whole characters, checked here as
+      // the parse checks the part's (well-formed UTF-8 is parsed where it
+      // lies; other text is decoded first, from the whole part).
+      PartRanges left;
+      if (unwritten_) {
+        for (const RowsAhead::Run& run : read.rows.runs) {
+          XmlPullCursor cursor(piece, run.start);
+          const auto token = cursor.next();
+          if (token != XmlPullCursor::Token::Start && token != XmlPullCursor::Token::Empty) continue;
+          if (cursor.pos() < run.end) left.emplace_back(cursor.pos(), run.end);
+        }
+        for (const auto& [first, second] : left) {
+          if (!well_formed_utf8(piece.substr(first, second - first))) {
+            left.clear();
+            break;
+          }
+        }
+      }
+      std::size_t next = 0;
+      for (RowsAhead::Run& run : read.rows.runs) {
+        run.start += begin;
+        run.end += begin;
+        run.unwritten = next < left.size() && left[next].second + begin == run.end;
+        if (run.unwritten) ++next;
+      }
+      for (auto& [first, second] : left) {
+        first += begin;
+        second += begin;
+      }
+      read.unwritten = left;
+      {
+        const std::lock_guard lock(mutex_);
+        pieces_.push_back(std::move(read));
+      }
+      // Only once the runs are kept: bytes left unwritten belong to a run
+      // that says so.
+      unneeded.insert(unneeded.end(), left.begin(), left.end());
     } catch (...) {
       // The parse reads these rows itself, and meets the trouble there.
     }
@@ -92,6 +137,7 @@ class RowsWhileInflating {
 
   const XlsxReadContext& context_;
   const SharedStringsWait& strings_;
+  const bool unwritten_;
   PieceWatch watch_;
   std::mutex mutex_;
   std::vector<Piece> pieces_;
@@ -103,21 +149,23 @@ std::expected<WorksheetPart, SpreadsheetFileError> read_worksheet_part(XlsxReadC
                                                                        std::string_view part_name,
                                                                        SheetObjectScan* objects,
                                                                        const SharedStringsWait* strings) {
+  // The relationships come first, as they say whether the part is wanted
+  // whole; their trouble is told after the part's, as before.
+  auto relationships = read_relationships_part(context.package, part_name);
+  // Kept objects are looked for in the bytes read here, before the parse
+  // takes them: the part is read (and counted) once, and whole.
+  const bool scan = objects && relationships && sheet_needs_object_scan(*relationships);
   std::optional<RowsWhileInflating> rows;
-  if (strings) rows.emplace(context, *strings);
+  if (strings) rows.emplace(context, *strings, !scan);
   auto bytes = context.package.read_part(part_name, kMaxPartBytes, rows ? rows->watch() : nullptr);
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes)
     return std::unexpected(SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidSpreadsheet,
                                                 "missing part " + std::string(part_name)});
-  auto relationships = read_relationships_part(context.package, part_name);
   if (!relationships) return std::unexpected(relationships.error());
-
-  // Kept objects are looked for in the bytes read here, before the parse
-  // takes them: the part is read (and counted) once.
-  if (objects && sheet_needs_object_scan(*relationships)) *objects = scan_sheet_objects(**bytes);
+  if (scan) *objects = scan_sheet_objects(**bytes);
   RowsReadAhead ahead;
-  if (rows) ahead = rows->take(**bytes);
+  if (rows) ahead = rows->take();
   return WorksheetPart{std::move(**bytes), std::move(*relationships), std::move(ahead)};
 }
 
@@ -188,7 +236,11 @@ WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string by
       RowsAhead& settled = pool.pieces[piece];
       if (run < settled.runs.size() && settled.runs[run].start == start) {
         const std::size_t end = settled.runs[run].end;
-        if (take_rows_ahead(context, s, state, settled, run++)) return end;
+        if (take_rows_ahead(context, s, state, settled, run)) {
+          settled.runs[run++].unwritten = false;
+          return end;
+        }
+        ++run;
       }
     }
     return read_sheet_row_text(context, s, state, doc, start);
@@ -204,13 +256,21 @@ WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string by
         }
         return {};
       },
-      &fast_rows, &ended_open_at);
+      &fast_rows, &ended_open_at, pool.unwritten);
   // A part that breaks off parses (the open elements are closed at the end)
   // but has lost the rows after the break, and the cell it broke in: the
   // user is told, as for the shared strings.
   if (root && ended_open_at)
     root = std::unexpected(SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidXml,
                                                 "the part ends inside an element at byte " + std::to_string(*ended_open_at)});
+  // A run whose bytes the text lacks and that the parse did not take: what
+  // the parse read there was not the part.
+  for (const RowsAhead& settled : pool.pieces) {
+    if (std::any_of(settled.runs.begin(), settled.runs.end(), [](const RowsAhead::Run& r) { return r.unwritten; })) {
+      out.unwritten = true;
+      return out;
+    }
+  }
   place_array_results(s, state);
   out.notices = std::move(state.notices);
   out.dynamic_formulas = std::move(state.dynamic_formulas);

@@ -26,6 +26,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace tavix {
 namespace {
@@ -53,25 +54,49 @@ void read_calc_settings(const SheetXmlElement& calc, CalcSettings& settings) {
 // past it and its text as the tree and string_item_text would give it;
 // none for any other form, which the tree reads. A table of many short
 // strings cost far more built as elements than the worksheet's rows.
+// What a byte of an item's text asks of read_plain_string_item: kItemEnd
+// ends the text, kItemEscape needs the text unescaped, kItemUnderscore may
+// begin an _xHHHH_ escape. One table lookup a byte: a table holds hundreds
+// of thousands of short items.
+enum : uint8_t { kItemEnd = 1, kItemEscape = 2, kItemUnderscore = 4 };
+constexpr std::array<uint8_t, 256> kItemBytes = [] {
+  std::array<uint8_t, 256> t{};
+  t[uint8_t('<')] = kItemEnd;
+  t[uint8_t('&')] = kItemEscape;
+  t[uint8_t('\r')] = kItemEscape;
+  t[uint8_t('_')] = kItemUnderscore;
+  return t;
+}();
+
 std::optional<std::size_t> read_plain_string_item(std::string_view doc, std::size_t pos, std::string& scratch,
                                                   Value& out) {
   static constexpr std::string_view kOpen = "<si><t>", kOpenPreserved = "<si><t xml:space=\"preserve\">",
                                     kClose = "</t></si>";
-  const std::string_view rest = doc.substr(pos);
+  const auto holds_at = [&](std::size_t at, std::string_view s) {
+    return at <= doc.size() && doc.size() - at >= s.size() && std::memcmp(doc.data() + at, s.data(), s.size()) == 0;
+  };
   std::size_t start = 0;
-  if (rest.starts_with(kOpen)) start = pos + kOpen.size();
-  else if (rest.starts_with(kOpenPreserved)) start = pos + kOpenPreserved.size();
+  if (holds_at(pos, kOpen)) start = pos + kOpen.size();
+  else if (holds_at(pos, kOpenPreserved)) start = pos + kOpenPreserved.size();
   else return std::nullopt;
-  const std::size_t lt = doc.find('<', start);
-  if (lt == std::string_view::npos || !doc.substr(lt).starts_with(kClose)) return std::nullopt;
-  std::string_view text = doc.substr(start, lt - start);
-  if (std::any_of(text.begin(), text.end(), [](char c) { return c == '&' || c == '\r'; })) {
+  uint8_t seen = 0;
+  std::size_t lt = start;
+  for (; lt < doc.size(); ++lt) {
+    const uint8_t kind = kItemBytes[static_cast<unsigned char>(doc[lt])];
+    if (kind & kItemEnd) break;
+    seen |= kind;
+  }
+  if (!holds_at(lt, kClose)) return std::nullopt;
+  std::string_view text(doc.data() + start, lt - start);
+  if (seen & kItemEscape) {
     scratch.clear();
     append_xml_text(scratch, text);
     text = scratch;
+    seen = kItemUnderscore;  // the unescaped text may hold one
   }
-  out = text.find("_x") == std::string_view::npos ? Value::text_from_str(text)
-                                                   : Value::text_from_str(decode_underscore_escapes(text));
+  out = (seen & kItemUnderscore) && text.find("_x") != std::string_view::npos
+            ? Value::text_from_str(decode_underscore_escapes(text))
+            : Value::text_from_str(text);
   return lt + kClose.size();
 }
 
@@ -533,6 +558,23 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   };
   const unsigned workers = unsigned(std::min<size_t>(threads, to_parse.size()));
   for_each_on_cores(to_parse.size(), [&](size_t i) { parse(*to_parse[i]); }, std::max(workers, 1u));
+  // A part whose text lacks rows the parse could not take is read again,
+  // whole, here: the package serves one thread at a time.
+  for (SheetEntry* entry : to_parse) {
+    if (entry->failure || !entry->rows.unwritten) continue;
+    entry->rows = WorksheetRows{};
+    entry->part.ahead = RowsReadAhead{};
+    auto bytes = context.package.read_part(entry->rel->target, kMaxPartBytes);
+    if (bytes && *bytes) {
+      entry->part.bytes = std::move(**bytes);
+      parse(*entry);
+    } else if (!bytes) {
+      if (bytes.error().kind == Kind::TooLarge) return std::unexpected(bytes.error());
+      entry->error = std::move(bytes.error());
+    } else {
+      entry->error = SpreadsheetFileError{Kind::InvalidSpreadsheet, "missing part " + entry->rel->target};
+    }
+  }
 
   std::vector<std::optional<size_t>> sheet_map;
   std::vector<bool> worksheet_flags;

@@ -434,14 +434,22 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_sheet_xml_tree(std::s
 
 namespace {
 
-// Only a document that needs no decoding is parsed where it lies.
-bool needs_decoding(std::string_view bytes) {
+// Only a document that needs no decoding is parsed where it lies. The
+// bytes of `checked` are not read.
+bool needs_decoding(std::string_view bytes, ByteRanges checked = {}) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
   const bool marked = (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) ||
                       (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) ||
                       (bytes.size() >= 4 && ((byte(0) != 0 && byte(1) == 0 && byte(3) == 0) ||
                                              (byte(0) == 0 && byte(1) != 0 && byte(2) == 0)));
-  return marked || !well_formed_utf8(bytes);
+  if (marked) return true;
+  std::size_t at = 0;
+  for (const auto& [first, second] : checked) {
+    if (first < at || second < first || second > bytes.size()) return true;  // not as promised: decoded
+    if (!well_formed_utf8(bytes.substr(at, first - at))) return true;
+    at = second;
+  }
+  return !well_formed_utf8(bytes.substr(at));
 }
 
 std::expected<SheetXmlElement, SpreadsheetFileError> build_tree(std::string_view doc,
@@ -476,8 +484,9 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_kept_sheet_xml_tree(s
                                                                          std::span<const std::string_view> streamed,
                                                                          const SheetXmlHandler& handler,
                                                                          const SheetXmlRawReader* raw,
-                                                                         std::optional<std::size_t>* ended_open_at) {
-  if (needs_decoding(bytes)) return build_tree(decode_input(bytes), streamed, handler, raw, ended_open_at);
+                                                                         std::optional<std::size_t>* ended_open_at,
+                                                                         ByteRanges unread) {
+  if (needs_decoding(bytes, unread)) return build_tree(decode_input(bytes), streamed, handler, raw, ended_open_at);
   return build_tree(bytes, streamed, handler, raw, ended_open_at);
 }
 

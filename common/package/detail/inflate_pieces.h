@@ -17,7 +17,9 @@
 //  2. In order, each piece's window (the 32 KiB before it) is the last
 //     32 KiB of the piece before, its marks filled from that piece's window.
 //  3. Side by side again, each piece is inflated once more from its first
-//     block, with its window, straight to its place in the part.
+//     block, with its window, straight to its place in the part (or, for
+//     a caller that reads the pieces, first into a buffer of the thread's
+//     own, from which it reads them and which then writes what it leaves).
 //
 // The pieces are joined only when each one ended exactly where the next
 // was found to begin (a piece that stopped short, at a block the search
@@ -30,6 +32,8 @@
 // CRC either way (here it comes with the bytes).
 #pragma once
 
+#include "common/package/zip_reader.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -39,6 +43,10 @@
 
 namespace tavix {
 
+// A reader of each piece as it comes out of the second pass, before it is
+// written to the part (PieceWatch::read, zip_reader.h).
+using PieceReader = decltype(PieceWatch::read);
+
 struct InflatePiecesOptions {
   // Compressed bytes a piece (0: about three pieces a thread, at least
   // 128 KiB each).
@@ -47,10 +55,11 @@ struct InflatePiecesOptions {
   // load leaves idle, when there are enough of them to win; none, or one,
   // and the stream is not inflated here).
   unsigned threads = 0;
-  // Called with each piece once its bytes are written (PieceWatch in
-  // zip_reader.h); the second pass then runs on every usable core, as the
-  // caller's work on the pieces rides along with it.
-  const std::function<void(const char* base, std::size_t begin, std::size_t end)>* written = nullptr;
+  // Called with each piece (see PieceReader); the second pass then runs on
+  // every usable core, as the caller's work on the pieces rides along with
+  // it, and the part's pages are left to the writes, as only what the
+  // reader leaves is written.
+  const PieceReader* read = nullptr;
 };
 
 struct InflatedPieces {

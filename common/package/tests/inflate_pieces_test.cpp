@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -140,6 +142,47 @@ TEST(InflatePieces, TooLittleRoomOrTooFewPiecesGiveNothing) {
   const auto trailed = inflate_in_pieces(deflated + std::string(20000, 'x'), text.size() + 1, {4096, 4});
   ASSERT_TRUE(trailed.has_value());
   EXPECT_TRUE(trailed->bytes == text);
+}
+
+// A reader sees every piece once, each holding the part's bytes where it
+// says, while the part is still being inflated; the part then holds every
+// byte but those the reader said it needed not, and its CRC is the whole
+// part's.
+TEST(InflatePieces, AReaderSeesEachPieceAndLeavesWhatItSaysUnwritten) {
+  const std::string text = sheet_text(4000, 6);
+  const std::string deflated = deflate_raw(text, {{6, Z_DEFAULT_STRATEGY}}, 1 << 20);
+  std::mutex mutex;
+  std::vector<std::pair<std::size_t, std::size_t>> seen;
+  bool same = true;
+  PartRanges left;
+  const PieceReader read = [&](std::string_view piece, std::size_t begin, PartRanges& unneeded) {
+    const std::lock_guard lock(mutex);
+    seen.emplace_back(begin, begin + piece.size());
+    same = same && piece == std::string_view(text).substr(begin, piece.size());
+    // The middle third of each piece, and a range that is not ascending,
+    // which is written after all.
+    const std::size_t third = piece.size() / 3;
+    unneeded.emplace_back(begin + third, begin + 2 * third);
+    unneeded.emplace_back(begin, begin + 1);
+    left.emplace_back(begin + third, begin + 2 * third);
+  };
+  const auto got = inflate_in_pieces(deflated, text.size() + 1, {4096, 4, &read});
+  ASSERT_TRUE(got.has_value());
+  EXPECT_TRUE(same);
+  EXPECT_EQ(got->bytes.size(), text.size());
+  EXPECT_EQ(got->crc, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()))));
+  std::sort(seen.begin(), seen.end());
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front().first, 0u);
+  EXPECT_EQ(seen.back().second, text.size());
+  for (std::size_t k = 1; k < seen.size(); ++k) EXPECT_EQ(seen[k].first, seen[k - 1].second);
+  std::sort(left.begin(), left.end());
+  std::size_t at = 0;
+  for (const auto& [first, second] : left) {
+    EXPECT_TRUE(std::string_view(got->bytes).substr(at, first - at) == std::string_view(text).substr(at, first - at));
+    at = second;
+  }
+  EXPECT_TRUE(std::string_view(got->bytes).substr(at) == std::string_view(text).substr(at));
 }
 
 // Damage anywhere in the stream, a later piece's above all, never gives

@@ -190,6 +190,9 @@ struct RowsAhead {
     uint64_t dropped = 0;
     uint64_t rows_read = 0;
     std::optional<uint64_t> next_row;  // none: no row was placed
+    // The text holds the run's first start tag, where the parse meets it,
+    // but not the rest of it: the parse must take the run.
+    bool unwritten = false;
   };
   std::vector<Run> runs;        // ascending, none empty
   std::vector<Record> records;  // rows whose record sets something

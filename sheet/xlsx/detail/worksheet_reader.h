@@ -40,6 +40,10 @@ std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadCo
 struct RowsReadAhead {
   std::vector<std::size_t> cuts;
   std::vector<RowsAhead> pieces;
+  // What the runs' reading left out of the part's text, ascending
+  // (RowsAhead::Run::unwritten): checked to be UTF-8 as the parse checks
+  // the rest.
+  PartRanges unwritten;
 };
 struct WorksheetPart {
   std::string bytes;
@@ -51,7 +55,11 @@ struct WorksheetPart {
 // With `strings`, a large part's rows are read ahead while it inflates:
 // `strings` waits for the shared strings and gives them (null when they
 // failed, and then nothing is read ahead). It is called from the threads
-// that inflate, and must stay valid until the read returns.
+// that inflate, and must stay valid until the read returns. The bytes of
+// the runs read ahead are then left out of the part's text (but for the
+// tag where each begins) unless the object scan needs the whole text: only
+// the parse of the rows reads it, and says when it needed them
+// (WorksheetRows::unwritten).
 using SharedStringsWait = std::function<const std::vector<Value>*()>;
 std::expected<WorksheetPart, SpreadsheetFileError> read_worksheet_part(XlsxReadContext& context,
                                                                        std::string_view part_name,
@@ -69,6 +77,10 @@ struct WorksheetRows {
   std::vector<CellRef> dynamic_formulas;
   // Whether any cell was given a formula.
   bool formulas = false;
+  // The part was read in pieces and its text lacks the rows of some piece
+  // that the parse could not take (PieceWatch): nothing else here holds,
+  // and the part has to be read again, whole.
+  bool unwritten = false;
 };
 // With `workers` above 1 and a part of at least two pieces, `workers - 1`
 // threads read the rows ahead in pieces of about `piece_bytes` (0: 1 MiB)

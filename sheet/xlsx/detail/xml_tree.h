@@ -94,10 +94,16 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_owned_sheet_xml_tree(
 // The same over bytes the caller keeps for as long as the parse and
 // anything else reading them: a UTF-8 document without a byte-order mark
 // is parsed where it lies, and `raw` is given views into these bytes.
+// `unread` (ranges [first, second), ascending, none within the first four
+// bytes, each beginning and ending between two characters) holds bytes the
+// caller has checked to be UTF-8 itself and that the parse must not read:
+// `raw` takes every one of them from where it begins, or the caller does
+// not use the result.
+using ByteRanges = std::span<const std::pair<std::size_t, std::size_t>>;
 std::expected<SheetXmlElement, SpreadsheetFileError> parse_kept_sheet_xml_tree(
     std::string_view bytes, std::span<const std::string_view> streamed = {},
     const SheetXmlHandler& handler = discard_element, const SheetXmlRawReader* raw = nullptr,
-    std::optional<std::size_t>* ended_open_at = nullptr);
+    std::optional<std::size_t>* ended_open_at = nullptr, ByteRanges unread = {});
 
 // A pull reader over the text of one small element for the hot streamed
 // elements (worksheet rows): tags and text in order, as views into the

@@ -1148,13 +1148,26 @@ TEST_F(XlsxRead_, TellsWhetherAnyCellGotAFormula) {
   }
 }
 
-// The rows of a part inflated in pieces are read as each piece is written,
+// The rows of a part inflated in pieces are read as each piece comes out,
 // a row that runs into the next piece left to the parse, which takes the
-// pieces' runs: the sheet is the one read without them.
+// pieces' runs: the sheet is the one read from the whole part, though the
+// part's text then lacks nearly every row. Where the parse cannot take a
+// run whose rows the text lacks (here, rows under an array formula's area
+// read before them, and a run read from a comment), it says so, and the
+// caller reads the part again.
 TEST_F(XlsxRead_, RowsReadWhileThePartInflatesReadAsWithout) {
+  std::string plain;
+  for (int r = 1; r <= 4000; ++r) {
+    const std::string n = std::to_string(r);
+    plain += "<row r=\"" + n + "\"" + (r % 97 == 0 ? " ht=\"30\" customHeight=\"1\"" : "") + "><c r=\"A" + n +
+             "\"><v>" + n + ".5</v></c><c r=\"B" + n + "\" t=\"s\"><v>" + std::to_string(r % 3) + "</v></c><c r=\"C" + n +
+             "\" s=\"1\"><v>" + std::to_string(40000 + r) + "</v></c>";
+    if (r % 50 == 0) plain += "<c r=\"D" + n + "\"><f>A" + n + "*2</f><v>0</v></c>";
+    plain += r % 173 == 0 ? "</row>\n  <!-- a comment -->\n" : "</row>";
+  }
   XlsxFixture f;
   f.shared_strings = {"zero", "one", "two"};
-  f.sheets = {{"Big", sheet_xml(awkward_rows(4000))}};
+  f.sheets = {{"Plain", sheet_xml(plain)}, {"Awkward", sheet_xml(awkward_rows(4000))}};
   const std::string file = f.build();
   const std::vector<Value> strings = {Value::text("zero"), Value::text("one"), Value::text("two")};
   const SharedStringsWait wait = [&strings] { return &strings; };
@@ -1166,22 +1179,34 @@ TEST_F(XlsxRead_, RowsReadWhileThePartInflatesReadAsWithout) {
     return written ? package_parts(*written) : decltype(package_parts(*written)){};
   };
   for (const std::size_t piece : {std::size_t(2048), std::size_t(9000)}) {
-    SCOPED_TRACE(piece);
-    auto package = ZipPackage::open(file);
-    ASSERT_TRUE(package);
-    package->set_inflate_options({4, piece, 1});
-    XlsxReadContext context(std::move(*package));
-    context.shared_string_values = strings;
-    auto part = read_worksheet_part(context, "xl/worksheets/sheet1.xml", nullptr, &wait);
-    ASSERT_TRUE(part);
-    EXPECT_GE(part->ahead.pieces.size(), 2u);
-    EXPECT_TRUE(std::is_sorted(part->ahead.cuts.begin(), part->ahead.cuts.end()));
-    std::string copy = part->bytes;
-    WorksheetRows with = read_worksheet_rows(context, std::move(part->bytes), "Big", {}, std::move(part->ahead));
-    WorksheetRows without = read_worksheet_rows(context, std::move(copy), "Big", {1});
-    EXPECT_EQ(with.notices, without.notices);
-    EXPECT_EQ(with.sheet->cells.len(), without.sheet->cells.len());
-    EXPECT_EQ(saved(with.sheet), saved(without.sheet));
+    for (const bool awkward : {false, true}) {
+      SCOPED_TRACE(std::to_string(piece) + (awkward ? " awkward" : " plain"));
+      const std::string name = awkward ? "xl/worksheets/sheet2.xml" : "xl/worksheets/sheet1.xml";
+      auto package = ZipPackage::open(file);
+      ASSERT_TRUE(package);
+      package->set_inflate_options({4, piece, 1});
+      XlsxReadContext context(std::move(*package));
+      context.shared_string_values = strings;
+      auto part = read_worksheet_part(context, name, nullptr, &wait);
+      ASSERT_TRUE(part);
+      EXPECT_GE(part->ahead.pieces.size(), 2u);
+      EXPECT_TRUE(std::is_sorted(part->ahead.cuts.begin(), part->ahead.cuts.end()));
+      const std::size_t size = part->bytes.size();
+      const auto left = std::size_t(std::count(part->bytes.begin(), part->bytes.end(), '\0'));
+      WorksheetRows with = read_worksheet_rows(context, std::move(part->bytes), "S", {}, std::move(part->ahead));
+      auto whole = context.package.read_part(name);
+      ASSERT_TRUE(whole && *whole);
+      EXPECT_EQ((*whole)->size(), size);
+      WorksheetRows without = read_worksheet_rows(context, std::move(**whole), "S", {1});
+      EXPECT_FALSE(without.unwritten);
+      EXPECT_EQ(with.unwritten, awkward);
+      if (!awkward) {
+        EXPECT_GT(left, size / 2);
+        EXPECT_EQ(with.notices, without.notices);
+        EXPECT_EQ(with.sheet->cells.len(), without.sheet->cells.len());
+        EXPECT_EQ(saved(with.sheet), saved(without.sheet));
+      }
+    }
   }
 }
 
