@@ -1,4 +1,5 @@
 #include "sheet/model/page_setup.h"
+#include "common/text/ascii.h"
 
 namespace tavix {
 
@@ -9,9 +10,7 @@ bool PrintSettings::has_header_footer() const noexcept {
 
 std::optional<std::pair<float, float>> paper_size_points(std::string_view name) noexcept {
   // Paper names are short; a longer text is no paper.
-  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!name.empty() && blank(name.front())) name.remove_prefix(1);
-  while (!name.empty() && blank(name.back())) name.remove_suffix(1);
+  name = ascii::trim(name);
   char buf[32];
   size_t n = 0;
   for (char c : name) {

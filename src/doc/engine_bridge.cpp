@@ -6,16 +6,16 @@
 #include <cmath>
 #include <utility>
 
+#include "common/text/ascii.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/queries.h"
 #include "sheet/engine/typed_door.h"
-#include "src/doc/detail/ascii_blanks.h"
 
 namespace tavix::doc {
 namespace {
 
-using detail::trim_ascii_blanks_end;
+using ascii::trim_end;
 
 // Activation and selection go through the engine's typed door, checked and
 // logged like the commands the user gave: changes of view with no undo step.
@@ -55,7 +55,7 @@ std::expected<void, std::string> CompositeDocument::set_cell(std::string_view sh
     return std::unexpected(std::move(r.error()));
   // Leading white space may be meaningful to the engine's parsing; trailing
   // white space is an artefact of typing.
-  auto r = set_cell_input(engine, *index, cell, trim_ascii_blanks_end(text));
+  auto r = set_cell_input(engine, *index, cell, trim_end(text));
   if (!r) return std::unexpected(std::move(r.error()));
   return {};
 }
@@ -65,7 +65,7 @@ std::expected<std::optional<CellEntryAlert>, std::string> CompositeDocument::ent
                                                                                         std::string_view text) {
   const std::optional<std::size_t> index = workbook().sheet_index(sheet);
   if (!index) return std::unexpected("Il foglio " + std::string(sheet) + " non esiste.");
-  return enter_cell_input(engine, *index, CellRef{row, col}, trim_ascii_blanks_end(text));
+  return enter_cell_input(engine, *index, CellRef{row, col}, trim_end(text));
 }
 
 void CompositeDocument::clear_engine_history() {
@@ -121,7 +121,7 @@ bool cell_shows_text(const CompositeDocument& doc, std::string_view sheet, uint3
   const Sheet* s = doc.find_sheet(sheet);
   if (s == nullptr || s->value_at(row, col).is_empty()) return false;
   const std::string shown = grid_cell_text(doc.workbook(), *s, row, col);
-  return !detail::trim_ascii_blanks(shown).empty();
+  return !ascii::trim(shown).empty();
 }
 
 }  // namespace tavix::doc

@@ -13,15 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/ascii.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/queries.h"
 #include "sheet/model/sheet_name.h"
-#include "src/doc/detail/ascii_blanks.h"
 
 namespace tavix::doc {
 namespace {
 
-constexpr std::string_view trim(std::string_view s) noexcept { return detail::trim_ascii_blanks(s); }
+using ascii::trim;
 
 // The first view of exactly that name on the given blocks, with its block.
 struct ViewAt {

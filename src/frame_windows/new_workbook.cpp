@@ -1,4 +1,5 @@
 #include "src/frame_actions/block_actions.h"
+#include "common/text/ascii.h"
 #include "src/frame_windows/new_workbook.h"
 
 #include <algorithm>
@@ -26,12 +27,6 @@ constexpr ImU32 kLightGrey = IM_COL32(200, 200, 200, 255);
 constexpr ImU32 kRed = IM_COL32(198, 40, 40, 255);
 constexpr ImU32 kWhite = IM_COL32(255, 255, 255, 255);
 constexpr ImU32 kDark = IM_COL32(31, 36, 43, 255);
-
-std::string_view trim_blanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 std::string fill(std::string_view pattern, std::string_view value) {
   std::string out;
@@ -143,7 +138,7 @@ std::string new_book_size_label(const std::optional<GridSize>& hover, uint32_t r
 
 std::expected<std::string, doc::DocError> check_new_sheet_name(const doc::CompositeDocument& doc,
                                                                std::string_view name) {
-  const std::string_view trimmed = trim_blanks(name);
+  const std::string_view trimmed = ascii::trim_blanks(name);
   if (trimmed.empty()) return std::unexpected(doc::DocError{"Il nome non può essere vuoto.", "The name cannot be empty."});
   if (auto ok = doc.check_sheet_name(trimmed, std::nullopt); !ok) return std::unexpected(ok.error());
   return std::string(trimmed);

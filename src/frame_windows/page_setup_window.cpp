@@ -9,6 +9,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "common/text/ascii.h"
 #include "src/frame_actions/block_actions.h"
 #include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
@@ -38,8 +39,7 @@ void label(std::string_view italian) {
 }  // namespace
 
 std::optional<double> parse_decimal_comma(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  text = ascii::trim_blanks(text);
   if (text.empty() || text.size() > 64) return std::nullopt;
   std::string s(text);
   std::replace(s.begin(), s.end(), ',', '.');

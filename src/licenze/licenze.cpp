@@ -8,6 +8,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "common/text/ascii.h"
 #include "common/unicode/case_map.h"
 
 namespace tavix::licenze {
@@ -98,13 +99,6 @@ bool ascii_digits(std::string_view s) {
   for (char c : s)
     if (c < '0' || c > '9') return false;
   return true;
-}
-
-std::string_view trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 }  // namespace
@@ -252,7 +246,7 @@ bool filter_item_matches(std::string_view search, std::string_view id, std::stri
 }
 
 std::optional<std::string> iso_date_from_text(std::string_view text) {
-  text = trim(text);
+  text = ascii::trim(text);
   const std::size_t a = text.find('/');
   if (a == std::string_view::npos) return std::nullopt;
   const std::size_t b = text.find('/', a + 1);

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "common/text/ascii.h"
 #include "sheet/engine/pivot_report.h"
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/format.h"
@@ -15,11 +16,7 @@ namespace tavix::pivot {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string trimmed(std::string_view s) { return std::string(ascii::trim(s)); }
 
 std::string absolute_cell(CellRef c) { return "$" + column_letters(c.col) + "$" + std::to_string(c.row + 1); }
 

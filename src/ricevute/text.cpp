@@ -49,13 +49,6 @@ std::string utf8_lossy(std::string_view s) { return utf8::replace_invalid(s); }
 
 std::string_view trim_unicode(std::string_view s) { return tavix::trim_unicode(s); }
 
-std::string_view trim_ascii(std::string_view s) {
-  auto sp = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-  while (!s.empty() && sp(s.front())) s.remove_prefix(1);
-  while (!s.empty() && sp(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::vector<std::string_view> split_any(std::string_view s, std::string_view separators) {
   std::vector<std::string_view> out;
   std::size_t start = 0;

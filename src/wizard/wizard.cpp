@@ -1,4 +1,5 @@
 #include "src/wizard/wizard.h"
+#include "common/text/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -10,13 +11,7 @@ namespace tavix::wizard {
 
 namespace {
 
-bool is_space(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) noexcept {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
+using ascii::trim;
 
 bool blank(std::string_view s) noexcept { return trim(s).empty(); }
 
@@ -219,7 +214,7 @@ ArgumentList parse_argument_list(std::string_view argument_text, std::string_vie
   std::string_view rest = translate != nullptr ? translate(argument_text) : argument_text;
   while (true) {
     const std::size_t semicolon = rest.find(';');
-    const std::string_view item = wizard::trim(rest.substr(0, semicolon));
+    const std::string_view item = ascii::trim(rest.substr(0, semicolon));
     if (item == "...") {
       list.variadic = true;
     } else if (!item.empty()) {

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <memory>
 
+#include "common/text/ascii.h"
 #include "common/text/utf8.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
@@ -123,15 +124,9 @@ std::string chars_text(const std::u32string& chars, std::size_t from, std::size_
   return out;
 }
 
-std::string_view trim_ascii(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // A count of a wildcard repetition: none when empty, an error text when bad.
 std::expected<std::optional<std::uint64_t>, std::string> parse_count(std::string_view raw, const std::string& content) {
-  std::string_view s = trim_ascii(raw);
+  std::string_view s = ascii::trim_blanks(raw);
   if (s.empty()) return std::optional<std::uint64_t>();
   if (s.front() == '+') s.remove_prefix(1);
   const std::string invalid = "{" + content + "} is not a valid count";

@@ -35,13 +35,6 @@ std::string crlf_to_lf(std::string_view text) {
 
 std::string ascii_lower(std::string_view text) { return ascii::lowered(text); }
 
-std::string_view trim_ascii(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::vector<std::string_view> split(std::string_view s, char sep) { return tavix::split_at(s, sep); }
 
 bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
@@ -60,7 +53,7 @@ std::optional<std::uint64_t> header_number(std::string_view text, std::string_vi
   if (at == std::string_view::npos) return std::nullopt;
   std::string_view rest = text.substr(at + key.size());
   rest = rest.substr(0, rest.find_first_of("\r\n"));
-  return ascii::parse_unsigned<std::uint64_t>(trim_ascii(rest));
+  return ascii::parse_unsigned<std::uint64_t>(ascii::trim(rest));
 }
 
 bool char_boundary(std::string_view text, std::uint64_t off) {
@@ -104,7 +97,7 @@ std::pair<float, float> blockquote_margins(std::string_view text) {
   float left = 36, right = 36;
   const std::string lower = ascii_lower(text);
   const auto set = [](float& side, std::string_view value) {
-    if (const auto pt = css_length_to_points(trim_ascii(value)); pt && std::isfinite(*pt)) {
+    if (const auto pt = css_length_to_points(ascii::trim(value)); pt && std::isfinite(*pt)) {
       side = std::clamp(*pt, 0.0f, 1584.0f);
     }
   };
@@ -123,9 +116,9 @@ std::pair<float, float> blockquote_margins(std::string_view text) {
       if (brace == std::string_view::npos) continue;
       bool applies = false;
       for (std::string_view selector : split(rule.substr(0, brace), ',')) {
-        selector = trim_ascii(selector);
+        selector = ascii::trim(selector);
         if (const std::size_t c = selector.find("<!--"); c != std::string_view::npos) {
-          selector = trim_ascii(selector.substr(c + 4));
+          selector = ascii::trim(selector.substr(c + 4));
         }
         if (selector == "blockquote") applies = true;
       }
@@ -133,8 +126,8 @@ std::pair<float, float> blockquote_margins(std::string_view text) {
       for (std::string_view decl : split(rule.substr(brace + 1), ';')) {
         const std::size_t colon = decl.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string_view name = trim_ascii(decl.substr(0, colon));
-        const std::string_view value = trim_ascii(decl.substr(colon + 1));
+        const std::string_view name = ascii::trim(decl.substr(0, colon));
+        const std::string_view value = ascii::trim(decl.substr(colon + 1));
         if (name == "margin-left") {
           set(left, value);
         } else if (name == "margin-right") {

@@ -85,15 +85,6 @@ std::optional<std::string> script_family(std::string_view code) {
   return std::nullopt;
 }
 
-// ASCII white space: space, tab, line feed, carriage return, vertical tab, form feed.
-bool speech_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view speech_trim(std::string_view s) {
-  while (!s.empty() && speech_ascii_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && speech_ascii_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
   std::string out;
   std::size_t at = 0;
@@ -123,9 +114,9 @@ std::string clean_up(std::string text) {
 bool is_citation_field(std::string_view instruction) {
   const auto first_word = [](std::string_view s) {
     std::size_t a = 0;
-    while (a < s.size() && speech_ascii_space(s[a])) ++a;
+    while (a < s.size() && ascii::is_space(s[a])) ++a;
     std::size_t b = a;
-    while (b < s.size() && !speech_ascii_space(s[b])) ++b;
+    while (b < s.size() && !ascii::is_space(s[b])) ++b;
     return std::make_pair(ascii::uppered(s.substr(a, b - a)), a);
   };
   const auto [word, at] = first_word(instruction);
@@ -140,7 +131,7 @@ bool is_citation_field(std::string_view instruction) {
 }
 
 std::optional<std::string> valid_language_tag(std::string_view text) {
-  const std::string_view t = speech_trim(text);
+  const std::string_view t = ascii::trim(text);
   if (t.empty() || t.size() > 12) return std::nullopt;
   const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   if (!letter(t.front())) return std::nullopt;
@@ -319,7 +310,7 @@ std::vector<ReadingChunk> build_reading_chunks(const Document& doc, const Pos& s
         in_space = false;
         append_utf8(text, chars[k]);
       }
-      text = std::string(speech_trim(clean_up(std::move(text))));
+      text = std::string(ascii::trim(clean_up(std::move(text))));
       const std::u32string decoded = decode_utf8(text);
       if (std::none_of(decoded.begin(), decoded.end(), speech_letter_or_digit)) continue;
       ReadingChunk chunk;

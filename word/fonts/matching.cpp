@@ -8,18 +8,12 @@
 #include <hb-ot.h>
 
 #include "word/fonts/detail/platform.h"
+#include "common/text/ascii.h"
 #include "word/fonts/fontdb.h"
 
 namespace tavix::word::fonts {
 
 namespace {
-
-std::string_view trim_ascii(std::string_view s) {
-  auto sp = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && sp(s.front())) s.remove_prefix(1);
-  while (!s.empty() && sp(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool has_axes(const FontFace& face) {
   detail::HbBlob blob(face.data.bytes());
@@ -78,7 +72,7 @@ std::optional<FacePtr> FontDb::find_instance(std::string_view family, std::strin
       if (f->matches_family(family) && f->style == style) return f;
   }
   auto brace = style.find('{');
-  auto base = find_exact(family, trim_ascii(style.substr(0, brace)));
+  auto base = find_exact(family, ascii::trim(style.substr(0, brace)));
   if (!base) return std::nullopt;
   const auto& b = **base;
   if (!has_axes(b)) return base;
@@ -91,8 +85,8 @@ std::optional<FacePtr> FontDb::find_instance(std::string_view family, std::strin
     auto setting = settings.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
     auto colon = setting.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    auto tag = trim_ascii(setting.substr(0, colon));
-    auto value = trim_ascii(setting.substr(colon + 1));
+    auto tag = ascii::trim(setting.substr(0, colon));
+    auto value = ascii::trim(setting.substr(colon + 1));
     if (tag.size() != 4) return std::nullopt;
     float v = 0;
     auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), v);

@@ -137,15 +137,11 @@ ResolveCache& resolve_cache() {
 }  // namespace
 
 std::string_view strip_font_script_suffix(std::string_view name) {
-  std::string_view t = name;
-  auto sp = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!t.empty() && sp(t.back())) t.remove_suffix(1);
+  std::string_view t = ascii::trim_end(name);
   auto L = lower_ascii(t);
   for (std::string_view s : {" cyr", " ce", " greek", " tur", " baltic", " (arabic)", " (hebrew)", " (vietnamese)"}) {
     if (L.size() > s.size() && L.ends_with(s)) {
-      auto r = t.substr(0, t.size() - s.size());
-      while (!r.empty() && sp(r.back())) r.remove_suffix(1);
-      return r;
+      return ascii::trim_end(t.substr(0, t.size() - s.size()));
     }
   }
   return name;
@@ -158,10 +154,7 @@ bool is_thai_font_name(std::string_view name) {
 }
 
 ResolvedFont resolve_font_in(FontDb& db, std::string_view name, bool bold, bool italic) {
-  std::string_view trimmed = name;
-  auto sp = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!trimmed.empty() && sp(trimmed.front())) trimmed.remove_prefix(1);
-  while (!trimmed.empty() && sp(trimmed.back())) trimmed.remove_suffix(1);
+  const std::string_view trimmed = ascii::trim(name);
   std::string base = equal_ignoring_ascii_case(trimmed, "symbol (pcl6)") ? std::string("Symbol")
                                                                         : std::string(strip_font_script_suffix(name));
   ResolvedFont r;

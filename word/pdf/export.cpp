@@ -2,6 +2,7 @@
 // writer: metadata, pages, decorations, links, outline and structure tree.
 #include "common/memory/cores.h"
 #include "common/package/xml_text.h"
+#include "common/text/ascii.h"
 #include "common/text/utf8.h"
 #include "word/fonts/fontdb.h"
 #include "word/fonts/text_runs.h"
@@ -47,17 +48,11 @@ struct FontFailure {
   std::uint32_t face_id = 0;
 };
 
-bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 bool has_content(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return !is_space(static_cast<unsigned char>(c)); });
+  return std::any_of(s.begin(), s.end(), [](char c) { return !ascii::is_space(c); });
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && is_space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
+using ascii::trim;
 
 // The first `n` characters of UTF-8 text.
 std::string first_chars(std::string_view s, std::size_t n) {
@@ -229,7 +224,7 @@ std::string collapse_spaces(std::string_view s) {
   std::string out;
   bool space = false;
   for (char c : s) {
-    if (is_space(static_cast<unsigned char>(c))) {
+    if (ascii::is_space(c)) {
       space = !out.empty();
       continue;
     }

@@ -32,13 +32,6 @@ std::string member_text_or_number(const tavix::JsonValue& object, std::string_vi
   return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
 }
 
-std::string_view trim_ascii(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::string ascii_lower(std::string_view s) { return ascii::lowered(s); }
 
 std::vector<std::string_view> split(std::string_view text, char separator) { return tavix::split_at(text, separator); }

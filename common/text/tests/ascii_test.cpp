@@ -32,5 +32,25 @@ TEST(Ascii, CapitalsAndSmallLettersOfAsciiOnly) {
   EXPECT_EQ(ascii::uppered(""), "");
 }
 
+TEST(Ascii, TrimsAsciiWhiteSpaceOrBlanks) {
+  // The six bytes of the C locale's isspace, and nothing beyond them: NUL,
+  // the unit separator and a no-break space in UTF-8 stay.
+  const auto trim = [](std::string_view s) { return ascii::trim(s); };
+  expect_calls<std::string_view, std::string_view>(trim, {
+      {"", ""},
+      {" \t\n\v\f\r", ""},
+      {" \t a b \r\n", "a b"},
+      {std::string_view("\0a\0", 3), std::string_view("\0a\0", 3)},
+      {"\x1F" "a", "\x1F" "a"},
+      {"\xC2\xA0" "a", "\xC2\xA0" "a"},
+  });
+  EXPECT_EQ(ascii::trim_start("  a  "), "a  ");
+  EXPECT_EQ(ascii::trim_end("  a \n"), "  a");
+  // Blanks are space and tab only: a line break is kept.
+  EXPECT_EQ(ascii::trim_blanks(" \ta\t "), "a");
+  EXPECT_EQ(ascii::trim_blanks("\na\r"), "\na\r");
+  static_assert(ascii::is_space('\v') && !ascii::is_space('\x1C') && !ascii::is_space('\b'));
+}
+
 }  // namespace
 }  // namespace tavix

@@ -93,8 +93,19 @@ struct Home {
 // The real program on the display, its output in a log file.
 class Program {
  public:
+  Program() = default;  // not started yet
   Program(const Xvfb& x, const std::string& label, const Home& home, const std::vector<std::string>& env,
           const char* exe = TAVIX_EXE, const std::vector<std::string>& args = {}) {
+    start(x, label, home, env, exe, args);
+  }
+  ~Program() {
+    if (!log_path_.empty()) std::remove(log_path_.c_str());
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  void start(const Xvfb& x, const std::string& label, const Home& home, const std::vector<std::string>& env,
+             const char* exe = TAVIX_EXE, const std::vector<std::string>& args = {}) {
     log_path_ = ::testing::TempDir() + "tavix_smoke_" + label + "_" + std::to_string(getpid()) + ".log";
     const int log = open(log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (log < 0) return;
@@ -116,9 +127,6 @@ class Program {
     child_ = Child(spawn(argv, environment(drop, extra), log));
     close(log);
   }
-  ~Program() { std::remove(log_path_.c_str()); }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
 
   Child& child() { return child_; }
   std::string output() const { return "\nprogram output:\n" + read_file(log_path_); }
@@ -376,6 +384,72 @@ std::optional<Started> start_and_wait(Program& program, Display* d) {
   return Started{*window, std::move(*shot)};
 }
 
+// What a test's start waits for: the program's window, or its first frame
+// showing the empty document.
+enum class Until { Window, Document };
+
+// The start every test under a window manager makes: a desktop of its own,
+// the program on it, its window shown (`w`) and, where the test waits for
+// it, the first frame showing the empty document (`shot`). A failure is said
+// when one did not come. A test names the parts:
+// `auto [desk, program, d, w, shot] = DesktopRun(Until::Window, ...);`.
+struct DesktopRun {
+  Desktop desk;
+  Program program;
+  Display* d = nullptr;
+  Window w = 0;
+  std::optional<Screenshot> shot;
+
+  DesktopRun() = default;  // the desktop alone: the test starts the program
+  // `settings`, when given, replace those that place the window.
+  DesktopRun(Until until, const std::string& label, const std::vector<std::string>& env, const char* exe = TAVIX_EXE,
+             const char* settings = nullptr) {
+    if (settings != nullptr) desk.home.write_settings(settings);
+    if (until == Until::Window)
+      start(label, env, exe);
+    else
+      start_on_document(label, env, exe);
+  }
+
+  // True once the program's window is shown; a failure is said when the
+  // desktop, the program or its window did not come.
+  bool start(const std::string& label, const std::vector<std::string>& env, const char* exe = TAVIX_EXE,
+             const std::vector<std::string>& args = {}) {
+    if (!launch(label, env, exe, args)) return false;
+    const std::optional<Window> window = program.wait_window(d);
+    if (window) w = *window;
+    return window.has_value();
+  }
+  // As `start`, and true once the window shows the empty document.
+  bool start_on_document(const std::string& label, const std::vector<std::string>& env, const char* exe = TAVIX_EXE,
+                         const std::vector<std::string>& args = {}) {
+    if (!launch(label, env, exe, args)) return false;
+    std::optional<Started> started = start_and_wait(program, d);
+    if (!started) return false;
+    w = started->window;
+    shot = std::move(started->shot);
+    return true;
+  }
+
+ private:
+  bool launch(const std::string& label, const std::vector<std::string>& env, const char* exe,
+              const std::vector<std::string>& args) {
+    if (!desk.ready()) {
+      ADD_FAILURE() << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+      return false;
+    }
+    d = desk.display();
+    program.start(desk.x, label, desk.home, env, exe, args);
+    if (program.child().pid() > 0) return true;
+    ADD_FAILURE() << "the program did not start";
+    return false;
+  }
+};
+
+// A window wide enough for the whole Insert and Data tabs.
+constexpr const char* kWideSettings =
+    R"({"window": {"x": 0, "y": 0, "width": 1390, "height": 900, "maximized": false}})";
+
 enum class Answer { Outside, Cancel, DontSave };
 
 // A change, a close request from the window manager and a click on
@@ -384,13 +458,8 @@ enum class Answer { Outside, Cancel, DontSave };
 // outside it, so a modified document could not be closed at all. The idle
 // window's processor use is measured on the way.
 void save_prompt_under_a_window_manager(const std::string& label, const std::vector<std::string>& env) {
-  Desktop desk;
-  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
-  Display* d = desk.display();
-  Program program(desk.x, "prompt_" + label, desk.home, env);
-  std::optional<Started> started = start_and_wait(program, d);
-  ASSERT_TRUE(started);
-  const Window w = started->window;
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Document, "prompt_" + label, env);
+  ASSERT_TRUE(shot);
 
   // Idle: the window waits for input and draws nothing. The figure is
   // reported; the rule behind it (no timeout while nothing is due) is the
@@ -407,9 +476,9 @@ void save_prompt_under_a_window_manager(const std::string& label, const std::vec
   EXPECT_LT(idle_share, 5.0) << "the idle window keeps drawing";
 
   // A change: a new page from the strip's "+".
-  const std::optional<Box> plus = find_new_page_button(started->shot);
+  const std::optional<Box> plus = find_new_page_button(*shot);
   ASSERT_TRUE(plus) << "no \"+\" in the page strip (see window_prompt_" << label << "_start.png)";
-  started->shot.save_png("window_prompt_" + label + "_start.png");
+  shot->save_png("window_prompt_" + label + "_start.png");
   click(d, w, plus->cx(), plus->cy());
   for (auto deadline = Clock::now() + kFrameTimeout; Clock::now() < deadline;) {
     if (window_title(d, w).starts_with("\u2022 ")) break;
@@ -422,7 +491,7 @@ void save_prompt_under_a_window_manager(const std::string& label, const std::vec
     const char* name = answer == Answer::Outside ? "outside" : answer == Answer::Cancel ? "annulla" : "non_salvare";
     SCOPED_TRACE(name);
     send_close_request(d, w);
-    std::optional<Screenshot> shot = shot_when(d, w, [](const Screenshot& s) { return find_prompt(s).has_value(); });
+    shot = shot_when(d, w, [](const Screenshot& s) { return find_prompt(s).has_value(); });
     ASSERT_TRUE(shot);
     shot->save_png("window_prompt_" + label + "_" + name + ".png");
     const std::optional<PromptButtons> prompt = find_prompt(*shot);
@@ -457,15 +526,10 @@ void save_prompt_under_a_window_manager(const std::string& label, const std::vec
 // the view, the idle program used two cores. After each few notches the
 // window waits again without drawing.
 void idle_after_scrolling(const std::string& label, const std::vector<std::string>& env) {
-  Desktop desk;
-  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
-  Display* d = desk.display();
-  Program program(desk.x, "scroll_" + label, desk.home, env);
-  std::optional<Started> started = start_and_wait(program, d);
-  ASSERT_TRUE(started);
-  const Window w = started->window;
-  const int x = started->shot.width / 2;
-  const int y = started->shot.height * 2 / 3;
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Document, "scroll_" + label, env);
+  ASSERT_TRUE(shot);
+  const int x = shot->width / 2;
+  const int y = shot->height * 2 / 3;
   for (int round = 0; round < 3; ++round) {
     for (int notch = 0; notch < 4; ++notch) click(d, w, x, y, 5);  // wheel down
     std::this_thread::sleep_for(1s);
@@ -533,22 +597,18 @@ int paper_width(const Screenshot& shot) {
 // A chord pressed and released within one frame (as macro tools
 // and remote desktops send it) was lost: Ctrl+plus did not zoom.
 void fast_chord_zooms(const std::string& label, const std::vector<std::string>& env) {
-  Desktop desk;
-  ASSERT_TRUE(desk.ready());
-  Display* d = desk.display();
-  Program program(desk.x, "chord_" + label, desk.home, env);
-  std::optional<Started> started = start_and_wait(program, d);
-  ASSERT_TRUE(started);
-  const int before = paper_width(started->shot);
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Document, "chord_" + label, env);
+  ASSERT_TRUE(shot);
+  const int before = paper_width(*shot);
   ASSERT_GT(before, 700);
-  send_keys(d, started->window, {{XK_Control_L, true}, {XK_equal, true}, {XK_equal, false}, {XK_Control_L, false}});
+  send_keys(d, w, {{XK_Control_L, true}, {XK_equal, true}, {XK_equal, false}, {XK_Control_L, false}});
   const int wanted = static_cast<int>(std::lround(before * 1.1));
-  std::optional<Screenshot> shot = shot_when(
-      d, started->window, [&](const Screenshot& s) { return std::abs(paper_width(s) - wanted) <= 3; }, 10s);
+  shot = shot_when(
+      d, w, [&](const Screenshot& s) { return std::abs(paper_width(s) - wanted) <= 3; }, 10s);
   ASSERT_TRUE(shot);
   shot->save_png("window_chord_" + label + ".png");
   EXPECT_NEAR(paper_width(*shot), wanted, 3) << "Ctrl+plus sent at once did not zoom to 110%" << program.output();
-  send_close_request(d, started->window);
+  send_close_request(d, w);
   EXPECT_TRUE(program.child().wait_exit(kExitTimeout));
 }
 
@@ -653,17 +713,12 @@ void close_without_saving(Program& program, Display* d, Window w) {
 // Through the page menu, as a user: a page break (two sheets of paper) and
 // a workbook block (its grid's header band, #F3F4F6, on the first sheet).
 void insert_blocks_through_the_page_menu(const std::string& label, const std::vector<std::string>& env) {
-  Desktop desk;
-  ASSERT_TRUE(desk.ready());
-  Display* d = desk.display();
-  Program program(desk.x, "blocks_" + label, desk.home, env);
-  std::optional<Started> started = start_and_wait(program, d);
-  ASSERT_TRUE(started);
-  const Window w = started->window;
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Document, "blocks_" + label, env);
+  ASSERT_TRUE(shot);
   // Half size: both sheets of paper fit in the window.
   for (int i = 0; i < 5; ++i)
     send_keys(d, w, {{XK_Control_L, true}, {XK_minus, true}, {XK_minus, false}, {XK_Control_L, false}});
-  const int full = paper_width(started->shot);
+  const int full = paper_width(*shot);
   std::optional<Screenshot> half =
       shot_when(d, w, [&](const Screenshot& s) { return std::abs(paper_width(s) - full / 2) <= 3; }, 10s);
   ASSERT_TRUE(half);
@@ -841,17 +896,10 @@ A1Selection select_a1(Display* d, Window w, std::optional<Screenshot>& shot, con
 }
 
 void typing_into_a1(const std::string& label, const std::vector<std::string>& env) {
-  Desktop desk;
-  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
-  Display* d = desk.display();
-  Program program(desk.x, "grid_" + label, desk.home, env, TAVIX_GRID_EXE);
-  ASSERT_GT(program.child().pid(), 0);
-  const std::optional<Window> window = program.wait_window(d);
-  ASSERT_TRUE(window);
-  const Window w = *window;
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Window, "grid_" + label, env, TAVIX_GRID_EXE);
+  ASSERT_NE(w, 0u);
   // The whole window drawn (the first frames may still lack the chrome
   // above the page, which moves the page once it comes).
-  std::optional<Screenshot> shot;
   const A1Selection a1 = select_a1(d, w, shot, "window_grid_" + label + ".png");
   const std::optional<std::pair<int, int>> grid = a1.grid;
   ASSERT_TRUE(grid) << "no workbook block on the page (see window_grid_" << label << ".png)" << program.output();
@@ -896,15 +944,8 @@ int changed_pixels(const Screenshot& a, const Screenshot& b, int left, int top, 
 // names of column A; Ctrl+Z puts them back.
 void filter_button_sort_and_undo(const std::string& label, std::vector<std::string> env) {
   env.push_back("TAVIX_GRID_FILTER=1");
-  Desktop desk;
-  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
-  Display* d = desk.display();
-  Program program(desk.x, "filter_" + label, desk.home, env, TAVIX_GRID_EXE);
-  ASSERT_GT(program.child().pid(), 0);
-  const std::optional<Window> window = program.wait_window(d);
-  ASSERT_TRUE(window);
-  const Window w = *window;
-  std::optional<Screenshot> shot;
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Window, "filter_" + label, env, TAVIX_GRID_EXE);
+  ASSERT_NE(w, 0u);
   std::optional<std::pair<int, int>> grid = settled_grid(d, w, shot);
   ASSERT_TRUE(shot);
   ASSERT_TRUE(grid) << "no workbook block on the page" << program.output();
@@ -976,15 +1017,8 @@ TEST(WindowSmoke, OpenGlFilterButtonSortAndUndo) { filter_button_sort_and_undo("
 // the second item into the cell.
 void validation_list_in_a1(const std::string& label, std::vector<std::string> env) {
   env.push_back("TAVIX_GRID_VALIDATION=1");
-  Desktop desk;
-  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
-  Display* d = desk.display();
-  Program program(desk.x, "validation_" + label, desk.home, env, TAVIX_GRID_EXE);
-  ASSERT_GT(program.child().pid(), 0);
-  const std::optional<Window> window = program.wait_window(d);
-  ASSERT_TRUE(window);
-  const Window w = *window;
-  std::optional<Screenshot> shot;
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Window, "validation_" + label, env, TAVIX_GRID_EXE);
+  ASSERT_NE(w, 0u);
   const A1Selection a1 = select_a1(d, w, shot);
   const std::optional<std::pair<int, int>> grid = a1.grid;
   ASSERT_TRUE(grid) << "no workbook block on the page" << program.output();
@@ -1037,24 +1071,27 @@ std::optional<std::pair<int, int>> find_band(const Screenshot& shot) {
   return std::nullopt;
 }
 
+// The first shot of the document with the mark `find` looks for (the grid,
+// its header band) in `shot`, saved as `png`; where the mark stands.
+template <typename Find>
+std::optional<std::pair<int, int>> first_shot_with(Display* d, Window w, Find&& find, std::optional<Screenshot>& shot,
+                                                   const std::string& png) {
+  shot = shot_when(d, w, [&](const Screenshot& s) { return shows_document(s) && find(s).has_value(); });
+  if (!shot) return std::nullopt;
+  shot->save_png(png);
+  return find(*shot);
+}
+
 // Frozen panes below row 1: scrolled with the wheel until the grid's top
 // has left the view, row 1 (Titolo) still shows right under the column
 // headers held at the view's top.
 void frozen_row_while_scrolling(const std::string& label, std::vector<std::string> env) {
   env.push_back("TAVIX_GRID_FROZEN=1");
-  Desktop desk;
-  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
-  Display* d = desk.display();
-  Program program(desk.x, "frozen_" + label, desk.home, env, TAVIX_GRID_EXE);
-  ASSERT_GT(program.child().pid(), 0);
-  const std::optional<Window> window = program.wait_window(d);
-  ASSERT_TRUE(window);
-  const Window w = *window;
-  std::optional<Screenshot> shot =
-      shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_band(s).has_value(); });
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Window, "frozen_" + label, env, TAVIX_GRID_EXE);
+  ASSERT_NE(w, 0u);
+  std::optional<std::pair<int, int>> grid =
+      first_shot_with(d, w, find_band, shot, "window_frozen_" + label + "_start.png");
   ASSERT_TRUE(shot);
-  shot->save_png("window_frozen_" + label + "_start.png");
-  std::optional<std::pair<int, int>> grid = find_band(*shot);
   ASSERT_TRUE(grid) << "no workbook block (see window_frozen_" << label << "_start.png)";
   const int first_top = grid->second;
   EXPECT_GT(dark_pixels(*shot, grid->first + 34, grid->second + 20), 20) << "no Titolo in A1";
@@ -1099,15 +1136,8 @@ void type_text(Display* d, Window w, std::string_view text);
 // (the point groups thousands), "1.5" and "31/02" stay the texts
 // typed, "1/5" is a date. Numbers and dates stand right, texts left.
 void italian_typing_into_the_grid(const std::string& label, const std::vector<std::string>& env) {
-  Desktop desk;
-  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
-  Display* d = desk.display();
-  Program program(desk.x, "italian_" + label, desk.home, env, TAVIX_GRID_EXE);
-  ASSERT_GT(program.child().pid(), 0);
-  const std::optional<Window> window = program.wait_window(d);
-  ASSERT_TRUE(window);
-  const Window w = *window;
-  std::optional<Screenshot> shot;
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Window, "italian_" + label, env, TAVIX_GRID_EXE);
+  ASSERT_NE(w, 0u);
   const A1Selection a1 = select_a1(d, w, shot);
   ASSERT_TRUE(a1.grid && a1.selected) << program.output();
   const int left = a1.grid->first + 34;
@@ -1132,33 +1162,35 @@ TEST(WindowSmoke, OpenGlTypingIntoTheGrid) { typing_into_a1("opengl", {"TAVIX_OP
 
 TEST(WindowSmoke, VulkanTypingIntoTheGrid) { typing_into_a1("vulkan", {}); }
 
+// The pixels inside a rectangle (what of it lies on the shot) whose colour
+// `holds`.
+template <typename Holds>
+int count_pixels(const Screenshot& shot, int left, int top, int width, int height, Holds&& holds) {
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min(top + height, shot.height); ++y)
+    for (int x = std::max(left, 0); x < std::min(left + width, shot.width); ++x) n += holds(shot.at(x, y)) ? 1 : 0;
+  return n;
+}
+
 // The chart the grid program inserts beside its data (D1, 300 x 110 at
 // zoom 1): its bars, saturated blue, inside the chart's rectangle.
 bool bar_blue(const std::vector<int>& c) { return c[2] > c[0] + 50 && c[2] > c[1] + 20; }
 
 int chart_bar_pixels(const Screenshot& shot, int left, int top, int width, int height) {
-  int bars = 0;
-  for (int y = std::max(top, 0); y < std::min(top + height, shot.height); ++y)
-    for (int x = std::max(left, 0); x < std::min(left + width, shot.width); ++x) bars += bar_blue(shot.at(x, y)) ? 1 : 0;
-  return bars;
+  return count_pixels(shot, left, top, width, height, bar_blue);
 }
 
 void chart_in_a_grid_block(const std::string& label, std::vector<std::string> env) {
   env.push_back("TAVIX_GRID_CHART=1");
-  Desktop desk;
-  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
-  Display* d = desk.display();
-  Program program(desk.x, "chart_" + label, desk.home, env, TAVIX_GRID_EXE);
-  ASSERT_GT(program.child().pid(), 0);
-  const std::optional<Window> window = program.wait_window(d);
-  ASSERT_TRUE(window);
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Window, "chart_" + label, env, TAVIX_GRID_EXE);
+  ASSERT_NE(w, 0u);
   // The chart's top-left corner: D1 of the grid.
   auto chart_at = [](const Screenshot& s) -> std::optional<std::pair<int, int>> {
     const std::optional<std::pair<int, int>> grid = find_grid(s);
     if (!grid) return std::nullopt;
     return std::pair{grid->first + 1 + 34 + 3 * 64, grid->second + 1 + 20};
   };
-  std::optional<Screenshot> shot = shot_when(d, *window, [&](const Screenshot& s) {
+  shot = shot_when(d, w, [&](const Screenshot& s) {
     const auto at = chart_at(s);
     return at && chart_bar_pixels(s, at->first, at->second, 300, 110) > 600;
   });
@@ -1183,23 +1215,15 @@ TEST(WindowSmoke, VulkanChartInAGridBlock) { chart_in_a_grid_block("vulkan", {})
 
 // The pixels of `rgb` (give or take `tolerance`) inside a rectangle.
 int pixels_near(const Screenshot& shot, int left, int top, int width, int height, int rgb, int tolerance) {
-  int n = 0;
-  for (int y = std::max(top, 0); y < std::min(top + height, shot.height); ++y)
-    for (int x = std::max(left, 0); x < std::min(left + width, shot.width); ++x)
-      n += near(shot.at(x, y), rgb, tolerance) ? 1 : 0;
-  return n;
+  return count_pixels(shot, left, top, width, height,
+                      [&](const std::vector<int>& c) { return near(c, rgb, tolerance); });
 }
 
 // Pixels of the selection green, whatever the blending with what lies
 // under the frame's edge.
 int greenish(const Screenshot& shot, int left, int top, int width, int height) {
-  int n = 0;
-  for (int y = std::max(top, 0); y < std::min(top + height, shot.height); ++y)
-    for (int x = std::max(left, 0); x < std::min(left + width, shot.width); ++x) {
-      const std::vector<int> c = shot.at(x, y);
-      n += c[1] > c[0] + 40 && c[1] > c[2] + 10 ? 1 : 0;
-    }
-  return n;
+  return count_pixels(shot, left, top, width, height,
+                      [](const std::vector<int>& c) { return c[1] > c[0] + 40 && c[1] > c[2] + 10; });
 }
 
 // The grid program's objects: a red 120 x 60 rectangle at D1 and an orange
@@ -1207,13 +1231,8 @@ int greenish(const Screenshot& shot, int left, int top, int width, int height) {
 // puts the green selection frame around it.
 void objects_in_a_grid_block(const std::string& label, std::vector<std::string> env) {
   env.push_back("TAVIX_GRID_OBJECTS=1");
-  Desktop desk;
-  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
-  Display* d = desk.display();
-  Program program(desk.x, "objects_" + label, desk.home, env, TAVIX_GRID_EXE);
-  ASSERT_GT(program.child().pid(), 0);
-  const std::optional<Window> window = program.wait_window(d);
-  ASSERT_TRUE(window);
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Window, "objects_" + label, env, TAVIX_GRID_EXE);
+  ASSERT_NE(w, 0u);
   const std::string png = "window_objects_" + label + ".png";
   // The rectangle's top-left corner: one pixel outside its red fill (its
   // line is drawn inside it).
@@ -1233,10 +1252,9 @@ void objects_in_a_grid_block(const std::string& label, std::vector<std::string> 
     return at && pixels_near(s, at->first + 4, at->second + 4, 112, 52, 0xC00000, 6) > 4000;
   };
   // The page may still move while the window settles: two shots that agree.
-  std::optional<Screenshot> shot;
   std::optional<std::pair<int, int>> at, seen;
   for (int look = 0; look < 20; ++look) {
-    shot = shot_when(d, *window, drawn);
+    shot = shot_when(d, w, drawn);
     ASSERT_TRUE(shot) << "the window could not be read back";
     at = shape_at(*shot);
     if (at && at == seen) break;
@@ -1252,8 +1270,8 @@ void objects_in_a_grid_block(const std::string& label, std::vector<std::string> 
   EXPECT_GT(pixels_near(*shot, at->first - 2 * 64 - 8, at->second + 40, 64, 80, 0xE07000, 8), 700)
       << "the picture is not drawn (see " << png << ")" << program.output();
   EXPECT_LT(greenish(*shot, at->first - 8, at->second - 12, 136, 16), 20) << "selected before a click";
-  click(d, *window, at->first + 60, at->second + 30);
-  std::optional<Screenshot> selected = shot_when(d, *window, [&](const Screenshot& s) {
+  click(d, w, at->first + 60, at->second + 30);
+  std::optional<Screenshot> selected = shot_when(d, w, [&](const Screenshot& s) {
     // The page may have moved since: the rectangle is found again.
     const auto now = shape_at(s);
     return now && greenish(s, now->first - 8, now->second - 12, 136, 16) > 100;
@@ -1297,6 +1315,16 @@ std::vector<Box> light_tab_cards(const Screenshot& shot, int y) {
   return cards;
 }
 
+// Clicks the Dati tab, the fifth light card: the row through the cards, for
+// the clicks below them; -1 when the strip has no fifth card.
+int click_data_tab(Display* d, Window w, const Screenshot& shot) {
+  const int card_y = ribbon_top(shot) + 2 + 6 + 5;
+  const std::vector<Box> cards = light_tab_cards(shot, card_y);
+  if (cards.size() < 5) return -1;
+  click(d, w, cards[4].cx(), card_y + 8);
+  return card_y;
+}
+
 // The longest run of the colour on a row, within [from, to).
 int longest_run(const Screenshot& shot, int y, int rgb, int from = 0, int to = INT_MAX) {
   int best = 0, now = 0;
@@ -1310,29 +1338,25 @@ int longest_run(const Screenshot& shot, int y, int rgb, int from = 0, int to = I
 // A click on the "Dati" tab makes it current: its card turns white with the
 // green accent line along its top, where the Home tab had the blue one.
 void ribbon_tab_click(const std::string& label, const std::vector<std::string>& env) {
-  Desktop desk;
-  ASSERT_TRUE(desk.ready());
-  Display* d = desk.display();
-  Program program(desk.x, "ribbon_" + label, desk.home, env);
-  std::optional<Started> started = start_and_wait(program, d);
-  ASSERT_TRUE(started);
-  const int top = ribbon_top(started->shot);
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Document, "ribbon_" + label, env);
+  ASSERT_TRUE(shot);
+  const int top = ribbon_top(*shot);
   // The strip starts 2 points into the ribbon panel; cards 6 below that.
   const int accent_y = top + 2 + 6 + 1;
   const int card_y = top + 2 + 6 + 5;
-  started->shot.save_png("window_ribbon_" + label + "_start.png");
+  shot->save_png("window_ribbon_" + label + "_start.png");
   // Inserisci, Layout, Tabella, Formule, Dati, ...: Dati is the fifth card;
   // Home, current, stands just before the first.
-  const std::vector<Box> cards = light_tab_cards(started->shot, card_y);
+  const std::vector<Box> cards = light_tab_cards(*shot, card_y);
   ASSERT_GE(cards.size(), 5u) << "the tab strip's cards (see window_ribbon_" << label << "_start.png)";
   const int home_from = cards[0].x0 - 40, home_to = cards[0].x0 - 10;
-  EXPECT_EQ(longest_run(started->shot, accent_y, 0x2B579A, home_from, home_to), home_to - home_from)
+  EXPECT_EQ(longest_run(*shot, accent_y, 0x2B579A, home_from, home_to), home_to - home_from)
       << "Home's blue accent line";
-  EXPECT_LT(longest_run(started->shot, accent_y, 0x217346), 20);
+  EXPECT_LT(longest_run(*shot, accent_y, 0x217346), 20);
   const Box dati = cards[4];
-  click(d, started->window, dati.cx(), card_y + 8);
-  std::optional<Screenshot> shot = shot_when(
-      d, started->window, [&](const Screenshot& s) { return longest_run(s, accent_y, 0x217346) >= 20; }, 10s);
+  click(d, w, dati.cx(), card_y + 8);
+  shot = shot_when(
+      d, w, [&](const Screenshot& s) { return longest_run(s, accent_y, 0x217346) >= 20; }, 10s);
   ASSERT_TRUE(shot) << "no green accent line after the click" << program.output();
   shot->save_png("window_ribbon_" + label + "_dati.png");
   // The accent lies over the Dati card, inset from its sides.
@@ -1342,7 +1366,7 @@ void ribbon_tab_click(const std::string& label, const std::vector<std::string>& 
   EXPECT_GE(green_from, dati.x0);
   EXPECT_LE(green_from, dati.x0 + 10);
   EXPECT_EQ(longest_run(*shot, accent_y, 0x2B579A, home_from, home_to), 0) << "Home kept its accent line";
-  send_close_request(d, started->window);
+  send_close_request(d, w);
   EXPECT_TRUE(program.child().wait_exit(kExitTimeout));
 }
 
@@ -1372,19 +1396,11 @@ int name_box_text(const Screenshot& shot) {
 // A cell clicked, then a spreadsheet tab: the name box names the cell and
 // the tab's card takes the green accent line.
 void cell_and_tab_click(const std::string& label, const std::vector<std::string>& env) {
-  Desktop desk;
-  ASSERT_TRUE(desk.ready());
-  Display* d = desk.display();
-  Program program(desk.x, "cell_tab_" + label, desk.home, env, TAVIX_GRID_EXE);
-  ASSERT_GT(program.child().pid(), 0);
-  const std::optional<Window> window = program.wait_window(d);
-  ASSERT_TRUE(window);
-  const Window w = *window;
-  std::optional<Screenshot> shot =
-      shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Window, "cell_tab_" + label, env, TAVIX_GRID_EXE);
+  ASSERT_NE(w, 0u);
+  const std::optional<std::pair<int, int>> grid =
+      first_shot_with(d, w, find_grid, shot, "window_cell_tab_" + label + "_start.png");
   ASSERT_TRUE(shot);
-  shot->save_png("window_cell_tab_" + label + "_start.png");
-  const std::optional<std::pair<int, int>> grid = find_grid(*shot);
   ASSERT_TRUE(grid) << program.output();
 
   // B2: one column and one row past A1.
@@ -1523,6 +1539,19 @@ std::vector<Box> pivot_choices(const Screenshot& shot, const Box& main) {
   return boxes;
 }
 
+// Clicks the pivot window's main button ("Crea", "Applica"): true once the
+// window has closed, the frame drawn after it in `shot`, saved as `png`.
+bool press_pivot_main_button(Display* d, Window w, const Box& main, std::optional<Screenshot>& shot,
+                             const std::string& png) {
+  click(d, w, main.cx(), main.cy());
+  shot = shot_when(d, w, [](const Screenshot& s) { return !find_pivot_main_button(s).has_value(); }, 10s);
+  if (!shot) return false;
+  std::this_thread::sleep_for(500ms);
+  shot = shot_when(d, w, [](const Screenshot&) { return true; });
+  if (shot) shot->save_png(png);
+  return shot.has_value();
+}
+
 // A user's first pivot table: B2 of the sales table clicked, Inserisci ▸
 // "Tabella pivot" opens the field panel with a suggested layout, "Crea"
 // puts the report into a new block; then the panel again on the report's
@@ -1530,27 +1559,10 @@ std::vector<Box> pivot_choices(const Screenshot& shot, const Box& main) {
 // remakes the report.
 void pivot_from_the_window(const std::string& label, std::vector<std::string> env) {
   env.push_back("TAVIX_GRID_PIVOT=1");
-  Desktop desk;
-  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
-  // Wide enough for the whole Insert tab.
-  desk.home.write_settings(R"({"window": {"x": 0, "y": 0, "width": 1390, "height": 900, "maximized": false}})");
-  Display* d = desk.display();
-  Program program(desk.x, "pivot_" + label, desk.home, env, TAVIX_GRID_EXE);
-  ASSERT_GT(program.child().pid(), 0);
-  const std::optional<Window> window = program.wait_window(d);
-  ASSERT_TRUE(window);
-  const Window w = *window;
-  // The grid where it stands once two shots agree (the page may still move).
-  std::optional<Screenshot> shot;
-  std::optional<std::pair<int, int>> grid, seen;
-  for (int look = 0; look < 20; ++look) {
-    shot = shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
-    ASSERT_TRUE(shot);
-    grid = find_grid(*shot);
-    if (grid && grid == seen) break;
-    seen = grid;
-    std::this_thread::sleep_for(300ms);
-  }
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Window, "pivot_" + label, env, TAVIX_GRID_EXE, kWideSettings);
+  ASSERT_NE(w, 0u);
+  const std::optional<std::pair<int, int>> grid = settled_grid(d, w, shot);
+  ASSERT_TRUE(shot);
   shot->save_png("window_pivot_" + label + "_start.png");
   ASSERT_TRUE(grid) << program.output();
   const int b2_left = grid->first + 34 + 64, b2_top = grid->second + 20 + 20;
@@ -1590,12 +1602,8 @@ void pivot_from_the_window(const std::string& label, std::vector<std::string> en
   shot->save_png("window_pivot_" + label + "_panel.png");
   std::optional<Box> main = find_pivot_main_button(*shot);
   ASSERT_TRUE(main);
-  click(d, w, main->cx(), main->cy());
-  shot = shot_when(d, w, [](const Screenshot& s) { return !find_pivot_main_button(s).has_value(); }, 10s);
-  ASSERT_TRUE(shot) << "the pivot window stayed open after Crea" << program.output();
-  std::this_thread::sleep_for(500ms);
-  shot = shot_when(d, w, [](const Screenshot&) { return true; });
-  shot->save_png("window_pivot_" + label + "_created.png");
+  ASSERT_TRUE(press_pivot_main_button(d, w, *main, shot, "window_pivot_" + label + "_created.png"))
+      << "the pivot window stayed open after Crea" << program.output();
   const Screenshot created = *shot;
 
   // The panel again, on the new pivot's sheet (selected by the insert).
@@ -1622,12 +1630,8 @@ void pivot_from_the_window(const std::string& label, std::vector<std::string> en
   ASSERT_TRUE(shot);
   main = find_pivot_main_button(*shot);
   shot->save_png("window_pivot_" + label + "_moved.png");
-  click(d, w, main->cx(), main->cy());
-  shot = shot_when(d, w, [](const Screenshot& s) { return !find_pivot_main_button(s).has_value(); }, 10s);
-  ASSERT_TRUE(shot) << "the pivot window stayed open after Applica" << program.output();
-  std::this_thread::sleep_for(500ms);
-  shot = shot_when(d, w, [](const Screenshot&) { return true; });
-  shot->save_png("window_pivot_" + label + "_applied.png");
+  ASSERT_TRUE(press_pivot_main_button(d, w, *main, shot, "window_pivot_" + label + "_applied.png"))
+      << "the pivot window stayed open after Applica" << program.output();
   EXPECT_GT(changed_pixels(created, *shot, 0, ribbon_top(*shot) + 120, shot->width, shot->height), 500)
       << "the report did not change (see window_pivot_" << label << "_applied.png)" << program.output();
 }
@@ -1677,16 +1681,11 @@ std::optional<Box> find_close_button(const Screenshot& shot) {
 
 // The logo opens the About window over the page; its close button ends it.
 void about_window(const std::string& label, const std::vector<std::string>& env) {
-  Desktop desk;
-  ASSERT_TRUE(desk.ready());
-  Display* d = desk.display();
-  Program program(desk.x, "about_" + label, desk.home, env);
-  std::optional<Started> started = start_and_wait(program, d);
-  ASSERT_TRUE(started);
-  const Window w = started->window;
-  EXPECT_FALSE(find_close_button(started->shot));
+  auto [desk, program, d, w, shot] = DesktopRun(Until::Document, "about_" + label, env);
+  ASSERT_TRUE(shot);
+  EXPECT_FALSE(find_close_button(*shot));
   click(d, w, 24, 19);  // the logo, 28 x 28 at the band's top left
-  std::optional<Screenshot> shot =
+  shot =
       shot_when(d, w, [](const Screenshot& s) { return find_close_button(s).has_value(); });
   ASSERT_TRUE(shot);
   shot->save_png("window_about_" + label + ".png");
@@ -1708,9 +1707,8 @@ void about_window(const std::string& label, const std::vector<std::string>& env)
 // answers a folder of the test's, no desktop portal on the bus) proposes
 // documento.docx and the Word file with the paragraph is written there.
 void export_word_from_the_file_tab(const std::string& label, const std::vector<std::string>& env) {
-  Desktop desk;
-  ASSERT_TRUE(desk.ready());
-  Display* d = desk.display();
+  DesktopRun on;
+  auto& [desk, program, d, w, shot] = on;
   const std::string bin = desk.home.path + "/bin", out = desk.home.path + "/out", run = desk.home.path + "/run";
   for (const std::string& dir : {bin, out, run}) std::filesystem::create_directories(dir);
   std::filesystem::permissions(run, std::filesystem::perms::owner_all);
@@ -1723,19 +1721,16 @@ void export_word_from_the_file_tab(const std::string& label, const std::vector<s
   run_env.push_back("PATH=" + bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
   run_env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + desk.home.path + "/no-bus");
   run_env.push_back("XDG_RUNTIME_DIR=" + run);
-  Program program(desk.x, "export_" + label, desk.home, run_env);
-  std::optional<Started> started = start_and_wait(program, d);
-  ASSERT_TRUE(started);
-  const Window w = started->window;
-  const int top = ribbon_top(started->shot);
+  ASSERT_TRUE(on.start_on_document("export_" + label, run_env));
+  const int top = ribbon_top(*shot);
   const int card_y = top + 2 + 6 + 5;
 
   // A paragraph on the page's first line.
-  const int cx = started->shot.width / 2;
-  std::vector<std::pair<int, int>> papers = papers_in_column(started->shot, cx);
+  const int cx = shot->width / 2;
+  std::vector<std::pair<int, int>> papers = papers_in_column(*shot, cx);
   ASSERT_FALSE(papers.empty());
-  const float points = static_cast<float>(paper_width(started->shot)) / 793.7f;
-  const int paper_left = cx - paper_width(started->shot) / 2;
+  const float points = static_cast<float>(paper_width(*shot)) / 793.7f;
+  const int paper_left = cx - paper_width(*shot) / 2;
   click(d, w, paper_left + static_cast<int>(std::lround(80 * points)),
         papers[0].first + static_cast<int>(std::lround(80 * points)));
   std::this_thread::sleep_for(300ms);
@@ -1746,8 +1741,8 @@ void export_word_from_the_file_tab(const std::string& label, const std::vector<s
 
   // The File tab is the first card, blue while another tab is current.
   int file_x = -1;
-  for (int x = 0; x < started->shot.width / 4 && file_x < 0; ++x) {
-    const std::vector<int> c = started->shot.at(x, card_y + 6);
+  for (int x = 0; x < shot->width / 4 && file_x < 0; ++x) {
+    const std::vector<int> c = shot->at(x, card_y + 6);
     if (c[2] > c[0] + 60) file_x = x;
   }
   ASSERT_GE(file_x, 0) << "no File tab" << program.output();
@@ -1930,20 +1925,33 @@ std::vector<Box> word_page_rows(const Screenshot& shot) {
   return rows;
 }
 
-// The rows of the Word file's page once two shots agree (the page no longer
-// moves); `shot` is the last shot taken.
-std::vector<Box> settled_word_rows(Display* d, Window w, std::optional<Screenshot>& shot) {
+// The program's window once its Word page has settled (two shots agree:
+// the page no longer moves): the window, the page's rows of text and the
+// last shot taken. No shot when no window came or it could not be read.
+struct WordPage {
+  Window w = 0;
   std::vector<Box> rows;
+  std::optional<Screenshot> shot;
+};
+
+WordPage settled_word_page(Program& program, Display* d) {
+  WordPage page;
+  const std::optional<Window> window = program.wait_window(d);
+  if (!window) return page;
+  page.w = *window;
   for (int look = 0; look < 30; ++look) {
-    shot = shot_when(d, w, [&](const Screenshot& s) { return word_page_rows(s).size() >= 3; });
-    if (!shot) return {};
-    std::vector<Box> seen = word_page_rows(*shot);
-    const bool same = !rows.empty() && seen.size() == rows.size() && seen[0].y0 == rows[0].y0;
-    rows = std::move(seen);
+    page.shot = shot_when(d, page.w, [&](const Screenshot& s) { return word_page_rows(s).size() >= 3; });
+    if (!page.shot) {
+      page.rows.clear();
+      return page;
+    }
+    std::vector<Box> seen = word_page_rows(*page.shot);
+    const bool same = !page.rows.empty() && seen.size() == page.rows.size() && seen[0].y0 == page.rows[0].y0;
+    page.rows = std::move(seen);
     if (same) break;
     std::this_thread::sleep_for(300ms);
   }
-  return rows;
+  return page;
 }
 
 // The body text of a Word file without its markup (the typed keys may lie
@@ -1982,12 +1990,7 @@ void typing_into_a_word_file(const std::string& label, const std::vector<std::st
   std::vector<std::string> run_env = env;
   {
     Program program(x, "wordedit_" + label, home, run_env, exe, {file});
-    const std::optional<Window> window = program.wait_window(d);
-    ASSERT_TRUE(window.has_value());
-    const Window w = *window;
-    // Two shots that agree: the page no longer moves.
-    std::optional<Screenshot> shot;
-    const std::vector<Box> rows = settled_word_rows(d, w, shot);
+    auto [w, rows, shot] = settled_word_page(program, d);
     ASSERT_TRUE(shot.has_value()) << "the window could not be read back";
     shot->save_png("window_wordedit_" + label + "_open.png");
     ASSERT_GE(rows.size(), 3u) << "no text on the page (see window_wordedit_" << label << "_open.png)" << program.output();
@@ -2067,11 +2070,7 @@ void composing_into_a_word_file(const std::string& label, const std::vector<std:
   std::vector<std::string> run_env = env;
   run_env.push_back("IBUS_ADDRESS=" + ibus.bus.address());
   Program program(desk.x, "wordime_" + label, desk.home, run_env, TAVIX_EXE, {file});
-  const std::optional<Window> window = program.wait_window(d);
-  ASSERT_TRUE(window.has_value());
-  const Window w = *window;
-  std::optional<Screenshot> shot;
-  const std::vector<Box> rows = settled_word_rows(d, w, shot);
+  auto [w, rows, shot] = settled_word_page(program, d);
   ASSERT_TRUE(shot.has_value()) << "the window could not be read back";
   ASSERT_GE(rows.size(), 3u) << "no text on the page" << program.output();
   const Box line = rows[2];
@@ -2174,15 +2173,6 @@ std::vector<std::vector<Box>> field_rows(const Screenshot& shot, int x0, int x1,
 // The window's main button: the largest box of #217346 at least 100 x 20.
 std::optional<Box> find_green_button(const Screenshot& shot) { return find_button_of(shot, 0x217346, 100); }
 
-// Pixels of one colour within the area.
-int pixels_of(const Screenshot& shot, int rgb, int x0, int x1, int y0, int y1) {
-  int n = 0;
-  for (int y = std::max(0, y0); y < std::min(shot.height, y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(shot.width, x1); ++x)
-      if (near(shot.at(x, y), rgb, 2)) ++n;
-  return n;
-}
-
 // Types ASCII letters, digits and the path characters "/" and ".".
 void type_text(Display* d, Window w, std::string_view text) {
   for (const char c : text) {
@@ -2203,9 +2193,8 @@ void type_text(Display* d, Window w, std::string_view text) {
 // table typed, a preview, the import into a new sheet that shows its source;
 // saved with Ctrl+S, and after a restart the sheet and its source are back.
 void source_window_imports(const std::string& label, const std::vector<std::string>& env) {
-  Desktop desk;
-  ASSERT_TRUE(desk.ready());
-  Display* d = desk.display();
+  DesktopRun run;
+  auto& [desk, program, d, w, shot] = run;
   // Letters and digits only: the path is typed key by key.
   const std::string dir = "/tmp/tvxsource" + std::to_string(getpid()) + label;
   std::filesystem::remove_all(dir);
@@ -2218,20 +2207,13 @@ void source_window_imports(const std::string& label, const std::vector<std::stri
   }
   const std::string shots = "window_source_" + label;
   {
-    Program program(desk.x, "source_" + label, desk.home, env, TAVIX_EXE, {document});
-    std::optional<Started> started = start_and_wait(program, d);
-    ASSERT_TRUE(started);
-    const Window w = started->window;
-    // The Dati tab: the fifth light card.
-    const int top = ribbon_top(started->shot);
-    const int card_y = top + 2 + 6 + 5;
-    const std::vector<Box> cards = light_tab_cards(started->shot, card_y);
-    ASSERT_GE(cards.size(), 5u);
-    click(d, w, cards[4].cx(), card_y + 8);
+    ASSERT_TRUE(run.start_on_document("source_" + label, env, TAVIX_EXE, {document}));
+    const int card_y = click_data_tab(d, w, *shot);
+    ASSERT_GE(card_y, 0) << "no Dati tab" << program.output();
     std::this_thread::sleep_for(500ms);
     // "Fonte esterna", the first large button of the tab: the window opens
     // with its green main button.
-    std::optional<Screenshot> shot;
+    shot.reset();
     for (int dy = 40; dy <= 90 && !(shot && find_green_button(*shot)); dy += 10) {
       click(d, w, 34, card_y + dy);
       shot = shot_when(d, w, [](const Screenshot& s) { return find_green_button(s).has_value(); }, 2s);
@@ -2344,13 +2326,13 @@ void source_window_imports(const std::string& label, const std::vector<std::stri
     click(d, w, main.cx(), main.cy());
     shot = shot_when(
         d, w, [&](const Screenshot& s) {
-          return !find_green_button(s) && pixels_of(s, 0x1E5B34, 0, s.width, 0, s.height) > 40;
+          return !find_green_button(s) && pixels_near(s, 0, 0, s.width, s.height, 0x1E5B34, 2) > 40;
         },
         20s);
     ASSERT_TRUE(shot);
     shot->save_png(shots + "_imported.png");
     ASSERT_FALSE(find_green_button(*shot)) << "the window stayed open (see " << shots << "_imported.png)";
-    EXPECT_GT(pixels_of(*shot, 0x1E5B34, 0, shot->width, 0, shot->height), 40)
+    EXPECT_GT(pixels_near(*shot, 0, 0, shot->width, shot->height, 0x1E5B34, 2), 40)
         << "no source row (see " << shots << "_imported.png)";
     // Ctrl+S writes the document to its file: the sheet with its source.
     send_keys(d, w, {{XK_Control_L, true}, {XK_s, true}, {XK_s, false}, {XK_Control_L, false}});
@@ -2369,12 +2351,12 @@ void source_window_imports(const std::string& label, const std::vector<std::stri
   Program again(desk.x, "source_again_" + label, desk.home, env, TAVIX_EXE, {document});
   std::optional<Started> restarted = start_and_wait(again, d);
   ASSERT_TRUE(restarted);
-  std::optional<Screenshot> shot = shot_when(
+  shot = shot_when(
       d, restarted->window,
-      [](const Screenshot& s) { return pixels_of(s, 0x1E5B34, 0, s.width, 0, s.height) > 40; });
+      [](const Screenshot& s) { return pixels_near(s, 0, 0, s.width, s.height, 0x1E5B34, 2) > 40; });
   ASSERT_TRUE(shot);
   shot->save_png(shots + "_restarted.png");
-  EXPECT_GT(pixels_of(*shot, 0x1E5B34, 0, shot->width, 0, shot->height), 40)
+  EXPECT_GT(pixels_near(*shot, 0, 0, shot->width, shot->height, 0x1E5B34, 2), 40)
       << "no source row after the restart (see " << shots << "_restarted.png)";
   send_close_request(d, restarted->window);
   EXPECT_TRUE(again.child().wait_exit(kExitTimeout));
@@ -2395,17 +2377,10 @@ std::optional<Box> find_run_button(const Screenshot& shot) { return find_button_
 // cell typed into the window, OK: B2 and B5 show the new values.
 void goal_seek_from_the_data_tab(const std::string& label, std::vector<std::string> env) {
   env.push_back("TAVIX_GRID_GOALSEEK=1");
-  Desktop desk;
-  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
-  // Wide enough for the whole Data tab.
-  desk.home.write_settings(R"({"window": {"x": 0, "y": 0, "width": 1390, "height": 900, "maximized": false}})");
-  Display* d = desk.display();
-  Program program(desk.x, "goalseek_" + label, desk.home, env, TAVIX_GRID_EXE);
-  std::optional<Started> started = start_and_wait(program, d);
-  ASSERT_TRUE(started);
-  const Window w = started->window;
+  auto [desk, program, d, w, shot] =
+      DesktopRun(Until::Document, "goalseek_" + label, env, TAVIX_GRID_EXE, kWideSettings);
+  ASSERT_TRUE(shot);
   const std::string shots = "window_goalseek_" + label;
-  std::optional<Screenshot> shot;
   std::optional<std::pair<int, int>> grid = settled_grid(d, w, shot);
   ASSERT_TRUE(shot);
   ASSERT_TRUE(grid) << "no workbook block on the page" << program.output();
@@ -2413,12 +2388,8 @@ void goal_seek_from_the_data_tab(const std::string& label, std::vector<std::stri
   int b2_top = grid->second + 1 + 20 + 20, b5_top = b2_top + 3 * 20;
   click(d, w, b_left + 32, b5_top + 10);
   std::this_thread::sleep_for(500ms);
-  // The Dati tab: the fifth light card.
-  const int top = ribbon_top(*shot);
-  const int card_y = top + 2 + 6 + 5;
-  const std::vector<Box> cards = light_tab_cards(*shot, card_y);
-  ASSERT_GE(cards.size(), 5u);
-  click(d, w, cards[4].cx(), card_y + 8);
+  const int card_y = click_data_tab(d, w, *shot);
+  ASSERT_GE(card_y, 0) << "no Dati tab" << program.output();
   std::this_thread::sleep_for(800ms);
   move_pointer(d, w, 5, card_y + 300);
   std::this_thread::sleep_for(500ms);

@@ -15,8 +15,6 @@ bool valid_utf8(std::string_view s);
 std::string utf8_lossy(std::string_view s);
 // Unicode white space removed at both ends.
 std::string_view trim_unicode(std::string_view s);
-// ASCII white space (blank, tab, CR, LF, VT, FF) removed at both ends.
-std::string_view trim_ascii(std::string_view s);
 // The pieces between the bytes that are any of `separators`, empty pieces
 // included: n separators give n + 1 pieces.
 std::vector<std::string_view> split_any(std::string_view s, std::string_view separators);

@@ -14,6 +14,7 @@
 #include "word/formats/flow_ops.h"
 #include "word/formats/latex/latex_reader.h"
 #include "common/text/decimal.h"
+#include "common/text/utf8.h"
 
 namespace tavix::formats {
 

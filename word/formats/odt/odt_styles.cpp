@@ -18,17 +18,9 @@ namespace tavix::formats {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 }  // namespace
 
 namespace odt {
-
-std::string_view trim_space(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
   return ascii::parse_unsigned<std::uint64_t>(trim_space(text));
@@ -161,7 +153,7 @@ struct StylePass {
     if (auto v = find_xml_attr(a, "style:text-position")) {
       std::string_view t = trim_space(*v);
       std::size_t end = 0;
-      while (end < t.size() && !is_space(t[end])) ++end;
+      while (end < t.size() && !ascii::is_space(t[end])) ++end;
       std::string_view token = t.substr(0, end);
       std::string_view number = token;
       while (number.ends_with('%')) number.remove_suffix(1);

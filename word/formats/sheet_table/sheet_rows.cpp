@@ -14,8 +14,6 @@ namespace tavix::formats::sheets {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 void append_two(std::string& out, std::uint64_t v) {
   if (v < 10) out += '0';
   out += std::to_string(v);
@@ -74,12 +72,6 @@ std::string chars_of(double v, std::chars_format format) {
 }
 
 }  // namespace
-
-std::string_view trim_space(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::optional<double> parse_double(std::string_view text) {
   if (text.empty()) return std::nullopt;

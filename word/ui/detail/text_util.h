@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "word/json/doc_json_value.h"
+#include "common/text/ascii.h"
 
 namespace tavix::word::ui::detail {
 
@@ -21,7 +22,7 @@ double member_number(const tavix::JsonValue& object, std::string_view key, doubl
 // as its JSON text; anything else empty.
 std::string member_text_or_number(const tavix::JsonValue& object, std::string_view key);
 // ASCII white space off both ends.
-std::string_view trim_ascii(std::string_view s);
+constexpr std::string_view trim_ascii(std::string_view s) noexcept { return ascii::trim(s); }
 std::string ascii_lower(std::string_view s);
 // The pieces between the separators (one piece for a text without one).
 std::vector<std::string_view> split(std::string_view text, char separator);

@@ -11,13 +11,6 @@ bool attr_true(const XmlElement& e, std::string_view name) {
   return v && !is_false_token(*v);
 }
 
-std::string_view trim_ascii(std::string_view s) noexcept {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::optional<double> parse_decimal(std::string_view text) noexcept {
   if (text.empty()) return std::nullopt;
   std::string_view t = text;

@@ -17,8 +17,6 @@ using utf8::first_chars;
 constexpr bool is_false_token(std::string_view v) noexcept { return v == "0" || v == "off" || v == "false"; }
 // Present and not a false token.
 bool attr_true(const XmlElement& e, std::string_view name);
-// ASCII white space trimmed at both ends.
-std::string_view trim_ascii(std::string_view s) noexcept;
 // A decimal floating-point number of the whole text (no unit); none when it
 // does not read.
 std::optional<double> parse_decimal(std::string_view text) noexcept;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/text/ascii.h"
 #include "word/docx/detail/drawingml/draw_text.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/xml/xml_values.h"
@@ -20,7 +21,7 @@ constexpr int64_t kFullTurn = 21'600'000;
 // 60000ths of a degree as degrees in [0, 360); not an integer gives 0.
 float angle_of(std::optional<std::string_view> text) {
   if (!text) return 0;
-  const auto v = docx_detail::parse_strict_int(docx_detail::trim_ascii(*text));
+  const auto v = docx_detail::parse_strict_int(ascii::trim(*text));
   if (!v) return 0;
   int64_t r = *v % kFullTurn;
   if (r < 0) r += kFullTurn;

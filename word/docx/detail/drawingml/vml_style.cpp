@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/text/ascii.h"
 #include "word/docx/detail/drawingml/draw_text.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/drawingml/drawing_anchor_xml.h"
@@ -35,10 +36,10 @@ std::string css_points(float value) {
 }
 
 bool keeps_style_declaration(std::string_view declaration, bool absolute) {
-  if (docx_detail::trim_ascii(declaration).empty()) return false;
+  if (ascii::trim(declaration).empty()) return false;
   const std::size_t colon = declaration.find(':');
   const std::string key =
-      docx_detail::ascii_lowered(docx_detail::trim_ascii(colon == std::string_view::npos ? std::string_view() : declaration.substr(0, colon)));
+      docx_detail::ascii_lowered(ascii::trim(colon == std::string_view::npos ? std::string_view() : declaration.substr(0, colon)));
   if (key == "flip" || key == "width" || key == "height" || key == "rotation") return false;
   if (absolute && (key == "top" || key == "left" || key == "margin-top" || key == "margin-left")) return false;
   return true;
@@ -50,8 +51,8 @@ std::string rebuild_vml_style(std::string_view style, const word::Float& anchor,
   for (std::string_view d : decls) {
     const std::size_t colon = d.find(':');
     if (colon == std::string_view::npos) continue;
-    if (docx_detail::equals_ignore_ascii_case(docx_detail::trim_ascii(d.substr(0, colon)), "position") &&
-        docx_detail::equals_ignore_ascii_case(docx_detail::trim_ascii(d.substr(colon + 1)), "absolute")) {
+    if (docx_detail::equals_ignore_ascii_case(ascii::trim(d.substr(0, colon)), "position") &&
+        docx_detail::equals_ignore_ascii_case(ascii::trim(d.substr(colon + 1)), "absolute")) {
       absolute = true;
     }
   }

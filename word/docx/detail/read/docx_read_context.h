@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "word/doc/document.h"
+#include "common/text/ascii.h"
 #include "word/doc/drawing.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/package.h"
@@ -144,7 +145,7 @@ const Relationship* first_rel_of_type(const Rels& rels, std::string_view type);
 const Relationship* rel_by_id(const Rels& rels, std::string_view id);
 // The text nodes of an element, concatenated (not below its children).
 std::string joined_text(const XmlElement& e);
-std::string_view trim(std::string_view s);
+using ascii::trim;
 // The first `n` characters (code points) of a UTF-8 text.
 std::string first_chars(std::string_view s, std::size_t n);
 // Appends text with properties; the last run grows when its properties are equal.

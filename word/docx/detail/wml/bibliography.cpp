@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "common/text/ascii.h"
 #include "word/docx/detail/drawingml/draw_text.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/xml/text_filters.h"
@@ -75,7 +76,7 @@ std::string source_kind_from_type_name(std::string_view type) {
       {"Performance", "performance"}, {"SoundRecording", "soundrecording"}, {"ElectronicSource", "electronicsource"},
       {"ArticleInAPeriodical", "periodical"}, {"ConferenceProceedings", "conference"},
   }};
-  const std::string_view t = docx_detail::trim_ascii(type);
+  const std::string_view t = ascii::trim(type);
   for (const auto& [name, kind] : table) {
     if (t == name || t == docx_detail::ascii_lowered(name)) return std::string(kind);
   }
@@ -126,7 +127,7 @@ BibliographyRead read_bibliography_sources(const XmlElement& root, BibliographyR
   BibliographyRead out;
   for (const auto& [name, value] : root.attributes) {
     if (local(name) != "StyleName") continue;
-    if (!docx_detail::trim_ascii(value).empty()) out.style = strip_ascii_whitespace(value);
+    if (!ascii::trim(value).empty()) out.style = strip_ascii_whitespace(value);
     break;
   }
   for (const XmlNode& n : root.children) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "common/crypto/crypto.h"
+#include "common/text/ascii.h"
 #include "word/docx/detail/package/picture_types.h"
 #include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/xml_tree.h"
@@ -151,16 +152,9 @@ Nodes convert_children(Context& ctx, const XmlElement& e, std::size_t story, std
   return out;
 }
 
-std::string_view trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::string_view number_format(std::optional<std::string_view> value) {
   if (!value) return "decimal";
-  std::string_view v = trim(*value);
+  std::string_view v = ascii::trim(*value);
   if (v.starts_with('+')) v.remove_prefix(1);
   if (v.empty()) return "decimal";
   std::uint64_t n = 0;
@@ -546,7 +540,7 @@ std::string build_core(const XmlElement& props) {
     const XmlElement* e = props.child(from);
     if (!e) continue;
     const std::string text = e->text();
-    const std::string_view t = trim(text);
+    const std::string_view t = ascii::trim(text);
     if (!t.empty()) write_text_element(out, to, {}, t);
   }
   write_end_tag(out, "cp:coreProperties");

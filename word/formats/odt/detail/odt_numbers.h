@@ -6,9 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "common/text/ascii.h"
+
 namespace tavix::formats::odt {
 
-std::string_view trim_space(std::string_view text);
+// ASCII white space off both ends.
+constexpr std::string_view trim_space(std::string_view text) noexcept { return ascii::trim(text); }
 // Trimmed, an optional "+", then digits only; none on overflow of 64 bits.
 std::optional<std::uint64_t> parse_unsigned(std::string_view text);
 // A decimal number (an optional sign, "+" too) in single precision, the

@@ -68,7 +68,7 @@ void append_clock(std::string& out, std::uint64_t hours, std::uint64_t minutes, 
 // Shared small rules: white space trimmed at both ends (ASCII), a decimal
 // number of 64 bits (decimal or scientific notation, infinity and NaN words
 // too). ASCII lower case is ascii::lowered.
-std::string_view trim_space(std::string_view text);
+constexpr std::string_view trim_space(std::string_view text) noexcept { return ascii::trim(text); }
 std::optional<double> parse_double(std::string_view text);
 
 }  // namespace tavix::formats::sheets
