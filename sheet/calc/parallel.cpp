@@ -852,6 +852,12 @@ bool stretch_reads(const Workbook& book, uint64_t own, const TreeInfo& tree, uin
   if (!tree.scalar || !tree.plain || tree.steps.size() > RecalcRun::PlainPlan::kMaxSteps) return false;
   size_t nreads = 0;
   for (const FormulaExpr* e : tree.steps) {
+    // Only what the block way runs: numbers, single cells, arithmetic and
+    // the unary operators (an aggregate's area is read another way).
+    const bool runs = e->is(ExprKind::Number) || e->is(ExprKind::Unary) ||
+                      (e->is(ExprKind::Binary) && uint8_t(e->as_binary().op) <= uint8_t(BinaryOp::Pow)) ||
+                      (e->is(ExprKind::Ref) && e->as_ref().kind == RefKind::Cell);
+    if (!runs) return false;
     if (!e->is(ExprKind::Ref)) continue;
     const std::optional<uint64_t> sheet = ref_sheet(book, own, e->as_ref());
     if (!sheet) return false;
@@ -1154,13 +1160,43 @@ void evaluate_bands_in_place(Workbook& workbook, InPlaceBands& out) {
     uint32_t number;
     const Band* band;
   };
+  size_t slots = 0;
+  for (const Shared<Sheet>& sheet : workbook.sheets) slots += sheet ? sheet->cells.len() : 0;
+  if (slots < g_threshold.load(std::memory_order_relaxed)) return;
+  // A workbook whose first bands of formulas could not go in place (a
+  // column reading itself, a function, cells typed one by one) is left to
+  // the pass without a walk over its bands: the first few are asked here,
+  // as they would be below, their own column taken to hold formulas.
+  {
+    TreeCache first_trees;
+    StretchReads first_reads{};
+    constexpr size_t kAskedBands = 8;
+    size_t asked = 0;
+    bool fits = false;
+    for (size_t s = 0; s < workbook.sheets.size() && asked < kAskedBands && !fits; ++s) {
+      const Sheet* sheet = workbook.sheet(s);
+      if (!sheet) continue;
+      for (const BandRef& b : sheet->cells.bands()) {
+        const detail::FormulaColumn c = b.band->formula_column(b.number);
+        if (c.state == detail::FormulaColumn::kNone) continue;
+        if (++asked > kAskedBands) break;
+        // A call is no plain tree: told without a look at the function list.
+        if (c.state != detail::FormulaColumn::kColumn || formula_expr(c.shape)->is(ExprKind::Function)) continue;
+        const uint32_t first = (b.number << detail::kBandShift) + c.first;
+        const uint32_t last = (b.number << detail::kBandShift) + c.last;
+        fits = stretch_reads(
+            workbook, s, first_trees.get(formula_expr(c.shape)), first, CellRef{first, c.col}, CellRef{last, c.col},
+            int64_t(last - first), [&](uint64_t t, uint32_t col) { return t == s && col == c.col; }, first_reads);
+        if (fits) break;
+      }
+    }
+    if (!fits) return;
+  }
   std::vector<At> bands;
   std::vector<size_t> starts;
-  size_t slots = 0;
   for (size_t s = 0; s < workbook.sheets.size(); ++s) {
     const Sheet* sheet = workbook.sheet(s);
     if (!sheet) continue;
-    slots += sheet->cells.len();
     for (const BandRef& b : sheet->cells.bands()) {
       if (bands.empty() || bands.back().sheet != s ||
           bands.back().number >> detail::kChunkShift != b.number >> detail::kChunkShift)
@@ -1168,7 +1204,6 @@ void evaluate_bands_in_place(Workbook& workbook, InPlaceBands& out) {
       bands.push_back({uint32_t(s), b.number, b.band.get()});
     }
   }
-  if (slots < g_threshold.load(std::memory_order_relaxed)) return;
   starts.push_back(bands.size());
   const size_t tasks = starts.size() - 1;
   // Per task, the bands of one column of one shape, whether a band is not
@@ -1221,6 +1256,32 @@ void evaluate_bands_in_place(Workbook& workbook, InPlaceBands& out) {
     if (l.formula_columns.empty()) l.formula_columns.assign(size_t(kMaxCol) + 1, false);
     for (uint16_t c : found[t].columns) l.formula_columns[c] = true;
   }
+  const auto holds_formulas = [&](uint64_t sheet, uint32_t col) {
+    return sheet >= looks.size() || !looks[size_t(sheet)].known || looks[size_t(sheet)].formula_columns.empty() ||
+           looks[size_t(sheet)].formula_columns[col];
+  };
+  // Whether a shape's reads may go in place at all (a plain tree reading
+  // columns without formulas) is the same on every row of its column: it
+  // is asked here once for each run of bands of one shape, so a workbook
+  // with nothing to put in place wakes the workers no second time.
+  TreeCache asked_trees;
+  StretchReads asked_reads{};
+  const FormulaTree* asked = nullptr;
+  uint32_t asked_sheet = 0, asked_col = 0;
+  bool fits = false;
+  const auto may_fit = [&](const Marked& m) {
+    if (m.column.shape != asked || m.sheet != asked_sheet || m.column.col != asked_col) {
+      asked = m.column.shape;
+      asked_sheet = m.sheet;
+      asked_col = m.column.col;
+      const uint32_t first = (m.number << detail::kBandShift) + m.column.first;
+      const uint32_t last = (m.number << detail::kBandShift) + m.column.last;
+      fits = stretch_reads(workbook, m.sheet, asked_trees.get(formula_expr(m.column.shape)), first,
+                           CellRef{first, m.column.col}, CellRef{last, m.column.col}, int64_t(last - first),
+                           holds_formulas, asked_reads);
+    }
+    return fits;
+  };
   size_t cells = 0;
   std::vector<Sheet*> writable(workbook.sheets.size(), nullptr);
   out.done_.resize(workbook.sheets.size());
@@ -1228,6 +1289,7 @@ void evaluate_bands_in_place(Workbook& workbook, InPlaceBands& out) {
     const uint32_t s = bands[starts[t]].sheet;
     std::vector<Marked>& marked = found[t].marked;
     if (!looks[s].known || !looks[s].own || !workbook.sheets[s].unique()) marked.clear();
+    std::erase_if(marked, [&](const Marked& m) { return !may_fit(m); });
     if (marked.empty()) continue;
     for (const Marked& m : marked) cells += size_t(m.column.last) - m.column.first + 1;
     if (!writable[s]) writable[s] = workbook.sheet_mut(s);
@@ -1238,10 +1300,6 @@ void evaluate_bands_in_place(Workbook& workbook, InPlaceBands& out) {
     out = InPlaceBands();
     return;
   }
-  const auto holds_formulas = [&](uint64_t sheet, uint32_t col) {
-    return sheet >= looks.size() || !looks[size_t(sheet)].known || looks[size_t(sheet)].formula_columns.empty() ||
-           looks[size_t(sheet)].formula_columns[col];
-  };
   const bool d1904 = workbook.date_system == DateSystem::D1904;
   std::vector<size_t> finished(tasks, 0);
   const bool ran = run_on_recalc_workers(tasks, [&](size_t t) {
