@@ -350,7 +350,9 @@ void BM_ReadRowsWhileInflating(benchmark::State& state) {
       break;
     }
     auto rows = tavix::read_worksheet_rows(context, std::move(part->bytes), "Data", {threads}, std::move(part->ahead));
-    if (rows.sheet->cells.len() != row_count() * 20) state.SkipWithError("the rows did not read");
+    // A text the rows were left out of, which the parse could not take,
+    // would have to be read again.
+    if (rows.unwritten || rows.sheet->cells.len() != row_count() * 20) state.SkipWithError("the rows did not read");
     benchmark::DoNotOptimize(rows);
   }
 }

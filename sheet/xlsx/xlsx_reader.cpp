@@ -147,6 +147,9 @@ StringsAhead read_strings_ahead(std::string_view doc, std::size_t piece_bytes, u
         try {
           std::string scratch;
           Value text;
+          // Room for as many items as the piece can hold (the shortest takes
+          // 16 bytes): only what is written of it is ever paged in.
+          p.values.reserve((limit - p.cut) / 16 + 1);
           for (std::size_t start = p.cut; start < limit;) {
             const auto past = read_plain_string_item(doc, start, scratch, text);
             if (!past) break;
@@ -171,6 +174,11 @@ void parse_shared_strings(std::string bytes, const XlsxReadOptions& options, Sha
   std::optional<std::size_t> ended_open_at;
   std::vector<Value>& values = out.values;
   StringsAhead ahead = read_strings_ahead(bytes, options.string_piece_bytes, options.workers);
+  // The table ends up holding at least the items read ahead: one buffer
+  // for them all, not a doubling one that moves them again and again.
+  std::size_t read_ahead = 0;
+  for (const StringsAhead::Piece& p : ahead.pieces) read_ahead += p.values.size();
+  values.reserve(read_ahead);
   std::size_t next_piece = 0;  // the first piece whose cut the parse has not passed
   std::string scratch;
   // A run of plain items is read in one call, up to the first the tree
