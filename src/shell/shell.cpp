@@ -5,8 +5,14 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_internal.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "src/shell/detail/input_method.h"
 #include "src/shell/dialog_window.h"
@@ -113,6 +119,47 @@ void queue_button(GLFWwindow* window, int button, int action, int mods) {
   if (action != GLFW_PRESS && action != GLFW_RELEASE) return;
   if (InputQueue* q = queue_of(window)) q->push_button(button, action, mods);
 }
+
+// With TAVIX_FRAME_LOG naming a file: a line a frame, when it began and
+// when its picture went to the window system (the steady clock, in
+// nanoseconds) and how many typed characters it took in, so that a
+// measurement from outside (tools/measure-typing) can tell in which frame
+// a key showed. Written as each frame ends: a killed program loses none.
+class FrameLog {
+ public:
+  FrameLog() {
+    const char* path = std::getenv("TAVIX_FRAME_LOG");
+    if (path != nullptr && path[0] != '\0') fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  }
+  ~FrameLog() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FrameLog(const FrameLog&) = delete;
+  FrameLog& operator=(const FrameLog&) = delete;
+
+  static std::int64_t now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  bool on() const { return fd_ >= 0; }
+  void frame(std::int64_t began, std::int64_t shown, std::size_t keys) {
+    if (fd_ < 0) return;
+    char line[80];
+    char* at = line;
+    for (const std::int64_t v : {began, shown, std::int64_t(keys)}) {
+      at = std::to_chars(at, line + sizeof line - 2, v).ptr;
+      *at++ = ' ';
+    }
+    at[-1] = '\n';
+    if (::write(fd_, line, std::size_t(at - line)) < 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace
 
@@ -300,6 +347,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
   glfwShowWindow(state.window);
   const bool app_decides_close = state.app->handles_close();
   FramePacer pacer;
+  FrameLog frame_log;
   std::optional<double> wait = 0.0;
   while (app_decides_close || glfwWindowShouldClose(state.window) != GLFW_TRUE) {
     if (wait && *wait <= 0) {
@@ -322,6 +370,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     }
 
     ImGuiIO& io = ImGui::GetIO();
+    const std::int64_t frame_began = frame_log.on() ? FrameLog::now() : 0;
     if (state.input_method) state.input_method->take_events(input, *state.app);
     const std::vector<QueuedInput> events = input.take_frame(io.WantTextInput);
     for (const QueuedInput& event : events) feed_toolkit(io, event);
@@ -334,6 +383,11 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     ImGui::Render();
     if (auto drawn = state.renderer->render(ImGui::GetDrawData(), state.app->clear_color()); !drawn)
       return std::unexpected(RunError{vulkan ? Kind::Gpu : Kind::OpenGl, drawn.error()});
+    if (frame_log.on())
+      frame_log.frame(frame_began, FrameLog::now(),
+                      std::size_t(std::count_if(events.begin(), events.end(), [](const QueuedInput& e) {
+                        return e.kind == QueuedInput::Kind::Text;
+                      })));
     if (state.app->rebuild_fonts())
       if (auto fonts = state.renderer->rebuild_font_texture(); !fonts)
         return std::unexpected(RunError{vulkan ? Kind::Gpu : Kind::OpenGl, fonts.error()});

@@ -4,6 +4,7 @@
 // the section's document grid in the numbers line building reads.
 
 #include "word/layout/layout.h"
+#include "word/layout/siphash.h"
 #include "word/doc/styles.h"
 #include "word/doc/wrap.h"
 
@@ -106,56 +107,13 @@ float nearest_exclusion_bottom(const std::vector<Exclusion>& exclusions, float y
 
 namespace {
 
-// SipHash-1-3 with both keys zero: fingerprints that equal records share.
-class SipHash13 {
- public:
-  void bytes(const void* data, std::size_t n) {
-    const auto* b = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < n; ++i) {
-      tail_ |= std::uint64_t(b[i]) << (8 * (len_ % 8));
-      if (++len_ % 8 == 0) {
-        block(tail_);
-        tail_ = 0;
-      }
-    }
-  }
-  void f32(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, 4);
-    const std::uint8_t le[4] = {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
-    bytes(le, 4);
-  }
-  std::uint64_t finish() {
-    block(tail_ | (std::uint64_t(len_ & 0xFF) << 56));
-    v2_ ^= 0xFF;
-    for (int i = 0; i < 3; ++i) round();
-    return v0_ ^ v1_ ^ v2_ ^ v3_;
-  }
-
- private:
-  static std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-  void round() {
-    v0_ += v1_;
-    v1_ = rotl(v1_, 13) ^ v0_;
-    v0_ = rotl(v0_, 32);
-    v2_ += v3_;
-    v3_ = rotl(v3_, 16) ^ v2_;
-    v0_ += v3_;
-    v3_ = rotl(v3_, 21) ^ v0_;
-    v2_ += v1_;
-    v1_ = rotl(v1_, 17) ^ v2_;
-    v2_ = rotl(v2_, 32);
-  }
-  void block(std::uint64_t m) {
-    v3_ ^= m;
-    round();
-    v0_ ^= m;
-  }
-  std::uint64_t v0_ = 0x736f6d6570736575ull, v1_ = 0x646f72616e646f6dull, v2_ = 0x6c7967656e657261ull,
-                v3_ = 0x7465646279746573ull;
-  std::uint64_t tail_ = 0;
-  std::uint64_t len_ = 0;
-};
+// A float into the fingerprint by its bits, lowest byte first.
+void add_f32(SipHash13& h, float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, 4);
+  const std::uint8_t le[4] = {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
+  h.bytes(le, 4);
+}
 
 float clamp_distance(float d) { return std::isfinite(d) ? std::clamp(d, 0.0f, 1584.0f) : 0.0f; }
 
@@ -216,12 +174,12 @@ std::optional<ExclusionBox> exclusion_contour_from_wrap(float x, float y, float 
   c->through = placement.wrap == WrapKind::Through;
   SipHash13 hash;
   for (const auto& [px, py] : c->points) {
-    hash.f32(px);
-    hash.f32(py);
+    add_f32(hash, px);
+    add_f32(hash, py);
   }
-  hash.f32(side);
-  hash.f32(top);
-  hash.f32(bottom);
+  add_f32(hash, side);
+  add_f32(hash, top);
+  add_f32(hash, bottom);
   const std::uint8_t through = c->through ? 1 : 0;
   hash.bytes(&through, 1);
   c->fingerprint = hash.finish();

@@ -220,12 +220,18 @@ std::string fingerprint_key_with(const Document& doc, std::string_view records) 
 std::string layout_fingerprint_text(const Document& doc) { return fingerprint_key_with(doc, layout_records_text(doc)); }
 
 std::uint64_t layout_fingerprint(const Document& doc, const LayoutOptions& o) {
-  return layout_fingerprint_with(doc, o, layout_records_text(doc));
+  return layout_fingerprint_with(doc, o, layout_records_hash(layout_records_text(doc)));
 }
 
-std::uint64_t layout_fingerprint_with(const Document& doc, const LayoutOptions& o, std::string_view records) {
-  const std::string text = fingerprint_key_with(doc, records);
+SipHash13 layout_records_hash(std::string_view records) {
   SipHash13 h;
+  h.bytes(records.data(), records.size());
+  return h;
+}
+
+// The hash goes on from the records' text with the rest of the key text.
+std::uint64_t layout_fingerprint_with(const Document& doc, const LayoutOptions& o, SipHash13 h) {
+  const std::string text = fingerprint_key_with(doc, {});
   h.bytes(text.data(), text.size());
   std::string tail;
   const auto byte = [&](bool v) { tail += char(v ? 1 : 0); };

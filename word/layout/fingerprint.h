@@ -7,6 +7,7 @@
 
 #include "word/doc/document.h"
 #include "word/layout/layout.h"
+#include "word/layout/siphash.h"
 
 #include <string>
 #include <string_view>
@@ -18,12 +19,13 @@ namespace tavix::word::layout {
 struct LayoutOptions;
 
 std::string layout_fingerprint_text(const Document& doc);
-// The style sheet and the numbering of that text, the costly part, which a
-// cache keeps while the document shares the same records; and the
-// fingerprint from it. The texts are only compared or hashed, never shown
-// or stored.
+// The style sheet and the numbering of that text, the costly part; the
+// fingerprint's hash with that text in, which a cache keeps while the
+// document shares the same records; and the fingerprint from it. The texts
+// are only compared or hashed, never shown or stored.
 std::string layout_records_text(const Document& doc);
-std::uint64_t layout_fingerprint_with(const Document& doc, const LayoutOptions& options, std::string_view records);
+SipHash13 layout_records_hash(std::string_view records);
+std::uint64_t layout_fingerprint_with(const Document& doc, const LayoutOptions& options, SipHash13 records);
 
 // Key texts of the formatting records that reach a paragraph from outside,
 // for the paragraph cache: a deterministic text of every field, equal for

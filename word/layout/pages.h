@@ -26,6 +26,7 @@
 
 #include "word/doc/document.h"
 #include "word/layout/layout.h"
+#include "word/layout/siphash.h"
 #include "word/layout/wrap_contour.h"
 
 #include <algorithm>
@@ -594,10 +595,10 @@ public:
   std::uint64_t hits = 0;
   std::uint64_t misses = 0;
   // The style sheet and numbering the cached layouts were made with, and
-  // their text for the fingerprint (none until a layout wrote it).
+  // the fingerprint's hash with their text in (none until a layout wrote it).
   Cow<StyleSheet> styles;
   Cow<Numbering> numbering;
-  std::optional<std::string> records_text;
+  std::optional<SipHash13> records_hash;
 
   // Empties the laid-out paragraphs, widths and picture outlines; keeps the
   // counters.

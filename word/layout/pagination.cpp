@@ -2652,10 +2652,10 @@ UnchangedEnds unchanged_ends(const BlockList& now, const BlockList& was) {
 DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const LayoutOptions& options) {
   const auto t0 = std::chrono::steady_clock::now();
   // The same shared records are the same style sheet and numbering, whose
-  // text the cache keeps; other ones are written out and compared whole.
-  const bool same_records = cache.records_text && &*cache.styles == &*doc.styles && &*cache.numbering == &*doc.numbering;
-  std::string records = same_records ? std::string() : layout_records_text(doc);
-  const std::uint64_t fp = layout_fingerprint_with(doc, options, same_records ? *cache.records_text : records);
+  // text's hash the cache keeps; other ones are written out and hashed.
+  const bool same_records = cache.records_hash && &*cache.styles == &*doc.styles && &*cache.numbering == &*doc.numbering;
+  const SipHash13 records = same_records ? *cache.records_hash : layout_records_hash(layout_records_text(doc));
+  const std::uint64_t fp = layout_fingerprint_with(doc, options, records);
   const bool same_styles = &*cache.styles == &*doc.styles || cache.styles == doc.styles;
   const bool same_numbering = &*cache.numbering == &*doc.numbering || cache.numbering == doc.numbering;
   if (fp != cache.fingerprint || !same_styles || !same_numbering) {
@@ -2667,7 +2667,7 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
   if (!same_records) {
     cache.styles = doc.styles;
     cache.numbering = doc.numbering;
-    cache.records_text = std::move(records);
+    cache.records_hash = records;
   }
   cache.requested.clear();
   // Page fields that show the number of pages (NUMPAGES, SECTIONPAGES) know

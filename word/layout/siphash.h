@@ -3,8 +3,10 @@
 // give the same value for the same input.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace tavix::word::layout {
 
@@ -38,14 +40,25 @@ struct SipHash13 {
   }
   void bytes(const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    const auto one = [&] {
       tail |= std::uint64_t(p[i]) << (8 * (len % 8));
       ++len;
+      ++i;
       if (len % 8 == 0) {
         word(tail);
         tail = 0;
       }
+    };
+    while (i < n && len % 8 != 0) one();
+    // Whole words at once: the bytes of a word go in from the lowest.
+    for (; i + 8 <= n; i += 8, len += 8) {
+      std::uint64_t m;
+      std::memcpy(&m, p + i, 8);
+      if constexpr (std::endian::native == std::endian::big) m = std::byteswap(m);
+      word(m);
     }
+    while (i < n) one();
   }
   std::uint64_t finish() {
     word(tail | (std::uint64_t(len & 0xff) << 56));

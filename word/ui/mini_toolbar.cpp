@@ -162,11 +162,8 @@ bool font_boxes(Ui& ui, Editor& editor, const tavix::word::FormattingState& stat
     ran = true;
   };
   FontListCache& cache = editor.font_list;
-  std::vector<std::string> families =
-      font_family_list(cache, *fonts::font_database(), editor.host.texts ? editor.host.texts->language() : "it");
-  std::vector<std::string> shown;
-  shown.reserve(families.size());
-  for (const std::string& f : families) shown.push_back(font_display_name(cache, f));
+  const std::vector<std::string>& shown =
+      shown_font_families(cache, *fonts::font_database(), editor.host.texts ? editor.host.texts->language() : "it");
   std::vector<std::string> recent;
   for (const std::string& f : editor.recent_fonts) recent.push_back(font_display_name(cache, f));
   std::string current;

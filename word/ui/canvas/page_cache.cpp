@@ -17,8 +17,8 @@ namespace {
 
 using Hasher = PictureHasher;
 
-// The page's items by their text dumps, each paragraph layout by the hash
-// of its own dump (kept while it lives: typing lays out one paragraph
+// The page's items by their text dumps, each paragraph layout by its own
+// hash (kept while it lives: typing lays out one paragraph
 // anew, the others are shared with the last layout), and the document
 // objects that shapes, graphics, objects and pictures draw by the fields
 // they are drawn from.
@@ -97,13 +97,41 @@ class PageDump {
 std::uint64_t ParaDumpHashes::of(const layout::SharedParaLayout& para) {
   auto it = memo_.find(para.get());
   if (it != memo_.end() && it->second.first.lock() == para) return it->second.second;
-  text_.clear();
-  layout::debug_text(*para, text_);
-  Hasher h;
-  h.add(std::string_view(text_));
-  const std::uint64_t hash = h.finish();
+  const std::uint64_t hash = paragraph_layout_hash(*para, text_);
   memo_[para.get()] = {para, hash};
   return hash;
+}
+
+// The records a paragraph holds one of per character (glyphs, clusters,
+// the lines' cluster positions) go in by their fields' bits, the rest by
+// its text dump: writing each of those numbers out as text cost most of a
+// keystroke's frame in a paragraph of a few lines.
+std::uint64_t paragraph_layout_hash(const layout::ParaLayout& para, std::string& text) {
+  // A new field in these records must join the hash below.
+  static_assert(sizeof(layout::Glyph) == 12 && sizeof(layout::VisCl) == 12 && sizeof(layout::Cluster) == 48);
+  Hasher h;
+  h.add(std::uint64_t(para.glyphs.size()));
+  for (const layout::Glyph& g : para.glyphs) h.add_all(std::uint64_t(g.gid), g.dx, g.dy);
+  h.add(std::uint64_t(para.clusters.size()));
+  for (const layout::Cluster& c : para.clusters)
+    h.add_all(c.start, c.end, c.adv, std::uint64_t(c.style), std::uint64_t(c.g0) << 32 | c.g1, c.obj_h, c.obj_d,
+              std::uint64_t(c.object), std::uint64_t(c.kind) << 16 | std::uint64_t(c.break_after) << 8 | c.dot);
+  layout::ParaLayout rest = para;
+  rest.glyphs.clear();
+  rest.clusters.clear();
+  h.add(std::uint64_t(para.lines.size()));
+  for (layout::Line& line : rest.lines) {
+    h.add(std::uint64_t(line.xs.size()));
+    for (const float x : line.xs) h.add(x);
+    h.add(std::uint64_t(line.vis.size()));
+    for (const layout::VisCl& v : line.vis) h.add_all(v.x, v.w, std::uint64_t(v.level));
+    line.xs.clear();
+    line.vis.clear();
+  }
+  text.clear();
+  layout::debug_text(rest, text);
+  h.add(std::string_view(text));
+  return h.finish();
 }
 
 void ParaDumpHashes::forget_gone() {

@@ -181,9 +181,9 @@ class PageTextureCache {
   std::unique_ptr<Worker> worker_;
 };
 
-// The hash of each shared paragraph layout's text dump, kept while the
-// layout lives: a new layout shares the paragraphs that did not change, so
-// only those laid out anew are dumped again.
+// The hash of each shared paragraph layout (`paragraph_layout_hash`), kept
+// while the layout lives: a new layout shares the paragraphs that did not
+// change, so only those laid out anew are hashed again.
 class ParaDumpHashes {
  public:
   std::uint64_t of(const layout::SharedParaLayout& para);
@@ -196,6 +196,11 @@ class ParaDumpHashes {
       memo_;
   std::string text_;
 };
+
+// What a paragraph layout draws, for `ParaDumpHashes`: equal for equal
+// layouts, different for layouts that differ in any field. `text` is room
+// for the dump.
+std::uint64_t paragraph_layout_hash(const layout::ParaLayout& para, std::string& text);
 
 // What a page shows, for the picture's key (SipHash-1-3, zero keys): its
 // size and the text dump of each item, paragraph layouts by the hash of

@@ -48,7 +48,15 @@ std::vector<std::string> font_family_list(FontListCache& cache, fonts::FontDb& d
   }
   cache.language = std::string(language);
   cache.families = names;
+  cache.shown.clear();
+  for (const std::string& f : names) cache.shown.push_back(font_display_name(cache, f));
   return names;
+}
+
+const std::vector<std::string>& shown_font_families(FontListCache& cache, fonts::FontDb& db, std::string_view language) {
+  if (!cache.families || cache.language != language || cache.generation != db.generation())
+    (void)font_family_list(cache, db, language);
+  return cache.shown;
 }
 
 std::string font_display_name(const FontListCache& cache, std::string_view family) {

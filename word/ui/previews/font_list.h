@@ -37,6 +37,7 @@ struct FontListCache {
   std::string language;
   std::uint64_t generation = 0;
   std::optional<std::vector<std::string>> families;
+  std::vector<std::string> shown;  // the names `families` are shown under, in their order
   std::map<std::string, std::string> display_by_lower_name;  // lower-case family name -> shown name
   std::map<std::string, std::string> name_by_display;         // shown name -> family name
 };
@@ -46,6 +47,9 @@ struct FontListCache {
 // exact repeats dropped. Rebuilt only when the language or the database's
 // change counter moved; every call answers a copy.
 std::vector<std::string> font_family_list(FontListCache& cache, fonts::FontDb& db, std::string_view language);
+// The names those families are shown under, in the same order: kept with
+// the list (the font box asks for them in every frame).
+const std::vector<std::string>& shown_font_families(FontListCache& cache, fonts::FontDb& db, std::string_view language);
 // The name a family is shown under, and back (a name without a mapping is
 // itself).
 std::string font_display_name(const FontListCache& cache, std::string_view family);

@@ -1019,5 +1019,41 @@ TEST_F(CanvasFrameFixture, TheFrameStepsRunOneByOne) {
   canvas_accessibility_step(pass);
 }
 
+// A paragraph layout's hash is what it draws: a copy hashes the same,
+// and a change of any one glyph, cluster or cluster position (hashed by
+// their bits) or of its label (in the text dump) gives another.
+TEST_F(CanvasFrameFixture, AParagraphLayoutsHashIsWhatItDraws) {
+  const auto laid = session().layout();
+  const layout::LinesItem* lines = nullptr;
+  for (const auto& item : laid->pages.front().items)
+    if ((lines = item.as<layout::LinesItem>()) != nullptr && lines->para) break;
+  ASSERT_NE(lines, nullptr);
+  const layout::ParaLayout& para = *lines->para;
+  ASSERT_FALSE(para.glyphs.empty());
+  ASSERT_FALSE(para.clusters.empty());
+  ASSERT_FALSE(para.lines.empty());
+  ASSERT_FALSE(para.lines.front().xs.empty());
+  std::string text;
+  const std::uint64_t hash = paragraph_layout_hash(para, text);
+  EXPECT_EQ(paragraph_layout_hash(layout::ParaLayout(para), text), hash);
+  const std::function<void(layout::ParaLayout&)> changes[] = {
+      [](layout::ParaLayout& p) { p.glyphs.back().dy += 0.5f; },
+      [](layout::ParaLayout& p) { ++p.glyphs.front().gid; },
+      [](layout::ParaLayout& p) { p.clusters.back().adv += 0.25f; },
+      [](layout::ParaLayout& p) { p.clusters.front().break_after = !p.clusters.front().break_after; },
+      [](layout::ParaLayout& p) { p.lines.front().xs.back() += 1; },
+      [](layout::ParaLayout& p) { p.lines.front().vis.push_back({1, 2, 1}); },
+      [](layout::ParaLayout& p) { p.lines.front().baseline += 1; },
+      [](layout::ParaLayout& p) { p.height += 1; },
+  };
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    layout::ParaLayout changed = para;
+    changes[i](changed);
+    EXPECT_NE(paragraph_layout_hash(changed, text), hash) << "change " << i;
+  }
+  ParaDumpHashes hashes;
+  EXPECT_EQ(hashes.of(lines->para), hash);
+}
+
 }  // namespace
 }  // namespace tavix::word::ui
