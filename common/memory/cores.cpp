@@ -86,13 +86,11 @@ class Pool {
         to_make_ += make;
       }
     }
-    if (sleeping_ > 0) {
-      if (job.helpers_wanted >= sleeping_)
-        wake_.notify_all();
-      else
-        for (std::size_t k = 0; k < job.helpers_wanted; ++k) wake_.notify_one();
-    }
+    const bool wake = sleeping_ > 0;
     lock.unlock();
+    // One helper woken here, and each one that joins wakes the next ones:
+    // the caller makes one wake, not one a helper, before it works.
+    if (wake) wake_.notify_one();
 
     std::exception_ptr failure = job.take();
 
@@ -142,7 +140,9 @@ class Pool {
       }
       ++job->helpers;
       ++job->active;
+      const std::size_t more = job->wants_help() ? std::min<std::size_t>(sleeping_, 2) : 0;
       lock.unlock();
+      for (std::size_t k = 0; k < more; ++k) wake_.notify_one();
       std::exception_ptr failure = job->take();
       lock.lock();
       if (failure && !job->failure) job->failure = failure;
