@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -69,13 +66,14 @@ struct Job {
 // still parked when the process exits must not find its mutex gone.
 class Pool {
  public:
-  void run(Job& job) {
+  // `cores`: the usable cores, which bound the helpers kept.
+  void run(Job& job, std::size_t cores) {
     std::unique_lock lock(mutex_);
     open_.push_back(&job);
-    posted_.fetch_add(1, std::memory_order_release);
-    const std::size_t ready = sleeping_ + spinning_;
+    ++posted_;
+    const std::size_t ready = sleeping_;
     if (ready < job.helpers_wanted) {
-      const std::size_t room = limit() - std::min(limit(), workers_ + to_make_);
+      const std::size_t room = cores - 1 - std::min(cores - 1, workers_ + to_make_);
       const std::size_t make = std::min(job.helpers_wanted - ready, room);
       if (make > 0 && to_make_ == 0) {
         to_make_ = make;
@@ -103,16 +101,12 @@ class Pool {
   }
 
  private:
-  // Enough helpers for a call on every usable core; a call asks for at most
-  // that many, nested or concurrent calls share them.
-  std::size_t limit() const noexcept { return usable_cores() - 1; }
-
   // Called without the mutex. A new helper makes the next one before it
   // works, so the caller pays for one thread, not for all of them.
   void make_worker() {
     try {
       std::thread([this] { work(); }).detach();
-    } catch (const std::system_error&) {
+    } catch (...) {
       std::lock_guard lock(mutex_);
       to_make_ = 0;  // no more threads to be had: the callers do the tasks
     }
@@ -152,52 +146,24 @@ class Pool {
     }
   }
 
-  // Waits for a call that wants help, spinning a little first: calls come in
-  // bursts, and a wake through the kernel costs the caller and the helper
-  // more than a short spin. Returns the job found while spinning, if any.
+  // Sleeps until a call is made. No spinning first: measured on a loaded
+  // machine, spinning helpers only took the cores from the threads with work
+  // (and from the caller holding the mutex), and the open got no faster.
   Job* park(std::unique_lock<std::mutex>& lock) {
-    const std::uint64_t seen = posted_.load(std::memory_order_acquire);
-    ++spinning_;
-    lock.unlock();
-    bool posted = false;
-    const auto until = std::chrono::steady_clock::now() + spin_time();
-    do {
-      for (int p = 0; p < 16; ++p) pause();
-      posted = posted_.load(std::memory_order_acquire) != seen;
-    } while (!posted && std::chrono::steady_clock::now() < until);
-    lock.lock();
-    --spinning_;
-    if (posted) return find_open();
+    const std::uint64_t seen = posted_;
     ++sleeping_;
-    wake_.wait(lock, [&] { return posted_.load(std::memory_order_relaxed) != seen; });
+    wake_.wait(lock, [&] { return posted_ != seen; });
     --sleeping_;
     return find_open();
-  }
-
-  static void pause() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-  }
-
-  static std::chrono::microseconds spin_time() noexcept {
-    static const std::chrono::microseconds t{[] {
-      const char* e = std::getenv("TAVIX_SPIN_US");
-      return e ? std::atoi(e) : 50;
-    }()};
-    return t;
   }
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<Job*> open_;                // calls still taking helpers
-  std::atomic<std::uint64_t> posted_{0};  // calls made so far
+  std::uint64_t posted_ = 0;  // calls made so far
   std::size_t workers_ = 0;
   std::size_t to_make_ = 0;  // helpers still being made
   std::size_t sleeping_ = 0;
-  std::size_t spinning_ = 0;
 };
 
 alignas(Pool) unsigned char pool_storage[sizeof(Pool)];
@@ -229,7 +195,7 @@ void for_each_on_cores(std::size_t tasks, const std::function<void(std::size_t)>
   job.task = &task;
   job.tasks = tasks;
   job.helpers_wanted = n - 1;
-  pool().run(job);
+  pool().run(job, cores);
 }
 
 }  // namespace tavix
