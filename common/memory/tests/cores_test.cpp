@@ -138,12 +138,12 @@ TEST(Cores, AThrowingTaskEndsTheCallWithItsError) {
     bool caught = false;
     try {
       for_each_on_cores(
-          10000,
+          100000,
           [&](std::size_t i) {
             running.fetch_add(1);
             if (i == 3) throw std::runtime_error("task 3");
             std::this_thread::sleep_for(std::chrono::microseconds(50));
-            if (i > 5000) after.fetch_add(1);
+            if (i > 50000) after.fetch_add(1);
             running.fetch_sub(1);
           },
           threads);
