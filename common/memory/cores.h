@@ -14,7 +14,11 @@ unsigned usable_cores() noexcept;
 // and at most the usable cores (0: as many as those), counting the calling thread, which returns when
 // every task is done. Each thread takes the next task not yet taken, so the
 // tasks must not depend on one another's order; a task writes only what is
-// its own.
+// its own. A task may call this again (the inner call shares the same
+// helpers, or runs on its caller alone when all are busy). If a task throws,
+// tasks not yet started are skipped and the call throws the first error once
+// the tasks still running have ended. The helper threads are made on first
+// need and kept, waiting, for the next calls.
 void for_each_on_cores(std::size_t tasks, const std::function<void(std::size_t)>& task, std::size_t threads = 0);
 
 }  // namespace tavix
