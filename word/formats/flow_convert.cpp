@@ -41,16 +41,31 @@ bool is_marker_object(const word::InlineObject& o) {
   }
 }
 
-std::optional<FlowRevision> revision_at(const std::vector<word::Revision>& revisions, std::uint32_t index) {
-  if (index < revisions.size()) return FlowRevision{revisions[index].author, revisions[index].date, index};
+// A document whose settings ask for personal information to be removed
+// hands every exported file its authors as "Author" (with initials "A" on
+// comments) and no creator; one that asks for dates and times to be removed
+// hands on no comment or revision dates. The open document keeps both.
+std::string exported_author(const word::Document& document, const std::string& author) {
+  return document.settings.remove_personal_info ? std::string("Author") : author;
+}
+
+std::string exported_date(const word::Document& document, const std::string& date) {
+  return document.settings.remove_date_time ? std::string() : date;
+}
+
+std::optional<FlowRevision> revision_at(const word::Document& document, std::uint32_t index) {
+  const std::vector<word::Revision>& revisions = document.revisions;
+  if (index < revisions.size())
+    return FlowRevision{exported_author(document, revisions[index].author), exported_date(document, revisions[index].date),
+                        index};
   return FlowRevision{};
 }
 
 std::pair<std::optional<FlowRevision>, std::optional<FlowRevision>> flow_revisions_of_props(
-    const std::vector<word::Revision>& revisions, const word::CharProps& props) {
+    const word::Document& document, const word::CharProps& props) {
   std::pair<std::optional<FlowRevision>, std::optional<FlowRevision>> out;
-  if (props.ins) out.first = revision_at(revisions, *props.ins);
-  if (props.del) out.second = revision_at(revisions, *props.del);
+  if (props.ins) out.first = revision_at(document, *props.ins);
+  if (props.del) out.second = revision_at(document, *props.del);
   return out;
 }
 
@@ -332,12 +347,12 @@ FlowBlocks flow_from_paragraph(const word::Document& document, const word::Parag
     const bool drop_text = hidden || (rp.del.has_value() && !keep_revisions);
     FlowFormat format = flow_format_from_char_props(document, rp, code_paragraph);
     if (keep_revisions) {
-      std::tie(format.insertion, format.deletion) = flow_revisions_of_props(document.revisions, rp);
+      std::tie(format.insertion, format.deletion) = flow_revisions_of_props(document, rp);
       if (rp.fmt_change) {
         auto change = std::make_unique<FlowFormatChange>();
         change->earlier = flow_format_from_char_props(document, rp.fmt_change->old, code_paragraph);
         if (rp.fmt_change->rev < document.revisions.size()) {
-          change->revision = *revision_at(document.revisions, rp.fmt_change->rev);
+          change->revision = *revision_at(document, rp.fmt_change->rev);
         }
         format.format_change = std::move(change);
       }
@@ -364,11 +379,11 @@ FlowBlocks flow_from_paragraph(const word::Document& document, const word::Parag
 
   FlowParagraph& last = b.current;
   if (keep_revisions) {
-    std::tie(last.mark_insert, last.mark_delete) = flow_revisions_of_props(document.revisions, *paragraph.mark);
+    std::tie(last.mark_insert, last.mark_delete) = flow_revisions_of_props(document, *paragraph.mark);
     if (props.fmt_change) {
       auto change = std::make_unique<FlowParagraphChange>();
       if (props.fmt_change->rev < document.revisions.size()) {
-        change->revision = *revision_at(document.revisions, props.fmt_change->rev);
+        change->revision = *revision_at(document, props.fmt_change->rev);
       }
       const word::ParaProps& old = props.fmt_change->old;
       const FlowClass earlier = classify_paragraph_props(document, old, last.inlines.empty());
@@ -506,14 +521,16 @@ FlowDocument flow_from_document(const word::Document& document, FlowKeep keep) {
     FlowKeep inner = keep;
     inner.in_note = true;
     for (const auto& [id, comment] : document.comments) {
-      FlowComment c{id, comment.author, comment.initials, comment.date, comment.parent, {}};
+      const std::string initials = document.settings.remove_personal_info ? std::string("A") : comment.initials;
+      FlowComment c{id, exported_author(document, comment.author), initials, exported_date(document, comment.date),
+                    comment.parent, {}};
       const auto part = document.parts.find(comment.part);
       if (part != document.parts.end()) c.blocks = flow_from_blocks(document, part->second.blocks, 0, inner);
       flow.comments.push_back(std::move(c));
     }
   }
   flow.title = document.core.title;
-  flow.author = document.core.creator;
+  if (!document.settings.remove_personal_info) flow.author = document.core.creator;
   flow.subject = document.core.subject;
   flow.keywords = document.core.keywords;
   flow.description = document.core.description;

@@ -143,7 +143,12 @@ Metadata document_metadata(const Document& doc, const PdfExportOptions& options)
   Metadata m;
   const std::string& title = options.title ? *options.title : doc.core.title;
   if (has_content(title)) m.title = title;
-  const std::string& author = options.author ? *options.author : doc.core.creator;
+  // The document's creator is personal information the document may ask to
+  // keep out of the files it is saved to; an author the caller names is not.
+  static const std::string kNoAuthor;
+  const std::string& author = options.author                    ? *options.author
+                              : doc.settings.remove_personal_info ? kNoAuthor
+                                                                  : doc.core.creator;
   if (has_content(author)) m.author = author;
   if (has_content(doc.core.subject)) m.subject = doc.core.subject;
   else if (has_content(doc.core.description)) m.subject = doc.core.description;

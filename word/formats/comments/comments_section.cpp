@@ -91,6 +91,16 @@ std::string comment_author_text(std::string_view author) {
   return std::string(author.substr(start, end - start));
 }
 
+namespace {
+
+// A document that asks for personal information to be removed exports
+// every comment as written by "Author".
+std::string exported_comment_author(const word::Document& document, std::string_view author) {
+  return document.settings.remove_personal_info ? std::string("Author") : comment_author_text(author);
+}
+
+}  // namespace
+
 std::string comment_text(const word::Document& document, std::uint32_t part) {
   if (!document.parts.contains(part)) return {};
   return collapse_white(document.story_text(word::StoryRef::of_part(part)));
@@ -154,7 +164,7 @@ std::vector<CommentEntry> collect_comments(const word::Document& document) {
       if (char_count(entry.anchor) > kMaxCommentAnchorChars)
         entry.anchor = std::string(first_chars(entry.anchor, kMaxCommentAnchorChars)) + "…";
     }
-    entry.author = comment_author_text(it->second.author);
+    entry.author = exported_comment_author(document, it->second.author);
     entry.text = comment_text(document, it->second.part);
     const auto r = replies.find(id);
     entry.replies = comment_reply_entries(r == replies.end() ? nullptr : &r->second, document);
@@ -222,7 +232,7 @@ std::vector<CommentReply> comment_reply_entries(const std::vector<std::uint32_t>
   for (std::uint32_t id : *ids) {
     const auto it = document.comments.find(id);
     if (it == document.comments.end()) continue;
-    out.push_back({comment_author_text(it->second.author), comment_text(document, it->second.part)});
+    out.push_back({exported_comment_author(document, it->second.author), comment_text(document, it->second.part)});
   }
   return out;
 }

@@ -368,6 +368,20 @@ TEST_F(PdfReaders, MetadataFromOptionsAndCoreProperties) {
   EXPECT_NE(xmp.find("<xmp:CreateDate>2024-05-17T10:30:00+00:00</xmp:CreateDate>"), std::string::npos) << xmp;
   EXPECT_NE(xmp.find("<pdf:Keywords>alpha, beta, gamma</pdf:Keywords>"), std::string::npos) << xmp;
   EXPECT_EQ(xmp.find("<dc:title>"), std::string::npos) << xmp;
+
+  // A document that asks for personal information to be removed names no
+  // author, unless the caller gives one.
+  doc.settings.remove_personal_info = true;
+  options.compress = false;
+  const auto kept_out = export_document_pdf(doc, options);
+  ASSERT_TRUE(kept_out);
+  EXPECT_EQ(kept_out->find("/Author"), std::string::npos);
+  EXPECT_EQ(kept_out->find("Ada"), std::string::npos);
+  options.author = "Ufficio tecnico";
+  const auto named = export_document_pdf(doc, options);
+  ASSERT_TRUE(named);
+  EXPECT_NE(named->find("/Author"), std::string::npos);
+  EXPECT_NE(named->find("Ufficio tecnico"), std::string::npos);
 }
 
 // The creation date: the document's own when it reads as a date, else now.

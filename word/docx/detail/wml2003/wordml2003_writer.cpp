@@ -708,7 +708,14 @@ std::expected<std::string, DocxError> write_wordml2003_parts(std::span<const std
 std::expected<std::string, DocxError> write_wordml2003(const word::Document& doc, const DocxPartsWriter& write_parts) {
   auto parts = write_parts(doc);
   if (!parts) return std::unexpected(parts.error());
-  return write_wordml2003_parts(*parts, doc.core);
+  // As in the package's own core part: no creator and no last editor when
+  // the document asks for personal information to be removed.
+  word::CoreProps props = doc.core;
+  if (doc.settings.remove_personal_info) {
+    props.creator.clear();
+    props.last_modified_by.clear();
+  }
+  return write_wordml2003_parts(*parts, props);
 }
 
 std::expected<std::string, DocxError> write_wordml2003(const word::Document& doc) {

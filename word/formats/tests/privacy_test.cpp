@@ -1,0 +1,123 @@
+// A document that asks for personal information, or dates and times, to be
+// removed on saving keeps them out of every file it is written to, whatever
+// the format: no author or editor name in the properties, comments and
+// tracked changes by "Author", no comment or change dates. The open document
+// keeps them.
+#include <gtest/gtest.h>
+
+#include "common/package/zip_reader.h"
+#include "word/doc/block.h"
+#include "word/formats/document_writing.h"
+
+namespace tavix::formats {
+namespace {
+
+constexpr std::string_view kName = "Mario Rossi";
+constexpr std::string_view kInitials = "MRZ";
+constexpr std::string_view kDate = "2026-05-04";
+
+word::Document reviewed_document(bool remove_personal_info, bool remove_date_time) {
+  word::Document d;
+  d.core.title = "Relazione";
+  d.core.creator = std::string(kName);
+  d.core.last_modified_by = std::string(kName);
+  d.settings.remove_personal_info = remove_personal_info;
+  d.settings.remove_date_time = remove_date_time;
+  d.revisions.push_back(word::Revision{word::RevisionKind::insert, std::string(kName), std::string(kDate) + "T10:11:12Z",
+                                       std::nullopt});
+
+  word::Paragraph p;
+  p.text = "Testo aggiunto";
+  word::CharProps inserted;
+  inserted.ins = 0;
+  p.runs.push_back(word::Run{p.text.size(), inserted});
+  d.body.clear();
+  d.body.push_back(word::Block::shared(std::move(p)));
+
+  word::Comment c;
+  c.author = std::string(kName);
+  c.initials = std::string(kInitials);
+  c.date = std::string(kDate) + "T09:00:00Z";
+  c.part = d.add_part_id(word::PartKind::comment,
+                         word::BlockList{word::Block::shared(word::Paragraph::from_text("Da rivedere", {}))});
+  d.comments[7] = c;
+  word::Paragraph* body = word::Block::make_private(d.body[0]).para();
+  EXPECT_TRUE(body->insert_object(5, word::InlineObject(word::InlineObject::CommentEnd{7}), {}));
+  EXPECT_TRUE(body->insert_object(0, word::InlineObject(word::InlineObject::CommentStart{7}), {}));
+  return d;
+}
+
+// Every part of a package one after the other, or the file itself.
+std::string every_part(const std::string& bytes) {
+  auto zip = ZipReader::open_view(bytes);
+  if (!zip) return bytes;
+  std::string all;
+  for (uint64_t i = 0; i < zip->entry_count(); ++i) {
+    auto entry = zip->read_entry(i, 1 << 24, 0);
+    if (entry) all += *entry + "\n";
+  }
+  return all;
+}
+
+struct Target {
+  const char* name;
+  bool wordml2003;
+  bool carries_names;   // the file names the creator, a comment's or a change's author when allowed
+  bool carries_dates;   // and their dates
+};
+
+constexpr Target kTargets[] = {
+    {"a.docx", false, true, true}, {"a.xml", false, true, true}, {"a.xml", true, true, true},
+    {"a.odt", false, true, true},  {"a.fodt", false, true, true}, {"a.rtf", false, true, false},
+    {"a.html", false, true, false}, {"a.md", false, true, false}, {"a.txt", false, true, false},
+    {"a.tex", false, true, false},
+};
+
+std::string written(const Target& t, const word::Document& d) {
+  SaveOptions options;
+  options.wordml2003 = t.wordml2003;
+  options.markup = true;
+  options.markup_comments = true;
+  auto bytes = encode_document_by_extension(t.name, d, options);
+  EXPECT_TRUE(bytes) << bytes.error();
+  return bytes ? every_part(*bytes) : std::string();
+}
+
+TEST(Privacy, EveryWriterLeavesOutWhatTheDocumentAsksToRemove) {
+  const word::Document kept = reviewed_document(false, false);
+  const word::Document removed = reviewed_document(true, true);
+  for (const Target& t : kTargets) {
+    SCOPED_TRACE(std::string(t.name) + (t.wordml2003 ? " (WordprocessingML 2003)" : ""));
+    const std::string with = written(t, kept);
+    ASSERT_FALSE(with.empty());
+    if (t.carries_names) EXPECT_NE(with.find(kName), std::string::npos) << "the case shows nothing otherwise";
+    if (t.carries_dates) EXPECT_NE(with.find(kDate), std::string::npos) << "the case shows nothing otherwise";
+
+    const std::string without = written(t, removed);
+    ASSERT_FALSE(without.empty());
+    EXPECT_EQ(without.find(kName), std::string::npos);
+    EXPECT_EQ(without.find("Mario"), std::string::npos);
+    EXPECT_EQ(without.find(kInitials), std::string::npos);
+    EXPECT_EQ(without.find(kDate), std::string::npos);
+    EXPECT_NE(without.find("Testo"), std::string::npos);
+  }
+  // The document itself keeps its names and dates.
+  EXPECT_EQ(removed.comments.find(7)->second.author, kName);
+  EXPECT_EQ(removed.revisions[0].author, kName);
+  EXPECT_EQ(removed.core.creator, kName);
+}
+
+TEST(Privacy, DatesGoWithoutNamesAndNamesWithoutDates) {
+  for (const Target& t : kTargets) {
+    SCOPED_TRACE(std::string(t.name) + (t.wordml2003 ? " (WordprocessingML 2003)" : ""));
+    const std::string no_dates = written(t, reviewed_document(false, true));
+    EXPECT_EQ(no_dates.find(kDate), std::string::npos);
+    if (t.carries_names) EXPECT_NE(no_dates.find(kName), std::string::npos);
+    const std::string no_names = written(t, reviewed_document(true, false));
+    EXPECT_EQ(no_names.find(kName), std::string::npos);
+    if (t.carries_dates) EXPECT_NE(no_names.find(kDate), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tavix::formats
