@@ -15,6 +15,7 @@
 #include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/editor.h"
+#include "word/ui/field_numbers.h"
 
 namespace tavix::word::ui {
 
@@ -90,12 +91,15 @@ bool east_asian(std::string_view t) {
   return false;
 }
 
-// The shortest decimal text of a size: 11 gives "11", 10.5 gives "10.5".
+// The shortest decimal text of a size: 11 gives "11", 10.5 gives "10.5",
+// "10,5" in the Italian interface, as its number fields write it.
 std::string size_text(const JsonValue& v) {
   if (!v.is_number()) return {};
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, float(v.get<double>()));
-  return std::string(buf, r.ptr);
+  std::string text(buf, r.ptr);
+  if (decimal_comma()) std::replace(text.begin(), text.end(), '.', ',');
+  return text;
 }
 
 std::optional<EditorDialog> open_font(Editor& editor, std::size_t) {
@@ -1050,11 +1054,8 @@ JsonValue font_dialog_props(const JsonValue& state) {
   else if (f.kern_mode == 1) out["kern"] = std::clamp(finite_or(f.kern_threshold, 12), 1.0, 1638.0);
   if (const std::string name(trim_unicode_space(f.font)); !name.empty()) out["font"] = name;
   if (const std::string name(trim_unicode_space(f.east_asian_font)); !name.empty()) out["fontEa"] = name;
-  const std::string size(trim_unicode_space(f.size));
-  float points = 0;
-  if (const auto r = std::from_chars(size.data(), size.data() + size.size(), points);
-      !size.empty() && r.ec == std::errc() && r.ptr == size.data() + size.size() && std::isfinite(points))
-    out["size"] = points;
+  // Read as the number fields read: the Italian interface takes "10,5" too.
+  if (const auto size = parse_dialog_number(f.size); size && std::isfinite(float(*size))) out["size"] = float(*size);
   const std::string colour(trim_unicode_space(f.color));
   const std::string_view hex = colour.starts_with("#") ? std::string_view(colour).substr(1) : std::string_view(colour);
   if (hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit((unsigned char)c); })) {

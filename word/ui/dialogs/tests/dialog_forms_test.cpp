@@ -384,6 +384,34 @@ TEST_F(FormFixture, TheFontDialogSendsWhatChanged) {
   EXPECT_EQ((**calls)[0].args, (JsonValue{{"props", {{"italic", true}}}}));
 }
 
+// The Italian interface writes the size with the decimal comma and reads it
+// back with either mark; a size typed that way is set, not dropped.
+TEST_F(FormFixture, TheFontDialogsSizeSpeaksTheInterfacesDecimalMark) {
+  fresh("Ciao");
+  ASSERT_TRUE(session().execute("select.all", JsonValue::object()));
+  ASSERT_TRUE(session().execute("format.size", JsonValue{{"size", 10.5}}));
+  set_current_language(italian());
+  ASSERT_TRUE(open("font"));
+  EXPECT_EQ(editor->dialog->state["size"], "10,5");
+  auto calls = form_dialog_calls(*editor->dialog, *editor);
+  ASSERT_TRUE(calls && *calls);
+  EXPECT_TRUE((*calls)->empty());  // nothing changed: the comma reads as the size it shows
+  for (const char* typed : {"12,5", " 12.5 "}) {
+    SCOPED_TRACE(typed);
+    ASSERT_TRUE(set("size", typed));
+    calls = form_dialog_calls(*editor->dialog, *editor);
+    ASSERT_TRUE(calls && *calls);
+    ASSERT_EQ((*calls)->size(), 1u);
+    EXPECT_EQ((**calls)[0].args, (JsonValue{{"props", {{"size", 12.5}}}}));
+  }
+  const JsonValue italian_props = font_dialog_props(JsonValue{{"size", "1,5,5"}});
+  set_current_language(english());
+  EXPECT_FALSE(italian_props.contains("size"));
+  // The English interface reads the point alone.
+  EXPECT_FALSE(font_dialog_props(JsonValue{{"size", "12,5"}}).contains("size"));
+  EXPECT_EQ(font_dialog_props(JsonValue{{"size", "12.5"}})["size"], 12.5);
+}
+
 // Caption Numbering and New Label hand their values back to the caption
 // dialog, whose OK inserts the caption numbered and labelled as chosen.
 // The Language and Link dialogs speak the interface's language: no field is
