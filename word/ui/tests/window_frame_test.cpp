@@ -315,6 +315,27 @@ TEST_F(WindowFixture, APasswordFieldPastesButNeverCopies) {
   EXPECT_EQ(editor->dialog->state["password"], "segreto");
 }
 
+// A password typed twice in Encrypt with Password protects the document and
+// is kept by nothing that replays commands: not a recorded macro, not Repeat.
+TEST_F(WindowFixture, TheEncryptionPasswordIsKeptByNoMacroAndNoRepeat) {
+  open("uno");
+  ASSERT_TRUE(session().execute("tools.recordMacro", JsonValue{{"name", "protetto"}}));
+  editor->dialog = open_dialog("encryptPassword", *editor);
+  frame();
+  editor->dialog->state["password"] = "Segret0x";
+  editor->dialog->state["confirm"] = "Segret0x";
+  frame();
+  keys("Enter");
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_TRUE(session().save_password());
+  ASSERT_TRUE(session().execute("tools.recordMacro", JsonValue::object()));
+  const auto listed = session().execute("tools.macros", JsonValue::object());
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->dump().find("Segret0x"), std::string::npos) << listed->dump();
+  ASSERT_TRUE(session().repeat_slot());
+  EXPECT_EQ(session().repeat_slot()->args.dump().find("Segret0x"), std::string::npos);
+}
+
 // The search boxes take the clipboard and the caret keys too: a word pasted
 // into Find what is searched, and the navigation pane's box reads a paste.
 TEST_F(WindowFixture, FindWhatAndTheNavigationSearchTakeAPaste) {
