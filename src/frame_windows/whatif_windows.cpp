@@ -1,6 +1,7 @@
 #include "src/frame_windows/whatif_windows.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/ref.h"
 #include "src/app/data_dialogs.h"
 #include "src/app/translate.h"
@@ -60,8 +62,8 @@ std::vector<std::string> lines_of(std::string_view text) {
 
 std::string number_text(double x) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.10g", x);
-  return localize_number_text(buf, english_ui());
+  const auto end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 10).ptr;
+  return localize_number_text(std::string(buf, end), english_ui());
 }
 
 std::string json_text(const JsonValue& v) {
@@ -244,19 +246,12 @@ std::string detail_text(std::string_view d) {
 }  // namespace
 
 std::optional<double> form_number(std::string_view text) {
-  std::string s(trim(text));
-  if (s.empty()) return std::nullopt;
-  const std::size_t comma = s.find(',');
-  if (comma != std::string::npos) {
-    if (s.find(',', comma + 1) != std::string::npos) return std::nullopt;
-    std::string plain;
-    for (char c : s)
-      if (c != '.') plain += c == ',' ? '.' : c;
-    s = std::move(plain);
-  }
-  char* end = nullptr;
-  const double x = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(x)) return std::nullopt;
+  const std::string_view typed = trim(text);
+  if (typed.empty()) return std::nullopt;
+  // Read as a cell reads what is typed into it in the interface's language:
+  // in Italian "1.234" is a thousand and more, never 1.234.
+  const std::optional<double> x = parse_number_text_in(typed, false, formula_text_conventions());
+  if (!x || !std::isfinite(*x)) return std::nullopt;
   return x;
 }
 

@@ -33,11 +33,18 @@ std::string shown(const Result& r) {
   return r->command + " " + r->args.dump();
 }
 
-TEST_F(ItalianUi, FormNumbersReadBothDecimalMarks) {
+// A form reads a number as a cell reads what is typed into it: in Italian
+// the point groups thousands and is never silently a decimal point.
+TEST_F(ItalianUi, FormNumbersReadAsTheGridReadsThem) {
   expect_results<const char*, std::optional<double>>(form_number, {
-      {"25", 25},         {" 2,5 ", 2.5},    {"2.5", 2.5},        {"-1.234,5", -1234.5}, {"1e3", 1000},
-      {"", std::nullopt}, {"abc", std::nullopt}, {"1,2,3", std::nullopt}, {"12x", std::nullopt},
-      {"inf", std::nullopt},
+      {"25", 25},         {" 2,5 ", 2.5},    {"-1.234,5", -1234.5}, {"1.234", 1234}, {"1.000.000", 1e6},
+      {"12,5%", 0.125},   {"1e3", 1000},     {"", std::nullopt},    {"abc", std::nullopt},
+      {"1,2,3", std::nullopt}, {"12x", std::nullopt}, {"inf", std::nullopt},
+      {"2.5", std::nullopt},  // refused, as the grid keeps it a text
+  });
+  set_ui_language(FormulaLang::En);
+  expect_results<const char*, std::optional<double>>(form_number, {
+      {"2.5", 2.5}, {"1,234", 1234}, {"-1,234.5", -1234.5}, {"2,5", std::nullopt},
   });
 }
 
