@@ -1,7 +1,6 @@
 #include "src/pageview/cell_menus.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/params.h"
@@ -247,25 +247,17 @@ constexpr CellRuleLook kCellRuleLooks[] = {
     {"Testo rosso", "redText"},
 };
 
-// A value as the rule compares it: a number when the text reads as one in
-// the interface's language (its group separators dropped, its decimal
-// separator a point), else the text as typed.
+// A value as the rule compares it: a number when the text reads as one the
+// way a cell reads what is typed into it in the interface's language (in
+// Italian "1.234,5", never "2.5" for two and a half), else the text as typed.
 JsonValue rule_value(std::string_view typed, bool italian) {
   const std::string_view text = trim_unicode(typed);
-  std::string plain;
-  for (char c : text) {
-    if (c == (italian ? '.' : ',')) continue;
-    plain += c == ',' ? '.' : c;
-  }
-  double number = 0;
-  const char* end = plain.data() + plain.size();
-  if (!plain.empty()) {
-    const auto [at, ec] = std::from_chars(plain.data(), end, number);
+  if (const std::optional<double> number = parse_number_text_in(
+          text, false, italian ? TextConventions::Italian : TextConventions::English);
+      number && std::isfinite(*number))
     // A whole number goes as one: the rule's operand reads "3", not "3.0".
-    if (ec == std::errc() && at == end && std::isfinite(number))
-      return std::trunc(number) == number && std::fabs(number) < 1e15 ? JsonValue(static_cast<int64_t>(number))
-                                                                       : JsonValue(number);
-  }
+    return std::trunc(*number) == *number && std::fabs(*number) < 1e15 ? JsonValue(static_cast<int64_t>(*number))
+                                                                         : JsonValue(*number);
   return std::string(text);
 }
 

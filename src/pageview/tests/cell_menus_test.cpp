@@ -621,6 +621,16 @@ TEST(CellRules, ArgumentsOfAValueOfTheUsersOwn) {
        R"({"operator":"equal","preset":"lightRedFillDarkRedText","type":"cellIs","value":"Nord"})"},
       {CellRuleOp::Between, "10", "20", true,
        R"({"operator":"between","preset":"lightRedFillDarkRedText","type":"cellIs","value":10,"value2":20})"},
+      // Read as the grid reads typed numbers: in Italian the point groups
+      // thousands and is never a decimal point, in English the comma.
+      {CellRuleOp::Greater, "2.5", "", true,
+       R"({"operator":"greater","preset":"lightRedFillDarkRedText","type":"cellIs","value":"2.5"})"},
+      {CellRuleOp::Greater, "1.000", "", true,
+       R"({"operator":"greater","preset":"lightRedFillDarkRedText","type":"cellIs","value":1000})"},
+      {CellRuleOp::Greater, "2,5", "", false,
+       R"({"operator":"greater","preset":"lightRedFillDarkRedText","type":"cellIs","value":"2,5"})"},
+      {CellRuleOp::Less, "50%", "", true,
+       R"({"operator":"less","preset":"lightRedFillDarkRedText","type":"cellIs","value":0.5})"},
       {CellRuleOp::Between, "10", " ", true, ""},
       {CellRuleOp::Greater, "", "", true, ""},
   };
