@@ -184,11 +184,13 @@ std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbo
   std::sort(inputs.chart_sheet_positions.begin(), inputs.chart_sheet_positions.end());
   std::string workbook_xml = write_workbook_xml(workbook, package, inputs);
 
+  // The styles part is built first, for the number-format ids the pivot
+  // tables look up, and stored after their parts.
   StylesPart styles = write_styles_part(workbook, package.dxfs, collect_pivot_number_formats(pivots, workbook));
-  package.add_part("xl/styles.xml", kStylesType, std::move(styles.xml));
   write_pivot_table_parts(pivots, workbook, package, [&](std::string_view code) {
     return number_format_id_for_code(code, styles.custom_format_ids);
   });
+  package.add_part("xl/styles.xml", kStylesType, std::move(styles.xml));
   add_relationship(workbook_rels, "styles", "styles.xml");
 
   if (has_checkbox_style(workbook)) {

@@ -3,6 +3,8 @@
 // values, filters, grouping and layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 
 #include "common/files/tests/file_bytes.h"
 #include "sheet/model/workbook.h"
@@ -153,6 +155,36 @@ TEST(PivotRoundTrip, UnresolvableSourceIsNamedAndLeftOut) {
   const auto& pivots = read.workbook.sheet(1)->pivots;
   ASSERT_EQ(pivots.size(), 1u);
   EXPECT_EQ(pivots[0].name, "Sales by region");
+}
+
+// Pivot table parts are produced before the styles part, whose number
+// formats they use: the archive and the content-type overrides keep that
+// order, after the sheet's pivot caches and the worksheet.
+TEST(PivotRoundTrip, PivotTablePartsComeBeforeTheStyles) {
+  Workbook wb = source_book();
+  wb.sheet_mut(1)->pivots.push_back(rich_pivot());
+  auto bytes = write_xlsx(wb, XlsxFlavour::PlainWorkbook);
+  ASSERT_TRUE(bytes);
+  const auto entries = test::zip_entries_in_order(*bytes);
+  const std::vector<std::string> names = test::entry_names(entries);
+  const auto at = [&](std::string_view name) {
+    return std::find(names.begin(), names.end(), name) - names.begin();
+  };
+  const auto cache = at("xl/pivotCache/pivotCacheDefinition1.xml");
+  const auto sheet = at("xl/worksheets/sheet2.xml");
+  const auto table = at("xl/pivotTables/pivotTable1.xml");
+  const auto styles = at("xl/styles.xml");
+  ASSERT_LT(styles, static_cast<std::ptrdiff_t>(names.size()));
+  EXPECT_LT(cache, sheet);
+  EXPECT_LT(sheet, table);
+  EXPECT_EQ(table + 1, styles) << "the pivot table's own relationships part comes with it";
+  const std::string* types = test::entry(entries, "[Content_Types].xml");
+  ASSERT_TRUE(types);
+  const std::size_t table_override = types->find("PartName=\"/xl/pivotTables/pivotTable1.xml\"");
+  const std::size_t styles_override = types->find("PartName=\"/xl/styles.xml\"");
+  ASSERT_NE(table_override, std::string::npos);
+  ASSERT_NE(styles_override, std::string::npos);
+  EXPECT_LT(table_override, styles_override);
 }
 
 TEST(PivotRoundTrip, NoPivotTablesNoPivotCaches) {
