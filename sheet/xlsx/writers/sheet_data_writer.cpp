@@ -78,11 +78,10 @@ std::string_view file_error_text(CellError e) noexcept {
 }
 
 uint32_t register_cell_picture(XlsxPackage& package, const std::shared_ptr<const CellPicture>& picture) {
-  auto& list = package.cell_pictures.pictures;
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].get() == picture.get()) return uint32_t(i + 1);
-  list.push_back(picture);
-  return uint32_t(list.size());
+  CellPictureState& registry = package.cell_pictures;
+  const auto [at, added] = registry.numbers.try_emplace(picture.get(), uint32_t(registry.pictures.size() + 1));
+  if (added) registry.pictures.push_back(picture);
+  return at->second;
 }
 
 namespace {
