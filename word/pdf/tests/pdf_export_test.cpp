@@ -420,6 +420,35 @@ TEST(PdfExport, CreationDates) {
   }
 }
 
+// The document's language: in the metadata only as a plain ASCII tag; a
+// tagged file's structure names it as the document gives it.
+TEST(PdfExport, DocumentLanguage) {
+  struct Case {
+    const char* language;
+    bool tagged;
+    bool in_metadata;
+    const char* catalog;  // the /Lang entry, empty for none
+  } cases[] = {
+      {"it-IT", false, true, "/Lang (it-IT)"},
+      {"it-IT", true, true, "/Lang (it-IT)"},
+      {"d\u00E9", false, false, ""},
+      {"d\u00E9", true, false, "/Lang <FEFF006400E9>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.tagged ? " tagged" : ""));
+    Document doc = Document::from_plain_text("x");
+    doc.styles.mut().default_chr.lang = c.language;
+    PdfExportOptions options;
+    options.compress = false;
+    options.tagged = c.tagged;
+    const auto pdf = export_document_pdf(doc, options);
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->find("<dc:language>") != std::string::npos, c.in_metadata);
+    if (*c.catalog) EXPECT_NE(pdf->find(c.catalog), std::string::npos);
+    else EXPECT_EQ(pdf->find("/Lang"), std::string::npos);
+  }
+}
+
 TEST(PdfExport, PageSelection) {
   const Document doc = fixture("writer-features.docx");
   layout::LayoutCache cache;
