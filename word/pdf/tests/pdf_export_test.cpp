@@ -449,6 +449,28 @@ TEST(PdfExport, DocumentLanguage) {
   }
 }
 
+// The page colour fills the whole page under everything else; a tagged
+// file marks it as an artifact.
+TEST(PdfExport, PageColourUnderTheText) {
+  Document doc = Document::from_plain_text("x");
+  doc.settings.page_color = Rgb{255, 0, 0};
+  for (const bool tagged : {false, true}) {
+    SCOPED_TRACE(tagged ? "tagged" : "untagged");
+    PdfExportOptions options;
+    options.compress = false;
+    options.tagged = tagged;
+    const auto pdf = export_document_pdf(doc, options);
+    ASSERT_TRUE(pdf);
+    const std::string fill = std::string(tagged ? "/Artifact BMC\n" : "") + "1 0 0 rg\n0 0 m\n";
+    const std::size_t at = pdf->find(fill);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(at, pdf->find("BT\n"));
+    const std::size_t end = pdf->find("h\nf\n", at);
+    ASSERT_NE(end, std::string::npos);
+    if (tagged) EXPECT_EQ(pdf->substr(end, 8), "h\nf\nEMC\n");
+  }
+}
+
 TEST(PdfExport, PageSelection) {
   const Document doc = fixture("writer-features.docx");
   layout::LayoutCache cache;
