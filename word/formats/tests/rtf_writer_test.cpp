@@ -350,10 +350,11 @@ TEST(RtfWriter, FormatChangesBookmarksAndNumbering) {
                                                            {word::NumFormat::UpperLetter, "\\pgnucltr"},
                                                            {word::NumFormat::LowerLetter, "\\pgnlcltr"},
                                                            {word::NumFormat::Decimal, ""}};
-  for (const auto& [form, word] : forms) {
+  for (const auto& [form, keyword] : forms) {
     numbered.page_num_format = form;
-    EXPECT_TRUE(write_section_properties(numbered).ends_with(std::string("\\pgnrestart\\pgnstarts3") + word + "\\titlepg\n"))
-        << word;
+    EXPECT_TRUE(
+        write_section_properties(numbered).ends_with(std::string("\\pgnrestart\\pgnstarts3") + keyword + "\\titlepg\n"))
+        << keyword;
   }
 }
 
