@@ -995,7 +995,10 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
       o += " /MarkInfo << /Marked true >> /StructTreeRoot " + std::to_string(structure) + " 0 R";
       o += " /ViewerPreferences << /DisplayDocTitle true >>";
     }
-    if (metadata.language) o += " /Lang " + pdf_text_string(*metadata.language);
+    // The structure tree names the document's language as the document
+    // gives it; only the metadata keeps to plain ASCII tags.
+    const std::optional<std::string> language = ctx_.options.tagged ? document_language(ctx_.doc) : metadata.language;
+    if (language) o += " /Lang " + pdf_text_string(*language);
     o += " >>";
   }
   file.end();

@@ -348,7 +348,7 @@ void write_html_blocks(const FlowBlocks& blocks, std::string& out, unsigned dept
 std::string write_html(const FlowDocument& flow, std::string_view language) {
   std::string out = "<!DOCTYPE html>\n<html lang=\"";
   append_escaped_markup(out, language);
-  out += "\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"generator\" content=\"Tavix\">\n<title>";
+  out += "\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"generator\" content=\"Pennavelo\">\n<title>";
   append_escaped_markup(out, flow.title);
   out += "</title>\n";
   const std::pair<std::string_view, const std::string*> metas[] = {

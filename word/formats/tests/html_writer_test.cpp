@@ -19,8 +19,9 @@ std::string blocks_html(const FlowBlocks& blocks) {
 
 TEST(HtmlWriter, EmptyDocumentPageAndFragment) {
   const std::string page = write_html(FlowDocument{}, "it");
-  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n"));
-  EXPECT_NE(page.find("<title></title>\n<style>"), std::string::npos);
+  // The word processor names itself as the generator, as in its other exports.
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n"
+                               "<meta name=\"generator\" content=\"Pennavelo\">\n<title></title>\n<style>\n"));
   EXPECT_TRUE(page.ends_with("</head>\n<body>\n</body>\n</html>\n"));
   EXPECT_EQ(page.find("<meta name=\"author\""), std::string::npos);
   FlowDocument meta;

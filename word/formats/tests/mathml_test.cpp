@@ -110,6 +110,128 @@ TEST(MathmlWriter, Structures) {
   EXPECT_TRUE(out.starts_with("<mrow><mrow>"));
 }
 
+// Every node kind in its MathML form, each child list in an mrow of its own
+// unless the form says otherwise.
+TEST(MathmlWriter, EachNodeKind) {
+  const MList x = {MRun::make("x")}, two = {MRun::make("2")}, n = {MRun::make("n")};
+  const auto frac = [&](word::FracKind k) {
+    MNode::Frac f;
+    f.kind = k;
+    f.num = x;
+    f.den = two;
+    return MNode(f);
+  };
+  const auto script = [&](word::ScriptKind k, MList sub, MList sup) {
+    MNode::Script s;
+    s.kind = k;
+    s.base = x;
+    s.sub = std::move(sub);
+    s.sup = std::move(sup);
+    return MNode(s);
+  };
+  const auto rad = [&](MList deg, bool hide) {
+    MNode::Rad r;
+    r.deg = std::move(deg);
+    r.deg_hide = hide;
+    r.e = x;
+    return MNode(r);
+  };
+  const auto lim = [&](MList base, bool upper) {
+    MNode::Lim l;
+    l.e = std::move(base);
+    l.lim = n;
+    l.upper = upper;
+    return MNode(l);
+  };
+  const auto acc = [&](char32_t c) {
+    MNode::Acc a;
+    a.chr = c;
+    a.e = x;
+    return MNode(a);
+  };
+  const auto bar = [&](bool top) {
+    MNode::Bar b;
+    b.top = top;
+    b.e = x;
+    return MNode(b);
+  };
+  const auto group = [&](bool top) {
+    MNode::GroupChr g;
+    g.chr = U'\u23DF';
+    g.top = top;
+    g.e = x;
+    return MNode(g);
+  };
+  const auto phant = [&](bool show, bool wid, bool asc, bool desc) {
+    MNode::Phant p;
+    p.show = show;
+    p.zero_wid = wid;
+    p.zero_asc = asc;
+    p.zero_desc = desc;
+    p.e = x;
+    return MNode(p);
+  };
+  MNode::Matrix matrix;
+  matrix.rows = {{x, two, n}};
+  matrix.col_jc = {word::ColJc::left, word::ColJc::right};
+  MNode::BorderBox struck;
+  struck.hide = {false, true, false, false};
+  struck.strike = {true, false, true, true};
+  struck.e = x;
+  MNode::Boxed boxed;
+  boxed.e = x;
+  MRun bold = MRun::make("10.5");
+  bold.sty = word::MathSty::bold;
+  MRun dx = MRun::make("dx");
+  dx.sty = word::MathSty::plain;
+  const std::string mi_x = "<mrow><mi>x</mi></mrow>";
+  struct Case {
+    const char* name;
+    MNode node;
+    std::string mathml;
+  };
+  const Case cases[] = {
+      {"fraction", frac(word::FracKind::bar), "<mfrac>" + mi_x + "<mrow><mn>2</mn></mrow></mfrac>"},
+      {"fraction without bar", frac(word::FracKind::noBar),
+       "<mfrac linethickness=\"0\">" + mi_x + "<mrow><mn>2</mn></mrow></mfrac>"},
+      {"skewed fraction", frac(word::FracKind::skewed), "<mrow>" + mi_x + "<mo>\u2044</mo><mrow><mn>2</mn></mrow></mrow>"},
+      {"linear fraction", frac(word::FracKind::linear), "<mrow>" + mi_x + "<mo>/</mo><mrow><mn>2</mn></mrow></mrow>"},
+      {"subscript", script(word::ScriptKind::sub, n, {}), "<msub>" + mi_x + "<mrow><mi>n</mi></mrow></msub>"},
+      {"both scripts", script(word::ScriptKind::subSup, n, two),
+       "<msubsup>" + mi_x + "<mrow><mi>n</mi></mrow><mrow><mn>2</mn></mrow></msubsup>"},
+      {"prescripts", script(word::ScriptKind::pre, {}, two),
+       "<mmultiscripts>" + mi_x + "<mprescripts/><none/><mrow><mn>2</mn></mrow></mmultiscripts>"},
+      {"square root", rad({}, false), "<msqrt><mi>x</mi></msqrt>"},
+      {"hidden degree", rad(two, true), "<msqrt><mi>x</mi></msqrt>"},
+      {"root", rad(two, false), "<mroot>" + mi_x + "<mrow><mn>2</mn></mrow></mroot>"},
+      {"limit under a word", lim({MRun::make("lim")}, false), "<munder><mi>lim</mi><mrow><mi>n</mi></mrow></munder>"},
+      {"limit over", lim({MRun::make("a"), MRun::make("b")}, true),
+       "<mover><mrow><mi>a</mi><mi>b</mi></mrow><mrow><mi>n</mi></mrow></mover>"},
+      {"accent in spacing form", acc(0x0302), "<mover accent=\"true\">" + mi_x + "<mo>^</mo></mover>"},
+      {"vector accent", acc(0x20D7), "<mover accent=\"true\">" + mi_x + "<mo>\u2192</mo></mover>"},
+      {"other accent kept", acc(0x20DB), "<mover accent=\"true\">" + mi_x + "<mo>\u20DB</mo></mover>"},
+      {"bar over", bar(true), "<mover accent=\"true\">" + mi_x + "<mo>\u203E</mo></mover>"},
+      {"bar under", bar(false), "<munder accentunder=\"true\">" + mi_x + "<mo>_</mo></munder>"},
+      {"group character under", group(false), "<munder>" + mi_x + "<mo stretchy=\"true\">\u23DF</mo></munder>"},
+      {"group character over", group(true), "<mover>" + mi_x + "<mo stretchy=\"true\">\u23DF</mo></mover>"},
+      {"struck box", MNode(struck),
+       "<menclose notation=\"top left right horizontalstrike updiagonalstrike downdiagonalstrike\"><mi>x</mi></menclose>"},
+      {"box", MNode(boxed), mi_x},
+      {"matrix", MNode(matrix),
+       "<mtable><mtr><mtd columnalign=\"left\"><mi>x</mi></mtd><mtd columnalign=\"right\"><mn>2</mn></mtd>"
+       "<mtd><mi>n</mi></mtd></mtr></mtable>"},
+      {"phantom", phant(false, false, false, false), "<mphantom><mi>x</mi></mphantom>"},
+      {"shown with zero sizes", phant(true, true, false, true),
+       "<mpadded width=\"0\" depth=\"0\"><mrow><mi>x</mi></mrow></mpadded>"},
+      {"bold number", MNode(bold), "<mn>\U0001D7CF\U0001D7CE.\U0001D7D3</mn>"},
+      {"upright letters", MNode(dx), "<mi mathvariant=\"normal\">d</mi><mi mathvariant=\"normal\">x</mi>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(nodes_inner({c.node}), c.mathml);
+  }
+}
+
 std::optional<MathReading> read(std::string_view mathml) { return read_mathml_text(mathml); }
 
 std::string linear(std::string_view mathml) {

@@ -215,6 +215,67 @@ TEST(OdtWriter, HeaderRowsAndNesting) {
   expect_has(body, "</table:table-row></table:table-header-rows></table:table>");
 }
 
+// Tables nest eight deep at most: a ninth is no table of its own, its text
+// stays in the eighth.
+TEST(OdtWriter, TablesNestEightDeep) {
+  const auto nested = [](int depth) {
+    FlowCell cell;
+    cell.blocks.push_back(para("deep"));
+    FlowTable t;
+    t.rows = {{cell}};
+    for (int i = 1; i < depth; ++i) {
+      FlowCell outer;
+      outer.blocks.push_back(FlowBlock(t));
+      t.rows = {{outer}};
+    }
+    return FlowBlock(t);
+  };
+  const std::string eight = body_of(content_of({nested(8)}));
+  EXPECT_NE(eight.find("deep"), std::string::npos);
+  EXPECT_NE(eight.find("table:name=\"Table8\""), std::string::npos);
+  const std::string nine = body_of(content_of({nested(9)}));
+  EXPECT_EQ(nine.find("table:name=\"Table9\""), std::string::npos);
+  expect_has(nine, "<table:table-column table:style-name=\"Table8.C1\"/><table:table-row><table:table-cell "
+                   "table:style-name=\"Cell1\" office:value-type=\"string\"><text:p text:style-name=\"Standard\">deep</text:p>");
+}
+
+// A section that starts a page takes its master page to the first block it
+// writes: a paragraph's or a table's automatic style, with the start page
+// number there; the page break it implies is not written again.
+TEST(OdtWriter, MasterPagesReachTheFirstBlock) {
+  SectionProps restart;
+  restart.page_num_start = 5;
+  FlowParagraph ends = para("first");
+  ends.section = SectionProps{};
+  FlowParagraph broken = para("second");
+  broken.page_break_before = true;
+  const std::string content = package_part(written({ends, broken}, restart), "content.xml");
+  expect_has(content, "<style:style style:name=\"P1\" style:family=\"paragraph\" style:parent-style-name=\"Standard\" "
+                      "style:master-page-name=\"Page2\"><style:paragraph-properties style:page-number=\"5\"/></style:style>");
+  EXPECT_EQ(content.find("fo:break-before"), std::string::npos);
+
+  FlowTable t;
+  FlowCell cell;
+  cell.blocks.push_back(para("c"));
+  t.rows = {{cell}};
+  const std::string table = package_part(written({ends, FlowBlock(t)}, restart), "content.xml");
+  expect_has(table, "<style:style style:name=\"Table1\" style:family=\"table\" style:master-page-name=\"Page2\">"
+                    "<style:table-properties style:width=\"468pt\" table:align=\"margins\" style:page-number=\"5\"/>");
+  expect_has(table, "<text:p text:style-name=\"Standard\">c</text:p>");
+}
+
+// A list that runs on across a continuous section break goes on counting.
+TEST(OdtWriter, ListsContinueAcrossAContinuousSection) {
+  SectionProps continuous;
+  continuous.start = word::SectionStart::Continuous;
+  FlowParagraph one = item("one", true);
+  one.section = SectionProps{};
+  const std::string body = body_of(package_part(written({one, item("two", true)}, continuous), "content.xml"));
+  expect_has(body, "<text:list xml:id=\"lst2\" text:style-name=\"L2\" text:continue-list=\"lst1\">");
+  const std::string apart = body_of(content_of({item("one", true), para("p"), item("two", true)}));
+  EXPECT_EQ(apart.find("continue-list"), std::string::npos);
+}
+
 TEST(OdtWriter, StylesMetaAndManifest) {
   FlowDocument flow;
   flow.blocks.push_back(para("x"));

@@ -294,5 +294,69 @@ TEST(RtfWriter, TrackedChangesAndSections) {
   EXPECT_TRUE(holds(sections.header(FlowDocument{}, two), "\\margl-100\\margr1440\\margt1440\\margb1440\\landscape"));
 }
 
+// A run's tracked format change names the properties it had before; a
+// paragraph's, the paragraph properties it had; bookmarks, JPEG pictures and
+// the page numbering words of a section.
+TEST(RtfWriter, FormatChangesBookmarksAndNumbering) {
+  const auto changed = [](FlowFormat now, FlowFormat before) {
+    now.format_change = std::make_unique<FlowFormatChange>(FlowFormatChange{FlowRevision{"Ann", "", std::nullopt}, before});
+    return now;
+  };
+  FlowFormat bold, italic, code, size, red, none;
+  bold.bold = true;
+  italic.italic = true;
+  code.code = true;
+  size.size = 10;
+  red.color = Rgb{255, 0, 0};
+  struct Case {
+    const char* name;
+    FlowFormat format;
+    const char* run;
+  };
+  const Case cases[] = {
+      {"bold, italic before", changed(bold, italic), "{{\\*\\oldcprops \\b0\\i\\crauth1}\\b x}"},
+      {"code, plain before", changed(code, none), "{{\\*\\oldcprops \\f0\\crauth1}\\f1 x}"},
+      {"plain, smaller before", changed(none, size), "{{\\*\\oldcprops \\fs20\\crauth1} x}"},
+      {"red, automatic before", changed(red, none), "{{\\*\\oldcprops \\cf0\\crauth1}\\cf1 x}"},
+      {"nothing changed", changed(bold, bold), "{{\\*\\oldcprops \\crauth1}\\b x}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(body_of({text_paragraph("x", c.format)}), std::string("\\pard\\plain\\ql ") + c.run + "\\par\n");
+  }
+
+  FlowParagraph centred = text_paragraph("x");
+  centred.align = Align::Center;
+  FlowParagraph earlier;
+  earlier.list = FlowList{1, 10, true};
+  centred.props_change = std::make_unique<FlowParagraphChange>(FlowParagraphChange{FlowRevision{"Ann", "", std::nullopt}, earlier});
+  EXPECT_EQ(body_of({centred}), "\\pard\\plain\\qc{\\*\\oldpprops \\pard\\plain\\ql}\\prauth1 x\\par\n");
+  centred.list = FlowList{1, 0, true};
+  EXPECT_TRUE(holds(body_of({centred}), "{\\*\\oldpprops \\pard\\plain\\ql\\ls1\\ilvl8}\\prauth1\\ls1\\ilvl0")) << body_of({centred});
+
+  FlowParagraph marks;
+  marks.inlines.emplace_back(FlowBookmark{"b{1}"});
+  std::string jpeg("\xFF\xD8\xFF\xE0", 4);
+  marks.inlines.emplace_back(
+      FlowPicture{"jpg", "not written", std::make_shared<const std::vector<std::uint8_t>>(jpeg.begin(), jpeg.end()), 3, 2});
+  EXPECT_EQ(body_of({marks}), "\\pard\\plain\\ql {\\*\\bkmkstart b\\{1\\}}{\\*\\bkmkend b\\{1\\}}"
+                              "{\\pict\\jpegblip\\picw1\\pich1\\picwgoal60\\pichgoal40\nffd8ffe0\n}\\par\n");
+
+  SectionProps numbered;
+  numbered.page_num_start = 3;
+  numbered.title_page = true;
+  const std::pair<word::NumFormat, const char*> forms[] = {{word::NumFormat::UpperRoman, "\\pgnucrm"},
+                                                           {word::NumFormat::LowerRoman, "\\pgnlcrm"},
+                                                           {word::NumFormat::UpperLetter, "\\pgnucltr"},
+                                                           {word::NumFormat::LowerLetter, "\\pgnlcltr"},
+                                                           {word::NumFormat::Decimal, ""}};
+  for (const auto& [form, keyword] : forms) {
+    numbered.page_num_format = form;
+    EXPECT_TRUE(
+        write_section_properties(numbered).ends_with(std::string("\\pgnrestart\\pgnstarts3") + keyword + "\\titlepg\n"))
+        << keyword;
+  }
+}
+
 }  // namespace
 }  // namespace tavix::formats

@@ -420,6 +420,57 @@ TEST(PdfExport, CreationDates) {
   }
 }
 
+// The document's language: in the metadata only as a plain ASCII tag; a
+// tagged file's structure names it as the document gives it.
+TEST(PdfExport, DocumentLanguage) {
+  struct Case {
+    const char* language;
+    bool tagged;
+    bool in_metadata;
+    const char* catalog;  // the /Lang entry, empty for none
+  } cases[] = {
+      {"it-IT", false, true, "/Lang (it-IT)"},
+      {"it-IT", true, true, "/Lang (it-IT)"},
+      {"d\u00E9", false, false, ""},
+      {"d\u00E9", true, false, "/Lang <FEFF006400E9>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.tagged ? " tagged" : ""));
+    Document doc = Document::from_plain_text("x");
+    doc.styles.mut().default_chr.lang = c.language;
+    PdfExportOptions options;
+    options.compress = false;
+    options.tagged = c.tagged;
+    const auto pdf = export_document_pdf(doc, options);
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->find("<dc:language>") != std::string::npos, c.in_metadata);
+    if (*c.catalog) EXPECT_NE(pdf->find(c.catalog), std::string::npos);
+    else EXPECT_EQ(pdf->find("/Lang"), std::string::npos);
+  }
+}
+
+// The page colour fills the whole page under everything else; a tagged
+// file marks it as an artifact.
+TEST(PdfExport, PageColourUnderTheText) {
+  Document doc = Document::from_plain_text("x");
+  doc.settings.page_color = Rgb{255, 0, 0};
+  for (const bool tagged : {false, true}) {
+    SCOPED_TRACE(tagged ? "tagged" : "untagged");
+    PdfExportOptions options;
+    options.compress = false;
+    options.tagged = tagged;
+    const auto pdf = export_document_pdf(doc, options);
+    ASSERT_TRUE(pdf);
+    const std::string fill = std::string(tagged ? "/Artifact BMC\n" : "") + "1 0 0 rg\n0 0 m\n";
+    const std::size_t at = pdf->find(fill);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(at, pdf->find("BT\n"));
+    const std::size_t end = pdf->find("h\nf\n", at);
+    ASSERT_NE(end, std::string::npos);
+    if (tagged) EXPECT_EQ(pdf->substr(end, 8), "h\nf\nEMC\n");
+  }
+}
+
 TEST(PdfExport, PageSelection) {
   const Document doc = fixture("writer-features.docx");
   layout::LayoutCache cache;
