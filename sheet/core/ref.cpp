@@ -38,14 +38,6 @@ std::string_view skip_dollars(std::string_view s) noexcept {
   return s.substr(n);
 }
 
-// A whole-column side of a range: $ signs, then letters and nothing else.
-std::optional<uint32_t> column_side(std::string_view s) noexcept {
-  s = skip_dollars(s);
-  auto col = read_column(s);
-  if (!col || col->second != s.size()) return std::nullopt;
-  return col->first;
-}
-
 // A whole-row side of a range: $ signs, then an optional plus sign and
 // digits that fit in 32 bits and name a row of the sheet.
 std::optional<uint32_t> row_side(std::string_view s) noexcept {
@@ -74,6 +66,13 @@ std::string row_number(uint32_t row) {
 }
 
 }  // namespace
+
+std::optional<uint32_t> parse_column_letters(std::string_view text) noexcept {
+  text = skip_dollars(text);
+  auto col = read_column(text);
+  if (!col || col->second != text.size()) return std::nullopt;
+  return col->first;
+}
 
 std::string column_letters(uint32_t col) {
   char buf[8];
@@ -198,8 +197,8 @@ std::optional<RangeRef> parse_range_ref(std::string_view text) noexcept {
   auto a = parse_cell_ref(left);
   auto b = parse_cell_ref(right);
   if (a && b) return RangeRef::from_corners(a->row, a->col, b->row, b->col);
-  auto ca = column_side(left);
-  auto cb = column_side(right);
+  auto ca = parse_column_letters(left);
+  auto cb = parse_column_letters(right);
   if (ca && cb) return RangeRef::whole_columns(*ca, *cb);
   auto ra = row_side(left);
   auto rb = row_side(right);

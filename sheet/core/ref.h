@@ -63,6 +63,9 @@ RangeRef span_union(const RangeRef& a, const RangeRef& b) noexcept;
 
 // Letters of a 0-based column: 0 -> "A", 26 -> "AA", 16383 -> "XFD".
 std::string column_letters(uint32_t col);
+// The 0-based column of letters A..XFD and nothing else, in either case,
+// "$" markers before them accepted ("$b" -> 1); none for anything else.
+std::optional<uint32_t> parse_column_letters(std::string_view text) noexcept;
 
 // A cell reference at the start of a text, with its absolute markers and the
 // rest of the text.

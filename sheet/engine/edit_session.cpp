@@ -207,27 +207,24 @@ float estimate_text_width(std::string_view line, float font_size, bool bold) {
   return font_size * sum * (bold ? 1.07f : 1.0f) * 96.0f / 72.0f;
 }
 
-namespace {
-
-bool line_info_empty(const LineInfo& info) noexcept {
-  return !info.size && !info.style && !info.hidden && info.outline == 0 && !info.collapsed && !info.custom;
-}
-
-// The lines of a cell text: a line feed ends a line, a final line feed
-// opens no further one.
-std::vector<std::string_view> text_lines(std::string_view text) {
+std::vector<std::string_view> cell_text_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t from = 0;
   while (from < text.size()) {
     const std::size_t lf = text.find('\n', from);
-    if (lf == std::string_view::npos) {
-      lines.push_back(text.substr(from));
-      break;
-    }
-    lines.push_back(text.substr(from, lf - from));
+    std::string_view line = text.substr(from, lf == std::string_view::npos ? std::string_view::npos : lf - from);
+    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (lf == std::string_view::npos) break;
     from = lf + 1;
   }
   return lines;
+}
+
+namespace {
+
+bool line_info_empty(const LineInfo& info) noexcept {
+  return !info.size && !info.style && !info.hidden && info.outline == 0 && !info.collapsed && !info.custom;
 }
 
 // The automatic height of a row: the default, or the tallest of its cells.
@@ -246,7 +243,7 @@ float measured_row_height(const Workbook& workbook, const Sheet& sheet, uint32_t
       cell_height = one_line;
     } else {
       const std::string text = grid_cell_text(workbook, sheet, row, e.col);
-      const std::vector<std::string_view> lines = text_lines(text);
+      const std::vector<std::string_view> lines = cell_text_lines(text);
       std::size_t count = std::max<std::size_t>(lines.size(), 1);
       const float col_width = sheet.column_width(e.col);  // 0 for a hidden column
       // A hidden column shows none of its text, so wrapping it against a
@@ -256,7 +253,7 @@ float measured_row_height(const Workbook& workbook, const Sheet& sheet, uint32_t
         const float available = std::max(1.0f, std::max(col_width, 1.0f) - 6.0f);
         std::size_t wrapped = 0;
         for (std::string_view line : lines) {
-          if (line.ends_with('\r')) line.remove_suffix(1);
+          if (line.ends_with('\r')) line.remove_suffix(1);  // nor one that ends the text
           const float w = estimate_text_width(line, s, style.font.bold);
           const float parts = std::ceil(w / available);
           wrapped += parts > 1.0f ? static_cast<std::size_t>(parts) : 1;

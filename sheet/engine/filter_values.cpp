@@ -16,6 +16,7 @@
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/queries.h"
+#include "sheet/model/style.h"
 #include "sheet/numfmt/format.h"
 #include "sheet/numfmt/render.h"
 
@@ -371,12 +372,7 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
 std::optional<JsonValue> filter_colour_json(const Color& color) {
   switch (color.kind) {
     case ColorKind::Auto: return std::nullopt;
-    case ColorKind::Rgb: {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      std::string s = "#";
-      for (int shift = 20; shift >= 0; shift -= 4) s.push_back(kHex[(color.rgb >> shift) & 0xF]);
-      return JsonValue(s);
-    }
+    case ColorKind::Rgb: return JsonValue(rgb_to_hex(color.rgb));
     case ColorKind::Theme: {
       // The reader truncates tint × 1000: a value a little past the whole
       // thousandth reads back as exactly that thousandth.

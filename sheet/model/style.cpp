@@ -54,8 +54,6 @@ uint8_t to_byte(double unit) noexcept {
   return static_cast<uint8_t>(v);
 }
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 }  // namespace
 
 Rgb8 apply_tint(Rgb8 c, double t) noexcept {
@@ -82,7 +80,7 @@ std::optional<Rgb8> Color::to_rgb(const Theme& theme) const {
 
 std::string rgb_to_hex(uint32_t v) {
   std::string out = "#";
-  for (int shift = 20; shift >= 0; shift -= 4) out.push_back(kHexDigits[(v >> shift) & 0xF]);
+  ascii::append_hex(out, v, 6);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/package/xml_text.h"
+#include "common/text/hex.h"
 
 namespace tavix {
 namespace {
@@ -28,11 +29,6 @@ constexpr std::array<Slot, 12> kSlots{{{"dk1", 1},
                                        {"accent6", 9},
                                        {"hlink", 10},
                                        {"folHlink", 11}}};
-
-void append_hex6(std::string& out, uint32_t rgb) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int shift = 20; shift >= 0; shift -= 4) out += kDigits[(rgb >> shift) & 0xF];
-}
 
 std::string_view trimmed(std::string_view s) { return trim_xml_space(s); }
 
@@ -82,7 +78,7 @@ std::string write_theme_part(const Theme& theme) {
     out += "<a:";
     out += slot.element;
     out += "><a:srgbClr val=\"";
-    append_hex6(out, theme.colors[slot.index]);
+    ascii::append_hex(out, theme.colors[slot.index], 6);
     out += "\"/></a:";
     out += slot.element;
     out += '>';

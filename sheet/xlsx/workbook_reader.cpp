@@ -45,18 +45,6 @@ std::optional<uint32_t> row_number(std::string_view s) {
   return uint32_t(*v);
 }
 
-std::optional<uint32_t> column_number(std::string_view s) {
-  if (s.empty() || s.size() > 3) return std::nullopt;
-  uint32_t v = 0;
-  for (char c : s) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') return std::nullopt;
-    v = v * 26 + uint32_t(c - 'A' + 1);
-  }
-  if (v > 16'384) return std::nullopt;
-  return v;
-}
-
 }  // namespace
 
 std::string make_unique_sheet_name(const Workbook& workbook, std::string_view proposed, size_t position) {
@@ -99,9 +87,9 @@ PrintTitles parse_print_titles(std::string_view text) {
       const std::string_view first = std::string_view(piece).substr(0, colon);
       const std::string_view last = std::string_view(piece).substr(colon + 1);
       const auto r1 = row_number(first), r2 = row_number(last);
-      const auto c1 = column_number(first), c2 = column_number(last);
+      const auto c1 = parse_column_letters(first), c2 = parse_column_letters(last);
       if (r1 && r2 && *r1 <= *r2) titles.rows = std::pair{*r1 - 1, *r2 - 1};
-      else if (c1 && c2 && *c1 <= *c2) titles.cols = std::pair{*c1 - 1, *c2 - 1};
+      else if (c1 && c2 && *c1 <= *c2) titles.cols = std::pair{*c1, *c2};
     }
     if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);

@@ -52,6 +52,16 @@ TEST(ColumnLetters, EveryColumnRoundTrips) {
   }
 }
 
+// Letters alone, as commands name a column: either case, "$" markers
+// before them, nothing after them and nothing past XFD.
+TEST(ColumnLetters, ParsedAlone) {
+  const std::optional<uint32_t> none;
+  const std::pair<const char*, std::optional<uint32_t>> cases[] = {
+      {"A", 0},      {"b", 1},     {"$C", 2},   {"$$xfd", 16383}, {"XFE", none}, {"AAAA", none},
+      {"", none},    {"$", none},  {"A1", none}, {"A$", none},     {" A", none},  {"\xC3\x89", none}};
+  for (const auto& [text, want] : cases) EXPECT_EQ(parse_column_letters(text), want) << text;
+}
+
 TEST(ParseCellRef, AcceptsAndRejects) {
   const auto f = [&](const auto& text) { return parse_cell_ref(text); };
   expect_results<const char*, std::optional<CellRef>>(f, {

@@ -111,16 +111,7 @@ std::expected<uint32_t, std::string> filter_column(const JsonValue& params, cons
   const auto it = params.find("column");
   std::optional<uint64_t> col;
   if (it != params.end() && it->is_string()) {
-    std::string_view t = it->get_ref<const std::string&>();
-    while (!t.empty() && t.front() == '$') t.remove_prefix(1);
-    uint64_t n = 0;
-    bool ok = !t.empty() && t.size() <= 3;
-    for (char c : t) {
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-      if (c < 'A' || c > 'Z') ok = false;
-      n = n * 26 + uint64_t(c - 'A' + 1);
-    }
-    if (ok && n >= 1 && n - 1 <= kMaxCol) col = n - 1;
+    if (const auto letters = parse_column_letters(it->get_ref<const std::string&>())) col = *letters;
   } else if (it != params.end() && (it->is_number_unsigned() || it->is_number_integer())) {
     if (it->is_number_integer() && !it->is_number_unsigned() && it->get<int64_t>() < 0) {
       return invalid_params(kFilterById, "missing `column`");

@@ -668,7 +668,7 @@ std::expected<std::optional<uint32_t>, std::string> key_line(const JsonValue& k,
   }
   auto it = k.find("column");
   if (it == k.end()) return std::optional<uint32_t>();
-  if (it->is_string()) return column_from_letters(it->get_ref<const std::string&>());
+  if (it->is_string()) return parse_column_letters(it->get_ref<const std::string&>());
   if (std::optional<uint64_t> off = whole_number(*it)) {
     return offset_line(columns ? range.start.row : range.start.col, *off);
   }
@@ -676,19 +676,6 @@ std::expected<std::optional<uint32_t>, std::string> key_line(const JsonValue& k,
 }
 
 }  // namespace
-
-std::optional<uint32_t> column_from_letters(std::string_view text) {
-  while (!text.empty() && text.front() == '$') text.remove_prefix(1);
-  if (text.empty() || text.size() > 3) return std::nullopt;
-  uint64_t n = 0;
-  for (char c : text) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') return std::nullopt;
-    n = n * 26 + uint64_t(c - 'A' + 1);
-  }
-  if (n == 0 || n - 1 > kMaxCol) return std::nullopt;
-  return uint32_t(n - 1);
-}
 
 std::expected<RangeRef, std::string> resolve_data_range(const EngineState& state, const JsonValue& params) {
   const WorkbookWindow* w = state.active_window();
@@ -796,7 +783,7 @@ CommandResult sort_by_column(EngineState& state, const JsonValue& params, bool d
   std::optional<uint32_t> col;
   if (auto it = params.find("column"); it != params.end()) {
     if (it->is_string()) {
-      col = column_from_letters(it->get_ref<const std::string&>());
+      col = parse_column_letters(it->get_ref<const std::string&>());
     } else if (std::optional<uint64_t> off = whole_number(*it)) {
       col = offset_line(range->start.col, *off);
     }

@@ -34,10 +34,6 @@ struct EngineState;
 // active cell on an empty sheet).
 std::expected<RangeRef, std::string> resolve_data_range(const EngineState& state, const JsonValue& params);
 
-// The 0-based column of letters A..XFD (either case, with optional leading
-// "$"); none for anything else.
-std::optional<uint32_t> column_from_letters(std::string_view text);
-
 // Whether the range's first row is a header: the table's own flag inside a
 // table; never for one row; else when some column's first two cells differ
 // in boldness, or hold a text above a number, boolean, error or array.

@@ -64,7 +64,7 @@ std::optional<char32_t> first_char(std::string_view s) {
 
 std::optional<uint32_t> parse_column_param(const JsonValue& v, uint32_t first_col) {
   if (v.is_string()) {
-    return column_from_letters(v.get_ref<const std::string&>());
+    return parse_column_letters(v.get_ref<const std::string&>());
   }
   if (v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0)) {
     const uint64_t off = v.get<uint64_t>();

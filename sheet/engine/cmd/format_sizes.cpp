@@ -90,20 +90,6 @@ double chars_to_points(double c) {
   return std::round(c < 1 ? c * 12 : c * 7 + 5);
 }
 
-std::vector<std::string_view> text_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const std::size_t lf = text.find('\n', from);
-    std::string_view line = text.substr(from, lf == std::string_view::npos ? std::string_view::npos : lf - from);
-    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (lf == std::string_view::npos) break;
-    from = lf + 1;
-  }
-  return lines;
-}
-
 }  // namespace
 
 CommandResult row_height_command(EngineState& state, const JsonValue& params) {
@@ -236,7 +222,7 @@ CommandResult autofit_column_width_command(EngineState& state, const JsonValue& 
                                          ? "=" + e.cell.formula->text
                                          : cell_display_text(wb, *sheet, e.row, e.col);
             const float extra = sheet->filter_button_width(e.row, e.col) + float(style.align.indent) * 9 + 6;
-            for (std::string_view line : text_lines(text)) {
+            for (std::string_view line : cell_text_lines(text)) {
               const float m = extra + estimate_text_width(line, style.font.size, style.font.bold);
               if (m > measure[e.col]) measure[e.col] = m;  // a NaN measure is passed over
             }

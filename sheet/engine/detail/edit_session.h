@@ -136,6 +136,11 @@ void autofit_row_after_edit(Workbook& workbook, std::size_t sheet, uint32_t row)
 // bold, times 96/72.
 float estimate_text_width(std::string_view line, float font_size, bool bold);
 
+// The lines of a cell text as the automatic sizes measure them: a line
+// feed ends a line, and the carriage return before it; a final line feed
+// opens no further line, and the empty text has none.
+std::vector<std::string_view> cell_text_lines(std::string_view text);
+
 // The most changed cells whose rows are refitted at commit.
 inline constexpr std::size_t kMaxRowsToFitFromChanges = 200000;
 // The tallest automatic row height, in pixels.

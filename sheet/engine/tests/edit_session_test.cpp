@@ -414,6 +414,17 @@ TEST(TextWidth, FactorsPerCharacter) {
   EXPECT_EQ(std::ceil(estimate_text_width("Total", 11.0f, false) + 6.0f), 41.0f);
 }
 
+// The lines both automatic sizes measure: a carriage return goes with the
+// line feed after it, and a final line feed opens no empty line.
+TEST(TextWidth, CellTextLines) {
+  using Lines = std::vector<std::string_view>;
+  const std::pair<std::string_view, Lines> cases[] = {
+      {"", {}},         {"a", {"a"}},           {"a\n", {"a"}},       {"\n", {""}},
+      {"a\n\nb", {"a", "", "b"}}, {"a\r\nb\r\n", {"a", "b"}}, {"a\rb", {"a\rb"}},
+      {"a\r", {"a\r"}}};  // a carriage return ending the text is kept
+  for (const auto& [text, want] : cases) EXPECT_EQ(cell_text_lines(text), want) << text;
+}
+
 // --- profile lines
 
 TEST(ElapsedText, LargestUnitWithSignificantDecimals) {

@@ -17,6 +17,7 @@
 #include "sheet/engine/execute.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/engine/tests/expect_each.h"
+#include "sheet/engine/tests/html_style.h"
 #include "sheet/engine/tests/workbook_fixture.h"
 #include "common/json/base64.h"
 #include "sheet/xlsx/xlsx_writer.h"
@@ -343,13 +344,7 @@ TEST_F(HtmlPageTest, HiddenRowsGoHiddenColumnsStay) {
 }
 
 TEST_F(HtmlPageTest, TextsAndStyles) {
-  Style bold;
-  bold.font.bold = true;
-  bold.font.italic = true;
-  bold.font.color = Color::from_rgb(0xff0000);
-  bold.fill.pattern = FillPattern::Solid;
-  bold.fill.fg = Color::from_rgb(0x00ff7f);
-  bold.align.h = HAlign::Center;
+  const Style bold = test::html_styled(Style(), 0xff0000, 0x00ff7f);
   Style justify;
   justify.align.h = HAlign::Justify;
   Style right;

@@ -10,6 +10,7 @@
 #include "sheet/engine/cmd/html_table.h"
 #include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/engine/tests/expect_each.h"
+#include "sheet/engine/tests/html_style.h"
 
 namespace tavix {
 namespace {
@@ -33,13 +34,7 @@ TEST_F(HtmlTableTest, CopiedBlockIsOneTableOnOneLine) {
   type("B1", "12");
   EXPECT_EQ(html("A1:B1"), std::string(kOpen) + "<tr>" + td("text-align:left;", "ab") +
                                td("text-align:right;", "12") + "</tr></table>");
-  Style s = window().workbook->styles->get(0);
-  s.font.bold = true;
-  s.font.italic = true;
-  s.font.color = Color::from_rgb(0x112233);
-  s.fill.pattern = FillPattern::Solid;
-  s.fill.fg = Color::from_rgb(0xFFFF00);
-  s.align.h = HAlign::Center;
+  const Style s = test::html_styled(window().workbook->styles->get(0), 0x112233, 0xFFFF00);
   sheet_mut().set_style_at(0, 0, window().workbook_mut().styles.mut().intern(s));
   const std::string css = "font-weight:bold;font-style:italic;color:#112233;background:#FFFF00;text-align:center;";
   EXPECT_EQ(cell_html_style(*window().workbook, sheet(), 0, 0), css);

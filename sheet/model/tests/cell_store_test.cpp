@@ -411,6 +411,18 @@ struct Reference {
   }
 };
 
+// `count` cells put alike into a store and its reference: `place` draws
+// each one's row and column, `make(row, col)` then its cell.
+template <class Place, class Make>
+void put_both(CellStore& s, Reference& ref, int count, Place place, Make make) {
+  for (int i = 0; i < count; ++i) {
+    const auto [r, c] = place();
+    Cell cell = make(r, c);
+    s.put(r, c, Cell(cell));
+    ref.put(r, c, std::move(cell));
+  }
+}
+
 void expect_same(const CellStore& s, const Reference& ref) {
   expect_sound(s);
   ASSERT_EQ(s.len(), ref.cells.size());
@@ -464,12 +476,8 @@ TEST(CellStore, RandomEditsAndMovesMatchTheLiteralProcedure) {
     SCOPED_TRACE(round);
     CellStore s;
     Reference ref;
-    for (int i = 0; i < 150; ++i) {
-      const uint32_t r = row_near(), c = col_near();
-      Cell cell = pick(6) == 0 ? styled(1 + pick(3)) : num(r * 100000.0 + c);
-      s.put(r, c, Cell(cell));
-      ref.put(r, c, std::move(cell));
-    }
+    put_both(s, ref, 150, [&] { return std::pair{row_near(), col_near()}; },
+             [&](uint32_t r, uint32_t c) { return pick(6) == 0 ? styled(1 + pick(3)) : num(r * 100000.0 + c); });
     // A few cells made all empty in place, which a move then drops.
     for (int i = 0; i < 3 && !ref.cells.empty(); ++i) {
       auto it = std::next(ref.cells.begin(), static_cast<std::ptrdiff_t>(pick(static_cast<uint32_t>(ref.cells.size()))));
@@ -611,12 +619,7 @@ TEST(CellStore, EveryKindOverwrittenMovedAndUndoneMatchesAPlainMap) {
     SCOPED_TRACE(round);
     CellStore s;
     Reference ref;
-    for (int i = 0; i < 120; ++i) {
-      const uint32_t r = row_near(), c = col_near();
-      Cell cell = any_cell(r, c);
-      s.put(r, c, Cell(cell));
-      ref.put(r, c, std::move(cell));
-    }
+    put_both(s, ref, 120, [&] { return std::pair{row_near(), col_near()}; }, any_cell);
     expect_lookups(s, ref);
     std::vector<std::pair<CellStore, Reference>> undo;
     CellWriter writer;
@@ -740,14 +743,13 @@ TEST(CellStore, PermuteRowsMatchesTheLiteralProcedure) {
     Reference ref;
     const uint32_t span = 1 + pick(400);
     const uint32_t first = pick(3) == 0 ? kChunkRows - pick(100) : pick(200);
-    for (int i = 0; i < 300; ++i) {
-      const uint32_t r = first + pick(span + 130) - std::min<uint32_t>(first, 65), c = pick(8);
-      Cell cell = pick(7) == 0 ? styled(1 + pick(3))
-                  : pick(5) == 0 ? Cell::from_formula(Formula::parse_input("=1+" + std::to_string(r)))
-                                 : num(r * 100.0 + c);
-      s.put(r, c, Cell(cell));
-      ref.put(r, c, std::move(cell));
-    }
+    put_both(
+        s, ref, 300, [&] { return std::pair{first + pick(span + 130) - std::min<uint32_t>(first, 65), pick(8)}; },
+        [&](uint32_t r, uint32_t c) {
+          return pick(7) == 0   ? styled(1 + pick(3))
+                 : pick(5) == 0 ? Cell::from_formula(Formula::parse_input("=1+" + std::to_string(r)))
+                                : num(r * 100.0 + c);
+        });
     if (!ref.cells.empty()) {  // one cell made all empty in place: a move drops it
       auto it = std::next(ref.cells.begin(), static_cast<std::ptrdiff_t>(pick(static_cast<uint32_t>(ref.cells.size()))));
       *s.get_mut(it->first.first, it->first.second) = Cell();

@@ -96,7 +96,6 @@ std::optional<AbsolutePath> normalise_absolute_path(std::string_view path) {
 
 std::string percent_encode_segment(std::string_view text) {
   static constexpr std::string_view kKept = "!$&'()+,-.;=@_~";
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
@@ -104,8 +103,7 @@ std::string percent_encode_segment(std::string_view text) {
       out += c;
     } else {
       out += '%';
-      out += kHex[u >> 4];
-      out += kHex[u & 0xF];
+      ascii::append_hex(out, u, 2);
     }
   }
   return out;

@@ -12,13 +12,12 @@
 #include "sheet/xlsx/kept/vml_shapes.h"
 #include "sheet/xlsx/detail/part_paths.h"
 #include "sheet/xlsx/detail/workbook_reader.h"
+#include "sheet/xlsx/writers/xml_names.h"
 #include "common/package/xml_text.h"
 #include "common/text/decimal.h"
 
 namespace tavix {
 namespace {
-
-constexpr std::string_view kVmlContentType = "application/vnd.openxmlformats-officedocument.vmlDrawing";
 
 // Places of the package where kept parts usually live; a part there keeps
 // its own name when it is free.
@@ -165,7 +164,7 @@ std::optional<std::string> write_kept_vml_drawing(const SheetKeptWriter& writer,
   if (!writer.kept || !writer.kept->vml_drawing) return std::nullopt;
   const KeptPart& drawing = *writer.kept->vml_drawing;
   const std::string name = unique_kept_part_name(package.kept_names, drawing.name);
-  package.add_part(name, kVmlContentType, drawing.data ? *drawing.data : std::string());
+  package.add_part(name, xlsx_names::kVmlDrawingType, drawing.data ? *drawing.data : std::string());
   write_kept_part_relationships(writer.part_names, drawing.relationships, name, package);
   return add_relationship(relationships, "vmlDrawing", "/" + name);
 }

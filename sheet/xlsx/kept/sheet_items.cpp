@@ -10,11 +10,11 @@
 #include "sheet/xlsx/kept/kept_xml.h"
 #include "sheet/xlsx/kept/vml_shapes.h"
 #include "sheet/xlsx/detail/xml_encoding.h"
+#include "sheet/xlsx/writers/xml_names.h"
 
 namespace tavix {
 namespace {
 
-constexpr std::string_view kVmlContentType = "application/vnd.openxmlformats-officedocument.vmlDrawing";
 constexpr std::array<std::string_view, 6> kObjectKinds{"printerSettings", "oleObject", "ctrlProp",
                                                        "control",         "image",     "package"};
 constexpr std::array<std::string_view, 2> kTableKinds{"queryTable", "tableSingleCells"};
@@ -111,7 +111,7 @@ std::expected<void, std::string> keep_vml_drawing(PartKeeper& keeper, XlsxReadCo
   if (auto done = keep_related_parts(keeper, context, scratch, *vml_relationships, visited); !done)
     return std::unexpected(std::move(done.error()));
   for (KeptPart& p : scratch.parts) kept.parts.push_back(std::move(p));
-  kept.vml_drawing = std::make_shared<const KeptPart>(KeptPart{r->target, std::string(kVmlContentType),
+  kept.vml_drawing = std::make_shared<const KeptPart>(KeptPart{r->target, std::string(xlsx_names::kVmlDrawingType),
                                                                std::move(*vml_relationships),
                                                                std::make_shared<const std::string>(std::move(filtered))});
   return {};

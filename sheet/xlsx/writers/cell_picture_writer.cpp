@@ -139,7 +139,7 @@ std::expected<void, SpreadsheetFileError> write_cell_picture_parts(XlsxPackage& 
 
   package.add_part("xl/richData/_rels/richValueRel.xml.rels", std::nullopt, write_relationships_xml(rich_value_rels));
 
-  package.add_part("xl/metadata.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml",
+  package.add_part("xl/metadata.xml", xlsx_names::kSheetMetadataType,
                    metadata_part(pictures.size(), package.needs_dynamic_array_metadata));
   add_relationship(workbook_relationships, "sheetMetadata", "metadata.xml");
   return {};

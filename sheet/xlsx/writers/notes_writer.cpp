@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/text/hex.h"
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/kept/kept_writer.h"
 #include "sheet/xlsx/writers/sheet_data_writer.h"
@@ -21,9 +22,8 @@ std::string person_id(XlsxPackage& package, std::string_view author) {
   std::size_t p = 0;
   while (p < package.persons.size() && package.persons[p] != author) ++p;
   if (p == package.persons.size()) package.persons.emplace_back(author);
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string id = "{00000000-0000-4000-8002-";
-  for (int i = 11; i >= 0; --i) id += kHex[(uint64_t(p) >> (4 * i)) & 0xF];
+  ascii::append_hex(id, p, 12);
   id += '}';
   return id;
 }
@@ -167,7 +167,7 @@ void append_notes(std::string& out, const Sheet& sheet, std::size_t sheet_index,
   }
 
   // VML drawing of the note shapes.
-  package.add_default_type("vml", "application/vnd.openxmlformats-officedocument.vmlDrawing");
+  package.add_default_type("vml", xlsx_names::kVmlDrawingType);
   std::string vml =
       "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
       "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" "

@@ -27,8 +27,6 @@ constexpr std::string_view kStylesType = "application/vnd.openxmlformats-officed
 constexpr std::string_view kThemeType = "application/vnd.openxmlformats-officedocument.theme+xml";
 constexpr std::string_view kSharedStringsType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
-constexpr std::string_view kMetadataType =
-    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml";
 constexpr std::string_view kPersonType = "application/vnd.ms-excel.person+xml";
 constexpr std::string_view kFeatureBagType = "application/vnd.ms-excel.featurepropertybag+xml";
 constexpr std::string_view kVbaType = "application/vnd.ms-office.vbaProject";
@@ -209,7 +207,7 @@ std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbo
     // Its metadata part also carries the dynamic-array type when needed.
     if (auto done = write_cell_picture_parts(package, workbook_rels); !done) return std::unexpected(done.error());
   } else if (package.needs_dynamic_array_metadata) {
-    package.add_part("xl/metadata.xml", kMetadataType, dynamic_array_metadata_xml());
+    package.add_part("xl/metadata.xml", xlsx_names::kSheetMetadataType, dynamic_array_metadata_xml());
     add_relationship(workbook_rels, "sheetMetadata", "metadata.xml");
   }
 

@@ -1,12 +1,12 @@
 #include "sheet/xlsx/writers/protection_writer.h"
 
-#include <array>
 #include <charconv>
 
 #include "sheet/xlsx/detail/filter_password_reader.h"
 #include "sheet/xlsx/writers/cond_format_writer.h"
 #include "sheet/xlsx/writers/spreadsheet_text.h"
 #include "common/package/xml_text.h"
+#include "common/text/hex.h"
 
 namespace tavix {
 
@@ -25,10 +25,9 @@ void append_attribute(std::string& out, std::string_view prefix, std::string_vie
 std::string write_password_attributes(const PasswordHash& hash, std::string_view prefix) {
   std::string out;
   if (hash.kind() == PasswordHashKind::Legacy) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const uint16_t v = hash.legacy_value();
-    const std::array<char, 4> digits{kHex[(v >> 12) & 0xF], kHex[(v >> 8) & 0xF], kHex[(v >> 4) & 0xF], kHex[v & 0xF]};
-    append_attribute(out, prefix, "password", std::string_view(digits.data(), digits.size()));
+    std::string digits;
+    ascii::append_hex(digits, hash.legacy_value(), 4);
+    append_attribute(out, prefix, "password", digits);
     return out;
   }
   const IteratedPasswordHash& r = hash.iterated_record();

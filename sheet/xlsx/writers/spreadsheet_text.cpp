@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/text/hex.h"
 #include "common/text/utf8.h"
 
 namespace tavix {
@@ -21,9 +22,8 @@ bool is_hex(char c) {
 }
 
 void append_hex4(std::string& out, char32_t c) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   out.append("_x");
-  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kDigits[(c >> shift) & 0xF]);
+  ascii::append_hex(out, c, 4);
   out.push_back('_');
 }
 

@@ -1,5 +1,6 @@
 #include "sheet/xlsx/writers/table_names.h"
 
+#include "common/text/hex.h"
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
 #include "sheet/core/value.h"
@@ -13,11 +14,6 @@ namespace {
 
 bool ascii_alnum(char32_t c) noexcept {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-void append_hex(std::string& out, uint64_t v, int digits) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (int i = digits - 1; i >= 0; --i) out += kHex[(v >> (4 * i)) & 0xF];
 }
 
 // The text with a number appended: "Qty" + 2 = "Qty2".
@@ -86,9 +82,9 @@ std::vector<std::string> identifier_run(uint64_t first, uint64_t last, uint64_t&
   for (uint64_t n = first; n <= last; ++n) {
     ++counter;
     std::string id = "{";
-    append_hex(id, prefix, 8);
+    ascii::append_hex(id, prefix, 8);
     id += "-0000-4000-8001-";
-    append_hex(id, counter & 0xFFFFFFFFFFFFull, 12);
+    ascii::append_hex(id, counter & 0xFFFFFFFFFFFFull, 12);
     id += '}';
     ids.push_back(std::move(id));
     if (n == UINT64_MAX) break;

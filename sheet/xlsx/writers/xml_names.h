@@ -58,4 +58,9 @@ inline constexpr std::string_view kChartColorStyleRelationship =
     "http://schemas.microsoft.com/office/2011/relationships/chartColorStyle";
 inline constexpr std::string_view kVbaProjectRelationship = package_names::kVbaProjectRelationship;
 
+// Content types of parts that more than one writer adds.
+inline constexpr std::string_view kVmlDrawingType = "application/vnd.openxmlformats-officedocument.vmlDrawing";
+inline constexpr std::string_view kSheetMetadataType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml";
+
 }  // namespace tavix::xlsx_names

@@ -10,14 +10,13 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 
 #include "common/files/tests/file_bytes.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/ink.h"
 #include "sheet/model/workbook.h"
+#include "sheet/xlsx/tests/interop_sample.h"
 #include "sheet/xlsx/xlsx_reader.h"
-#include "sheet/xlsx/xlsx_writer.h"
 
 namespace tavix {
 namespace {
@@ -74,9 +73,7 @@ TEST(DrawingInterop, SampleFile) {
   const char* folder = std::getenv("TAVIX_XLSX_INTEROP_OUT");
   if (!folder) GTEST_SKIP() << "TAVIX_XLSX_INTEROP_OUT not set";
   install_default_formula_language();
-  auto bytes = write_xlsx(sample(), XlsxFlavour::PlainWorkbook);
-  ASSERT_TRUE(bytes.has_value()) << bytes.error().detail;
-  std::ofstream(std::string(folder) + "/drawings.xlsx", std::ios::binary) << *bytes;
+  test::save_interop_sample(sample(), std::string(folder) + "/drawings.xlsx");
 }
 
 TEST(DrawingInterop, SavedElsewhereKeepsThePlaces) {

@@ -19,6 +19,7 @@
 #include "sheet/model/sheet.h"
 #include "sheet/model/tables.h"
 #include "sheet/model/workbook.h"
+#include "sheet/xlsx/tests/interop_sample.h"
 #include "sheet/xlsx/xlsx_reader.h"
 #include "sheet/xlsx/xlsx_writer.h"
 
@@ -165,9 +166,7 @@ TEST(ObjectsInterop, SampleFile) {
   const char* folder = std::getenv("TAVIX_XLSX_OBJECTS_OUT");
   if (!folder || std::getenv("TAVIX_XLSX_OBJECTS_IN")) GTEST_SKIP() << "TAVIX_XLSX_OBJECTS_OUT not set";
   install_default_formula_language();
-  auto bytes = write_xlsx(sample(), XlsxFlavour::PlainWorkbook);
-  ASSERT_TRUE(bytes.has_value()) << bytes.error().detail;
-  std::ofstream(std::string(folder) + "/objects.xlsx", std::ios::binary) << *bytes;
+  test::save_interop_sample(sample(), std::string(folder) + "/objects.xlsx");
 }
 
 TEST(ObjectsInterop, ReadSummariseAndSaveAgain) {

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "sheet/model/formula.h"
-#include "sheet/xlsx/xlsx_writer.h"
+#include "sheet/xlsx/tests/interop_sample.h"
 #include "worksheet_writer_fixture.h"
 
 namespace tavix {
@@ -79,9 +78,7 @@ TEST_F(WorksheetWriterTest, InteropSampleFile) {
   sheet(1).spills.put(CellRef{1, 1}, Value::number(2));
   sheet(1).spills.put(CellRef{2, 1}, Value::number(3));
 
-  auto bytes = write_xlsx(workbook, XlsxFlavour::PlainWorkbook);
-  ASSERT_TRUE(bytes.has_value()) << bytes.error().detail;
-  std::ofstream(std::string(folder) + "/sample.xlsx", std::ios::binary) << *bytes;
+  test::save_interop_sample(workbook, std::string(folder) + "/sample.xlsx");
 }
 
 }  // namespace
