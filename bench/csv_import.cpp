@@ -11,15 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "bench/scratch_file.h"
 #include "bench/smoke.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/xlsx/csv_import.h"
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -81,16 +77,13 @@ std::string make_wide_csv(std::size_t rows) {
 
 void BM_OpenCsvFile(benchmark::State& state) {
   const std::string csv = make_wide_csv(row_count());
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("tavix_bench_open_" + std::to_string(::getpid()) + ".csv");
-  std::ofstream(path, std::ios::binary) << csv;
+  const tavix_bench::ScratchFile file("tavix_bench_open", "csv", csv);
   for (auto _ : state) {
     tavix::EngineState engine;
-    auto r = tavix::execute_command(engine, "file.open", {{"path", path.string()}});
+    auto r = tavix::execute_command(engine, "file.open", {{"path", file.path()}});
     if (!r) state.SkipWithError(r.error().c_str());
     benchmark::DoNotOptimize(r);
   }
-  std::filesystem::remove(path);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * csv.size()));
 }
 BENCHMARK(BM_OpenCsvFile)->Unit(benchmark::kMillisecond)->Iterations(1);

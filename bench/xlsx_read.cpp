@@ -14,14 +14,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "bench/scratch_file.h"
 #include "bench/smoke.h"
 #include "bench/zip_entries.h"
 #include "common/files/files.h"
@@ -206,18 +205,12 @@ BENCHMARK(BM_ReadXlsxFourSheets)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)-
 // then made a document over the workbook, recalculated and shown.
 void BM_OpenXlsxAsDocument(benchmark::State& state) {
   tavix::install_default_formula_language();
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "tavix_bench_open.xlsx";
-  {
-    const std::string file = make_xlsx(row_count());
-    std::ofstream out(path, std::ios::binary);
-    out.write(file.data(), static_cast<std::streamsize>(file.size()));
-  }
+  const tavix_bench::ScratchFile file("tavix_bench_open", "xlsx", make_xlsx(row_count()));
   for (auto _ : state) {
-    auto doc = tavix::doc::CompositeDocument::open_spreadsheet(path.string());
+    auto doc = tavix::doc::CompositeDocument::open_spreadsheet(file.path());
     if (!doc) state.SkipWithError("the file did not open");
     benchmark::DoNotOptimize(doc);
   }
-  std::filesystem::remove(path);
 }
 BENCHMARK(BM_OpenXlsxAsDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -225,14 +218,9 @@ BENCHMARK(BM_OpenXlsxAsDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 // formulas): the calculation's share of the open, made once.
 void BM_OpenXlsxWithFormulasAsDocument(benchmark::State& state) {
   tavix::install_default_formula_language();
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "tavix_bench_open_formulas.xlsx";
-  {
-    const std::string file = make_xlsx(row_count(), true);
-    std::ofstream out(path, std::ios::binary);
-    out.write(file.data(), static_cast<std::streamsize>(file.size()));
-  }
+  const tavix_bench::ScratchFile file("tavix_bench_open_formulas", "xlsx", make_xlsx(row_count(), true));
   for (auto _ : state) {
-    auto doc = tavix::doc::CompositeDocument::open_spreadsheet(path.string());
+    auto doc = tavix::doc::CompositeDocument::open_spreadsheet(file.path());
     if (!doc) {
       state.SkipWithError("the file did not open");
     } else if (doc->workbook().sheet(0)->value_at(0, 20).display_text() == "0") {
@@ -241,7 +229,6 @@ void BM_OpenXlsxWithFormulasAsDocument(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(doc);
   }
-  std::filesystem::remove(path);
 }
 BENCHMARK(BM_OpenXlsxWithFormulasAsDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -265,17 +252,14 @@ BENCHMARK(BM_SettleRowHeights)->Unit(benchmark::kMillisecond);
 // The workbook's file read whole from the page cache as the open reads it,
 // into fresh memory each time (a large file in slices side by side).
 void BM_ReadWorkbookFile(benchmark::State& state) {
-  const std::string file = make_xlsx(row_count());
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("bench-read-file-" + std::to_string(::getpid()) + ".xlsx");
-  std::ofstream(path, std::ios::binary) << file;
+  const std::string bytes = make_xlsx(row_count());
+  const tavix_bench::ScratchFile file("bench-read-file", "xlsx", bytes);
   for (auto _ : state) {
-    auto read = tavix::files::read_whole_file(path.string(), file.size());
-    if (!read || read->size() != file.size()) state.SkipWithError("the file did not read");
+    auto read = tavix::files::read_whole_file(file.path(), bytes.size());
+    if (!read || read->size() != bytes.size()) state.SkipWithError("the file did not read");
     benchmark::DoNotOptimize(read);
   }
-  std::filesystem::remove(path);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ReadWorkbookFile)->Unit(benchmark::kMillisecond);
 

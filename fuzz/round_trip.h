@@ -20,6 +20,7 @@
 
 #include "common/package/xml_text.h"
 #include "fuzz/fuzz_check.h"
+#include "sheet/core/text.h"
 #include "sheet/core/value.h"
 #include "sheet/model/defined_name.h"
 #include "sheet/model/workbook.h"
@@ -32,13 +33,6 @@ namespace tavix::fuzz {
 
 inline std::string cell_name(const Sheet& sheet, uint32_t row, uint32_t col) {
   return sheet.name + "!" + CellRef{row, col}.to_a1();
-}
-
-inline std::string ascii_lower_copy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
 }
 
 inline std::string shown(const Value& v) {
@@ -155,7 +149,7 @@ inline std::vector<DefinedName> written_names(const Workbook& wb) {
   for (const DefinedName& n : *wb.names) {
     if (!is_valid_defined_name(n.name)) continue;
     if (n.scope && *n.scope >= wb.sheets.size()) continue;
-    if (!seen.emplace(ascii_lower_copy(n.name), n.scope).second) continue;
+    if (!seen.emplace(ascii_lower(n.name), n.scope).second) continue;
     out.push_back(n);
   }
   return out;

@@ -1,5 +1,5 @@
-// PNG and JPEG pictures decoded to 8-bit RGBA (straight alpha), through
-// libpng and libjpeg-turbo.
+// PNG, JPEG and GIF pictures decoded to 8-bit RGBA (straight alpha), through
+// libpng, libjpeg-turbo and giflib.
 //
 // The bytes come from opened documents, so the pixel size the decoder's own
 // header reading gives is checked against the caller's limits before the
@@ -37,5 +37,8 @@ bool image_size_within(uint64_t width, uint64_t height, ImageLimits limits) noex
 
 std::expected<RgbaImage, ImageDecodeError> decode_png_rgba(std::span<const uint8_t> bytes, ImageLimits limits);
 std::expected<RgbaImage, ImageDecodeError> decode_jpeg_rgba(std::span<const uint8_t> bytes, ImageLimits limits);
+// The first frame over the logical screen (the size checked), clear where
+// the frame does not paint or paints the transparent index.
+std::expected<RgbaImage, ImageDecodeError> decode_gif_rgba(std::span<const uint8_t> bytes, ImageLimits limits);
 
 }  // namespace tavix

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "common/text/double_quoted.h"
 #include "sheet/calc/side_eval.h"
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/cmd/paste_special.h"
@@ -108,14 +109,8 @@ std::optional<Series> value_column_series(std::string_view sheet, const std::opt
                                           uint32_t column_offset, std::string_view caption) {
   std::optional<std::string> values = column_rows_reference(sheet, top, left, column_offset, data_rows);
   if (!values) return std::nullopt;
-  std::string name = "\"";
-  for (char c : caption) {
-    name += c;
-    if (c == '"') name += '"';
-  }
-  name += '"';
   Series s;
-  s.name = std::move(name);
+  s.name = double_quoted(caption);
   s.values = std::move(*values);
   s.categories = categories;
   return s;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/double_quoted.h"
 #include "common/text/utf8.h"
 #include "sheet/core/input.h"
 #include "sheet/engine/typed_door.h"
@@ -87,9 +88,7 @@ std::expected<std::string, SpreadsheetFileError> interface_csv_engine_text(std::
         out += typed;
         continue;
       }
-      out += '"';
-      for (const char ch : typed) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-      out += '"';
+      out += double_quoted(typed);
     }
     out += '\n';
   }

@@ -22,17 +22,7 @@ namespace tavix::exports::detail {
 // Named, not anonymous: the export's sources are compiled together.
 namespace block_pieces {
 
-constexpr float kPointsPerPixel = 0.75f;
-
-std::string_view picture_mime(oggetti::PictureFormat format) noexcept {
-  switch (format) {
-    case oggetti::PictureFormat::Jpeg: return "image/jpeg";
-    case oggetti::PictureFormat::Gif: return "image/gif";
-    case oggetti::PictureFormat::Bmp: return "image/bmp";
-    default: break;
-  }
-  return "image/png";
-}
+using grid::kPointsPerPixel;
 
 using word::GraphicItem;
 using word::PathSeg;
@@ -330,7 +320,7 @@ std::vector<BlockObject> block_objects(const Workbook& workbook, std::size_t she
     if (!o) continue;
     auto stored = picture_for_export(image.data.view(), image.mime);
     if (!stored) continue;
-    o->mime = block_pieces::picture_mime(stored->format);
+    o->mime = oggetti::picture_mime(stored->format);
     o->bytes = std::move(stored->bytes);
     out.push_back(std::move(*o));
   }

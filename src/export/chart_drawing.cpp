@@ -8,6 +8,7 @@
 #include "sheet/chart/data.h"
 #include "sheet/chart/layout.h"
 #include "src/grid/chart_paint.h"
+#include "src/grid/objects.h"
 #include "word/doc/document.h"
 #include "word/doc/inline_object.h"
 #include "word/layout/display.h"
@@ -20,9 +21,7 @@ namespace {
 using word::GraphicItem;
 using word::PathSeg;
 
-// The sheet keeps anchors in pixels at 96 per inch; charts are laid out in
-// points.
-constexpr float kPointsPerPixel = 0.75f;
+using grid::kPointsPerPixel;
 // The grid's frame: one pixel of #D7D7D7 inside the chart's box.
 constexpr word::Rgb kFrameColour{0xD7, 0xD7, 0xD7};
 constexpr float kFrameWidth = kPointsPerPixel;

@@ -29,7 +29,6 @@ namespace tavix::exports::detail {
 // these short names must not meet another file's.
 namespace shape_pieces {
 
-constexpr double kEmuPerPixel = 9525;
 // The grid's sizes, in pixels at zoom 1.
 constexpr double kShapeOutline = grid::kShapeOutlinePixels;
 constexpr double kLineWidth = grid::kShapeLinePixels;

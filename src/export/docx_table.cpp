@@ -556,16 +556,14 @@ class TableWriter {
 
   // `scale`: the band's, which the cell's left margin is written at.
   static Frame frame_at(double x, double y, double w, double h, double scale = 1) {
-    // Pixels at 96 per inch to English Metric Units.
-    constexpr double kEmuPerPixel = 9525;
     // The cell's left margin: a floating object in a cell is placed from
     // the cell's text, which begins after it.
     const double margin_pixels = double{kCellMarginTwips} / 15 * scale;
     Frame f;
-    append_int(f.x, round_saturated((x - margin_pixels) * kEmuPerPixel));
-    append_int(f.y, round_saturated(y * kEmuPerPixel));
-    append_int(f.cx, round_saturated(w * kEmuPerPixel));
-    append_int(f.cy, round_saturated(h * kEmuPerPixel));
+    append_int(f.x, round_saturated((x - margin_pixels) * detail::kEmuPerPixel));
+    append_int(f.y, round_saturated(y * detail::kEmuPerPixel));
+    append_int(f.cx, round_saturated(w * detail::kEmuPerPixel));
+    append_int(f.cy, round_saturated(h * detail::kEmuPerPixel));
     f.width_points = static_cast<float>(w * 0.75);
     f.height_points = static_cast<float>(h * 0.75);
     return f;

@@ -21,6 +21,7 @@
 
 #include "sheet/core/conventions.h"
 #include "sheet/core/text.h"
+#include "common/text/double_quoted.h"
 #include "common/text/utf8.h"
 #include "sheet/core/value.h"
 #include "sheet/formula/tokenizer.h"
@@ -703,10 +704,7 @@ std::string translated_code_literal(std::string_view literal, Direction dir) {
     if (literal[i] == '"') ++i;  // a doubled quote stands for one
   }
   const std::string code = translated_format_code(text, dir);
-  std::string out = "\"";
-  for (const char ch : code) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-  out += '"';
-  return out;
+  return double_quoted(code);
 }
 
 std::string translate_formula(std::string_view s, Direction dir) {

@@ -18,9 +18,6 @@ using paint::Rect;
 using paint::Vec2;
 
 constexpr std::size_t kChartFamily = 5;  // Segoe UI; Arial stands in when missing
-// Charts are laid out in points on the anchor's size, which the sheet keeps
-// in pixels at 96 per inch.
-constexpr float kPointsPerPixel = 0.75f;
 constexpr float kSectorStep = 0.05f;
 
 paint::Rgba premultiplied(chart::Rgba c) {

@@ -14,6 +14,7 @@
 
 #include "sheet/core/text.h"
 #include "src/licenze/licenze.h"
+#include "src/paint/ui_color.h"
 
 namespace tavix::grid {
 
@@ -51,7 +52,6 @@ int64_t serial_origin(DateSystem system) noexcept {
 // day arithmetic far from overflow.
 constexpr double kSerialLimit = 1e9;
 
-constexpr ImU32 rgb(unsigned hex) { return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, 0xFF); }
 
 std::string tr(const PopupEnv& env, std::string_view text) {
   return std::string(env.translate != nullptr ? env.translate(text) : text);
@@ -90,7 +90,7 @@ void list_chooser(ControlPopup& p, const doc::ControlList& list, const doc::Comp
       const ImVec2 max = ImGui::GetItemRectMax();
       const ImVec2 size = small->CalcTextSizeA(11, FLT_MAX, 0, e.id.c_str());
       ImGui::GetWindowDrawList()->AddText(small, 11, ImVec2(max.x - 6 - size.x, (min.y + max.y - size.y) / 2),
-                                          rgb(0x6B7380), e.id.c_str());
+                                          ui_color(0x6B7380), e.id.c_str());
     }
     ImGui::PopID();
   }
@@ -140,7 +140,7 @@ void date_picker(ControlPopup& p, const doc::ControlDate& date, const doc::Compo
   static constexpr std::array<std::string_view, 7> kItalianDays = {"L", "M", "M", "G", "V", "S", "D"};
   static constexpr std::array<std::string_view, 7> kEnglishDays = {"M", "T", "W", "T", "F", "S", "S"};
   for (uint32_t i = 0; i < 7; ++i) {
-    centred(x0 + 16 + 32.0f * static_cast<float>(i), y0 + 16, 12, rgb(i < 5 ? 0x6B7380 : 0xC62828),
+    centred(x0 + 16 + 32.0f * static_cast<float>(i), y0 + 16, 12, ui_color(i < 5 ? 0x6B7380 : 0xC62828),
             std::string((env.italian ? kItalianDays : kEnglishDays)[i]));
   }
   const uint32_t count = days_in_month(p.year, p.month);
@@ -155,13 +155,13 @@ void date_picker(ControlPopup& p, const doc::ControlDate& date, const doc::Compo
     const CivilDate day{p.year, p.month, d};
     const ImVec2 a(left + 2, top + 2);
     const ImVec2 b(left + 30, top + 30);
-    ImU32 colour = rgb(cell.column >= 5 ? 0xC62828 : 0x1F242B);
+    ImU32 colour = ui_color(cell.column >= 5 ? 0xC62828 : 0x1F242B);
     if (selected && *selected == day) {
-      list->AddRectFilled(a, b, rgb(0x1D6F42), 4);
-      colour = rgb(0xFFFFFF);
+      list->AddRectFilled(a, b, ui_color(0x1D6F42), 4);
+      colour = ui_color(0xFFFFFF);
     } else {
-      if (hovered) list->AddRectFilled(a, b, rgb(0xE2EFDA), 4);
-      if (env.now.date == day) list->AddRect(a, b, rgb(0x1D6F42), 4, 0, 1.5f);
+      if (hovered) list->AddRectFilled(a, b, ui_color(0xE2EFDA), 4);
+      if (env.now.date == day) list->AddRect(a, b, ui_color(0x1D6F42), 4, 0, 1.5f);
     }
     centred(left + 16, top + 16, 13, colour, std::to_string(d));
     if (clicked) p.result = serial_text(static_cast<double>(day_serial(day, system)) + fraction);

@@ -39,6 +39,10 @@ inline constexpr uint32_t kChartFrameRgb = 0xD7D7D7;
 inline constexpr uint32_t kChartSourceRgb = 0x2E6FD8;  // the selected chart's source ranges
 inline constexpr uint32_t kObjectSelectionRgb = 0x217346;
 
+// The sheet keeps anchors in pixels at 96 per inch; charts are laid out in
+// points on the anchor's size.
+inline constexpr float kPointsPerPixel = 0.75f;
+
 // How the layer draws a shape, in pixels at zoom 1: the outline of a closed
 // shape, the width of a line or an arrow, a rounded rectangle's corner, the
 // inset of the text from each side, the text's size without one of its

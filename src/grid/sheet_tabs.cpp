@@ -7,6 +7,9 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "src/paint/hover_delay.h"
+#include "src/paint/ui_color.h"
+
 namespace tavix::grid {
 
 namespace {
@@ -16,19 +19,13 @@ constexpr float kTabMinWidth = 56;
 constexpr float kPlusWidth = 26;
 constexpr float kRenameWidth = 90;
 constexpr float kSpacing = 2;
-// A tooltip waits this long, so passing over the row does not cover it.
-constexpr float kTooltipDelay = 0.5f;
-
-constexpr ImU32 rgb(unsigned hex) { return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, 0xFF); }
 
 std::string_view tr(const SheetTabsLook& look, std::string_view text) {
   return look.translate != nullptr ? look.translate(text) : text;
 }
 
 void delayed_tooltip(std::string_view text) {
-  if (!ImGui::IsItemHovered()) return;
-  const ImGuiContext& g = *ImGui::GetCurrentContext();
-  if (g.HoveredId != 0 && g.HoveredIdTimer < kTooltipDelay) return;
+  if (!ImGui::IsItemHovered() || !hover_delay_passed()) return;
   const std::string t(text);
   ImGui::SetTooltip("%s", t.c_str());
 }
@@ -116,9 +113,9 @@ SheetTabsResult draw_sheet_tabs(const doc::WorkbookBlock& block, std::size_t blo
       if (enter || ImGui::IsItemDeactivated()) out.rename_finished = enter;
     } else {
       const bool is_active = i == active;
-      ImGui::PushStyleColor(ImGuiCol_Text, rgb(is_active ? 0x1D6F42 : 0x606873));
-      ImGui::PushStyleColor(ImGuiCol_Button, rgb(is_active ? 0xFFFFFF : 0xF3F4F6));
-      ImGui::PushStyleColor(ImGuiCol_Border, rgb(0xDDE1E6));
+      ImGui::PushStyleColor(ImGuiCol_Text, ui_color(is_active ? 0x1D6F42 : 0x606873));
+      ImGui::PushStyleColor(ImGuiCol_Button, ui_color(is_active ? 0xFFFFFF : 0xF3F4F6));
+      ImGui::PushStyleColor(ImGuiCol_Border, ui_color(0xDDE1E6));
       ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, is_active ? 1.0f : 0.0f);
       ImGui::PushFont(is_active ? bold : regular);
       const std::string label = view.name + "##tab";
@@ -129,7 +126,7 @@ SheetTabsResult draw_sheet_tabs(const doc::WorkbookBlock& block, std::size_t blo
       const ImVec2 min = ImGui::GetItemRectMin();
       const ImVec2 max = ImGui::GetItemRectMax();
       if (is_active) {
-        ImGui::GetWindowDrawList()->AddLine(ImVec2(min.x + 6, max.y - 2), ImVec2(max.x - 6, max.y - 2), rgb(0x1D6F42),
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(min.x + 6, max.y - 2), ImVec2(max.x - 6, max.y - 2), ui_color(0x1D6F42),
                                             2.0f);
       }
       delayed_tooltip(tr(look, "Clic: mostra il foglio · Doppio clic: rinomina · Tasto destro: altri comandi"));
@@ -145,7 +142,7 @@ SheetTabsResult draw_sheet_tabs(const doc::WorkbookBlock& block, std::size_t blo
   }
 
   if (!first) ImGui::SameLine();
-  ImGui::PushStyleColor(ImGuiCol_Text, rgb(0x1D6F42));
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1D6F42));
   ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
   if (ImGui::Button("+##new_sheet", ImVec2(kPlusWidth, kTabHeight))) out.action = SheetTabAction{SheetTabVerb::New, active};

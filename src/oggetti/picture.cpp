@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include <gif_lib.h>
-
 #include "common/image/image_decode.h"
 #include "common/image/jpeg_frame.h"
 
@@ -25,80 +23,19 @@ constexpr ImageLimits kLimits{kMaxPictureSide, kMaxPicturePixels};
 
 bool within_limits(PixelSize s) { return image_size_within(s.width, s.height, kLimits); }
 
-// --- PNG and JPEG through the shared decoder, under this program's limits.
+// --- PNG, JPEG and GIF through the shared decoder, under this program's
+// limits (a GIF is its first frame over the logical screen).
 
 DecodedPicture as_decoded(PictureFormat format, RgbaImage&& image) {
   return DecodedPicture{format, image.width, image.height, std::move(image.rgba)};
 }
 
-std::expected<DecodedPicture, PictureError> decode_png_or_jpeg(std::span<const uint8_t> bytes, PictureFormat format) {
-  std::expected<RgbaImage, ImageDecodeError> image =
-      format == PictureFormat::Png ? decode_png_rgba(bytes, kLimits) : decode_jpeg_rgba(bytes, kLimits);
+std::expected<DecodedPicture, PictureError> decode_shared(std::span<const uint8_t> bytes, PictureFormat format) {
+  std::expected<RgbaImage, ImageDecodeError> image = format == PictureFormat::Png    ? decode_png_rgba(bytes, kLimits)
+                                                     : format == PictureFormat::Jpeg ? decode_jpeg_rgba(bytes, kLimits)
+                                                                                     : decode_gif_rgba(bytes, kLimits);
   if (image) return as_decoded(format, std::move(*image));
   return std::unexpected(image.error() == ImageDecodeError::TooLarge ? PictureError::TooLarge : PictureError::Damaged);
-}
-
-// --- GIF through giflib: the first frame over the logical screen.
-
-struct MemoryReader {
-  std::span<const uint8_t> bytes;
-  std::size_t pos = 0;
-};
-
-int gif_read(GifFileType* gif, GifByteType* buf, int len) {
-  auto* r = static_cast<MemoryReader*>(gif->UserData);
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(len, 0)), r->bytes.size() - r->pos);
-  std::memcpy(buf, r->bytes.data() + r->pos, n);
-  r->pos += n;
-  return static_cast<int>(n);
-}
-
-std::expected<DecodedPicture, PictureError> decode_gif(std::span<const uint8_t> bytes) {
-  MemoryReader reader{bytes, 0};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&reader, gif_read, &error);
-  if (gif == nullptr) return std::unexpected(PictureError::Damaged);
-  auto close = [&] { DGifCloseFile(gif, &error); };
-  const PixelSize screen{static_cast<uint32_t>(std::max(gif->SWidth, 0)), static_cast<uint32_t>(std::max(gif->SHeight, 0))};
-  if (!within_limits(screen)) {
-    close();
-    return std::unexpected(PictureError::TooLarge);
-  }
-  if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) {
-    close();
-    return std::unexpected(PictureError::Damaged);
-  }
-  const SavedImage& frame = gif->SavedImages[0];
-  const ColorMapObject* colours = frame.ImageDesc.ColorMap != nullptr ? frame.ImageDesc.ColorMap : gif->SColorMap;
-  if (colours == nullptr || frame.RasterBits == nullptr) {
-    close();
-    return std::unexpected(PictureError::Damaged);
-  }
-  int transparent = NO_TRANSPARENT_COLOR;
-  GraphicsControlBlock gcb{};
-  if (DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
-  DecodedPicture out{PictureFormat::Gif, screen.width, screen.height, {}};
-  out.rgba.assign(std::size_t{screen.width} * screen.height * 4, 0);
-  const int left = frame.ImageDesc.Left, top = frame.ImageDesc.Top;
-  const int fw = frame.ImageDesc.Width, fh = frame.ImageDesc.Height;
-  for (int y = 0; y < fh; ++y) {
-    const int sy = top + y;
-    if (sy < 0 || sy >= gif->SHeight) continue;
-    for (int x = 0; x < fw; ++x) {
-      const int sx = left + x;
-      if (sx < 0 || sx >= gif->SWidth) continue;
-      const int index = frame.RasterBits[static_cast<std::size_t>(y) * fw + x];
-      if (index == transparent || index >= colours->ColorCount) continue;
-      const GifColorType c = colours->Colors[index];
-      uint8_t* px = out.rgba.data() + (static_cast<std::size_t>(sy) * screen.width + sx) * 4;
-      px[0] = c.Red;
-      px[1] = c.Green;
-      px[2] = c.Blue;
-      px[3] = 255;
-    }
-  }
-  close();
-  return out;
 }
 
 // --- BMP: uncompressed 1, 4, 8, 24 and 32 bits (bit fields for 32).
@@ -263,8 +200,8 @@ std::expected<DecodedPicture, PictureError> decode_picture(std::span<const uint8
   std::expected<DecodedPicture, PictureError> picture = std::unexpected(PictureError::Damaged);
   switch (*format) {
     case PictureFormat::Png:
-    case PictureFormat::Jpeg: picture = decode_png_or_jpeg(bytes, *format); break;
-    case PictureFormat::Gif: picture = decode_gif(bytes); break;
+    case PictureFormat::Jpeg:
+    case PictureFormat::Gif: picture = decode_shared(bytes, *format); break;
     case PictureFormat::Bmp: picture = decode_bmp(bytes); break;
   }
   if (!picture) return picture;

@@ -6,6 +6,8 @@
 
 #include <imgui_internal.h>
 
+#include "src/paint/hover_delay.h"
+
 namespace tavix::ribbon {
 
 namespace {
@@ -20,7 +22,6 @@ constexpr paint::Rgba kSelectedFill{151, 165, 182, 191};
 constexpr ImU32 kSelectedOutline = IM_COL32(0x9D, 0xB8, 0xDC, 0xFF);
 constexpr ImU32 kCaption = IM_COL32(0x66, 0x6E, 0x7A, 0xFF);
 constexpr ImU32 kRule = IM_COL32(0xDA, 0xDA, 0xDA, 0xFF);
-constexpr float kTooltipDelay = 0.5f;
 
 ImVec2 text_size(float size, std::string_view text) {
   return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
@@ -70,9 +71,7 @@ LargeButtonColours large_button_colours(bool selected, bool hovered, bool enable
 }
 
 void item_tooltip(std::string_view text) {
-  if (text.empty() || !ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
-  const ImGuiContext& g = *GImGui;
-  if (g.HoveredId != 0 && g.HoveredIdTimer < kTooltipDelay) return;
+  if (text.empty() || !ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) || !hover_delay_passed()) return;
   ImGui::BeginTooltip();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::EndTooltip();

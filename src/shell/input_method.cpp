@@ -21,28 +21,30 @@ namespace tavix {
 
 namespace {
 
-// GLFW's modifier flags as the X modifier state: Shift, Lock, Control,
-// Mod1 (Alt), Mod2 (Num Lock), Mod4 (Super).
+// Each GLFW modifier flag with its X modifier bit: Shift, Lock, Control,
+// Mod1 (Alt), Mod2 (Num Lock), Mod4 (Super). Both directions read it.
+struct ModifierBit {
+  int glfw;
+  unsigned int x;
+};
+constexpr ModifierBit kModifierBits[] = {
+    {GLFW_MOD_SHIFT, ShiftMask},  {GLFW_MOD_CAPS_LOCK, LockMask}, {GLFW_MOD_CONTROL, ControlMask},
+    {GLFW_MOD_ALT, Mod1Mask},     {GLFW_MOD_NUM_LOCK, Mod2Mask},  {GLFW_MOD_SUPER, Mod4Mask},
+};
+
+// GLFW's modifier flags as the X modifier state.
 unsigned int x_state(int mods) {
   unsigned int state = 0;
-  if ((mods & GLFW_MOD_SHIFT) != 0) state |= ShiftMask;
-  if ((mods & GLFW_MOD_CAPS_LOCK) != 0) state |= LockMask;
-  if ((mods & GLFW_MOD_CONTROL) != 0) state |= ControlMask;
-  if ((mods & GLFW_MOD_ALT) != 0) state |= Mod1Mask;
-  if ((mods & GLFW_MOD_NUM_LOCK) != 0) state |= Mod2Mask;
-  if ((mods & GLFW_MOD_SUPER) != 0) state |= Mod4Mask;
+  for (const ModifierBit& m : kModifierBits)
+    if ((mods & m.glfw) != 0) state |= m.x;
   return state;
 }
 
 // The X modifier state as GLFW's flags.
 int glfw_mods(unsigned int state) {
   int mods = 0;
-  if ((state & ShiftMask) != 0) mods |= GLFW_MOD_SHIFT;
-  if ((state & LockMask) != 0) mods |= GLFW_MOD_CAPS_LOCK;
-  if ((state & ControlMask) != 0) mods |= GLFW_MOD_CONTROL;
-  if ((state & Mod1Mask) != 0) mods |= GLFW_MOD_ALT;
-  if ((state & Mod2Mask) != 0) mods |= GLFW_MOD_NUM_LOCK;
-  if ((state & Mod4Mask) != 0) mods |= GLFW_MOD_SUPER;
+  for (const ModifierBit& m : kModifierBits)
+    if ((state & m.x) != 0) mods |= m.glfw;
   return mods;
 }
 

@@ -482,12 +482,7 @@ void forget_ui_fonts() {
   fonts::set_loaded_faces(loaded_of(g_document_faces));
 }
 
-bool tooltip_due() {
-  if (!ImGui::IsItemHovered()) return false;
-  const ImGuiContext& g = *ImGui::GetCurrentContext();
-  // Items without an identity (plain text) keep no hover time: at once.
-  return g.HoveredId == 0 || g.HoveredIdTimer >= kTooltipDelay;
-}
+bool tooltip_due() { return ImGui::IsItemHovered() && hover_delay_passed(); }
 
 bool begin_centred_prompt(const char* id) {
   if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);

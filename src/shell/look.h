@@ -12,15 +12,12 @@
 
 #include "src/fonts/families.h"
 #include "src/fonts/lookup.h"
+#include "src/paint/hover_delay.h"
 #include "src/paint/imgui_painter.h"
 #include "src/paint/painter.h"
+#include "src/paint/ui_color.h"
 
 namespace tavix {
-
-// A colour written as 0xRRGGBB, with an alpha of 0..255.
-constexpr ImU32 ui_color(unsigned hex, unsigned alpha = 0xFF) {
-  return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, alpha);
-}
 
 // The text sizes of the interface, in points.
 struct UiFonts {
@@ -38,10 +35,6 @@ struct UiFonts {
   ImFont* semibold = nullptr;
   ImFont* semibold_large = nullptr;
 };
-
-// A tooltip shows once its item has been hovered this long, so that passing
-// over a row of buttons does not cover its neighbours.
-inline constexpr float kTooltipDelay = 0.5f;
 
 // The last item is hovered and has been for kTooltipDelay: its tooltip may
 // show. The window loop wakes for the moment it is due (shell.h).

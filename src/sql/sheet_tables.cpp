@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/double_quoted.h"
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/queries.h"
@@ -68,15 +69,7 @@ SqlValue sql_value_of_cell(const Workbook& book, const Sheet& sheet, const Value
   return std::monostate{};
 }
 
-std::string quote_column_name(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  out += '"';
-  return out;
-}
+std::string quote_column_name(std::string_view name) { return double_quoted(name); }
 
 std::expected<std::vector<SheetTable>, std::string> collect_sheet_tables(const doc::CompositeDocument& doc,
                                                                          std::string_view excluded, bool english) {

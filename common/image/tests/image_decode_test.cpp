@@ -20,6 +20,17 @@ std::vector<uint8_t> png_claiming(uint32_t w, uint32_t h) {
   return out;
 }
 
+// A GIF of one 1 x 1 frame at the screen's corner, index 0 (red) of a
+// two-colour global table; `transparent` adds a control block making
+// index 0 transparent.
+std::vector<uint8_t> gif(uint8_t screen_width, uint8_t screen_height, bool transparent = false) {
+  std::vector<uint8_t> b = {'G', 'I', 'F', '8', '9', 'a', screen_width, 0, screen_height, 0, 0x80, 0, 0,
+                            0xFF, 0, 0, 0, 0, 0};
+  if (transparent) b.insert(b.end(), {0x21, 0xF9, 0x04, 0x01, 0, 0, 0, 0});
+  b.insert(b.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B});
+  return b;
+}
+
 TEST(ImageDecode, ValidPicturesDecodeToStraightRgba) {
   const auto png = test_png::png(3, 2, [](uint32_t x, uint32_t y) {
     return std::array<uint8_t, 4>{static_cast<uint8_t>(x * 100), static_cast<uint8_t>(y * 200), 7,
@@ -45,6 +56,20 @@ TEST(ImageDecode, ValidPicturesDecodeToStraightRgba) {
   EXPECT_GT(j->rgba[0], 240);
   EXPECT_LT(j->rgba[1], 16);
   EXPECT_EQ(j->rgba[3], 255);
+
+  // A GIF is its first frame over the logical screen: clear where the frame
+  // does not reach and where it paints the transparent index.
+  auto g = decode_gif_rgba(gif(1, 1), kRoomy);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->rgba, (std::vector<uint8_t>{255, 0, 0, 255}));
+  g = decode_gif_rgba(gif(2, 1), kRoomy);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->width, 2u);
+  EXPECT_EQ(g->height, 1u);
+  EXPECT_EQ(g->rgba, (std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 0, 0}));
+  g = decode_gif_rgba(gif(1, 1, true), kRoomy);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->rgba, (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 
 TEST(ImageDecode, RefusalsComeWithTheirReason) {
@@ -53,7 +78,12 @@ TEST(ImageDecode, RefusalsComeWithTheirReason) {
   const std::vector<uint8_t> jpeg = test_jpeg::solid(8, 8, {0, 0, 255});
   const std::vector<uint8_t> jpeg_cut(jpeg.begin(), jpeg.begin() + 40);
   const std::vector<uint8_t> jpeg_garbage = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02, 0x12, 0x34};
-  enum Kind { Png, Jpeg };
+  const std::vector<uint8_t> gif_cut = [] {
+    std::vector<uint8_t> b = gif(1, 1);
+    b.resize(20);
+    return b;
+  }();
+  enum Kind { Png, Jpeg, Gif };
   struct Case {
     const char* name;
     Kind kind;
@@ -79,16 +109,26 @@ TEST(ImageDecode, RefusalsComeWithTheirReason) {
       {"valid png over a caller's smaller pixels", Png, png, ImageLimits{100, 15}, ImageDecodeError::TooLarge},
       {"valid jpeg over a caller's smaller side", Jpeg, jpeg, ImageLimits{7, 1000}, ImageDecodeError::TooLarge},
       {"valid jpeg over a caller's smaller pixels", Jpeg, jpeg, ImageLimits{8, 63}, ImageDecodeError::TooLarge},
+      {"empty gif", Gif, {}, kRoomy, ImageDecodeError::Damaged},
+      {"a png read as gif", Gif, png, kRoomy, ImageDecodeError::Damaged},
+      {"gif cut inside the frame", Gif, gif_cut, kRoomy, ImageDecodeError::Damaged},
+      {"gif with an empty screen", Gif, gif(0, 1), kRoomy, ImageDecodeError::TooLarge},
+      // The screen is checked before any frame is read.
+      {"gif screen over a caller's smaller side", Gif, gif(4, 1), ImageLimits{3, 100}, ImageDecodeError::TooLarge},
+      {"gif screen over a caller's smaller pixels", Gif, gif(4, 4), ImageLimits{100, 15}, ImageDecodeError::TooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto got = c.kind == Png ? decode_png_rgba(c.bytes, c.limits) : decode_jpeg_rgba(c.bytes, c.limits);
+    const auto got = c.kind == Png    ? decode_png_rgba(c.bytes, c.limits)
+                     : c.kind == Jpeg ? decode_jpeg_rgba(c.bytes, c.limits)
+                                      : decode_gif_rgba(c.bytes, c.limits);
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error(), c.error);
   }
   // Exactly at the limits is allowed.
   EXPECT_TRUE(decode_png_rgba(png, ImageLimits{4, 16}));
   EXPECT_TRUE(decode_jpeg_rgba(jpeg, ImageLimits{8, 64}));
+  EXPECT_TRUE(decode_gif_rgba(gif(4, 4), ImageLimits{4, 16}));
 }
 
 TEST(ImageDecode, SizeCheck) {

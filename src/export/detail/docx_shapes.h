@@ -19,6 +19,9 @@
 
 namespace tavix::exports::detail {
 
+// Pixels at 96 per inch as English Metric Units.
+inline constexpr double kEmuPerPixel = 9525;
+
 // A box over the table.
 struct DrawingBox {
   double x = 0, y = 0, width = 0, height = 0;

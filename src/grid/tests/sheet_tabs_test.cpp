@@ -1,6 +1,7 @@
 #include "src/grid/sheet_tabs.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <string>
 #include <vector>
@@ -92,6 +93,19 @@ TEST_F(SheetTabsDrawTest, AHiddenSheetHasNoTab) {
   EXPECT_EQ(click(127, 10).action, (SheetTabAction{SheetTabVerb::New, 1}));
   look.hidden = {false, true, false};
   EXPECT_EQ(click(140, 10).action, (SheetTabAction{SheetTabVerb::Show, 2})) << "the shown sheet keeps its tab";
+}
+
+// A tab's tooltip waits as every tooltip of the window does, so that passing
+// over the row does not cover the next tabs.
+TEST_F(SheetTabsDrawTest, ATabsTooltipWaitsForTheHoverDelay) {
+  const auto tooltip_shown = [] {
+    ImGuiWindow* w = ImGui::FindWindowByName("##Tooltip_00");
+    return w != nullptr && w->Active;
+  };
+  for (int i = 0; i < 20; ++i) frame(20, 10);  // a third of a second
+  EXPECT_FALSE(tooltip_shown());
+  for (int i = 0; i < 15; ++i) frame(20, 10);
+  EXPECT_TRUE(tooltip_shown());
 }
 
 TEST_F(SheetTabsDrawTest, RenameFieldTakesTheKeyboardAndEnterFinishesIt) {

@@ -1,12 +1,12 @@
 #include "word/formats/rtf/rtf_picture.h"
 
-#include <gif_lib.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
+#include "common/image/image_decode.h"
 #include "word/formats/flow_model.h"
 
 namespace tavix::formats {
@@ -18,61 +18,15 @@ struct Rgba {
   std::vector<std::uint8_t> pixels;  // rows top to bottom
 };
 
-bool size_allowed(std::uint64_t w, std::uint64_t h) {
-  return w > 0 && h > 0 && w <= 65535 && h <= 65535 && w * h <= kRtfMaxPicturePixels;
-}
+constexpr ImageLimits kLimits{65535, kRtfMaxPicturePixels};
 
-struct GifSource {
-  std::span<const std::uint8_t> bytes;
-  std::size_t at = 0;
-};
-
-int read_gif(GifFileType* gif, GifByteType* out, int want) {
-  auto* src = static_cast<GifSource*>(gif->UserData);
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(want, 0)), src->bytes.size() - src->at);
-  std::memcpy(out, src->bytes.data() + src->at, n);
-  src->at += n;
-  return static_cast<int>(n);
-}
+bool size_allowed(std::uint64_t w, std::uint64_t h) { return image_size_within(w, h, kLimits); }
 
 // The first frame on the logical screen, transparent where the frame is.
 std::optional<Rgba> decode_gif(std::span<const std::uint8_t> bytes) {
-  GifSource src{bytes};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&src, read_gif, &error);
-  if (!gif) return std::nullopt;
-  std::optional<Rgba> out;
-  if (size_allowed(static_cast<std::uint64_t>(std::max(gif->SWidth, 0)), static_cast<std::uint64_t>(std::max(gif->SHeight, 0))) &&
-      DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
-    const SavedImage& frame = gif->SavedImages[0];
-    const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
-    int transparent = -1;
-    GraphicsControlBlock gcb;
-    if (DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
-    if (map && frame.RasterBits) {
-      Rgba image;
-      image.width = static_cast<std::uint32_t>(gif->SWidth);
-      image.height = static_cast<std::uint32_t>(gif->SHeight);
-      image.pixels.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
-      const GifImageDesc& d = frame.ImageDesc;
-      for (int y = 0; y < d.Height; ++y) {
-        for (int x = 0; x < d.Width; ++x) {
-          const int sx = d.Left + x, sy = d.Top + y;
-          if (sx < 0 || sy < 0 || sx >= gif->SWidth || sy >= gif->SHeight) continue;
-          const int index = frame.RasterBits[static_cast<std::size_t>(y) * d.Width + x];
-          if (index == transparent || index >= map->ColorCount) continue;
-          std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(sy) * image.width + sx) * 4];
-          p[0] = map->Colors[index].Red;
-          p[1] = map->Colors[index].Green;
-          p[2] = map->Colors[index].Blue;
-          p[3] = 255;
-        }
-      }
-      out = std::move(image);
-    }
-  }
-  DGifCloseFile(gif, &error);
-  return out;
+  std::expected<RgbaImage, ImageDecodeError> image = decode_gif_rgba(bytes, kLimits);
+  if (!image) return std::nullopt;
+  return Rgba{image->width, image->height, std::move(image->rgba)};
 }
 
 std::uint32_t le16(std::span<const std::uint8_t> b, std::size_t at) { return b[at] | b[at + 1] << 8; }
