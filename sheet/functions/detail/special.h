@@ -23,6 +23,11 @@ namespace tavix {
 // large-parameter methods take over.
 inline constexpr double kLargeShape = 100.0;
 
+// The square roots of pi and of 2 pi, which <numbers> does not offer, for the
+// gamma function at halves, the error function and the normal density.
+inline constexpr double kRootPi = 1.7724538509055159;
+inline constexpr double kRootTwoPi = 2.5066282746310002;
+
 // Beyond these shapes no method at hand keeps its digits (Boost's uniform
 // expansions drift from a gamma shape of about 3e10 on, and its beta
 // fraction slows without bound once both shapes pass 1e16), so the

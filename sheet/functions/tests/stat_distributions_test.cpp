@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "sheet/functions/detail/special.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {
 namespace {
 
 using namespace tavix::mathtest;
-
-constexpr double kRootPi = 1.7724538509055159;
 
 TEST(StatSpecialFunctions, GammaWorksheetFunctions) {
   double factorial = 1;
