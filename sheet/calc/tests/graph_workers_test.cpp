@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
@@ -131,6 +132,20 @@ void expect_same_pass(const GatheredPass& one, const GatheredPass& many, const s
 
 // The A1 row number of a 0-based row.
 std::string row_of(uint32_t row) { return std::to_string(uint64_t(row) + 1); }
+
+// A shape's text at a 0-based row: {r} becomes the row's own A1 row, {p} the
+// one above (row 0 keeps its own), {n} the one below, which past the last
+// row wraps to the first as a read past it does.
+std::string shape_at(std::string text, uint32_t row) {
+  const auto fill = [&](std::string_view mark, uint64_t value) {
+    for (size_t at; (at = text.find(mark)) != std::string::npos;)
+      text.replace(at, mark.size(), std::to_string(value % (uint64_t(kMaxRow) + 1) + 1));
+  };
+  fill("{r}", row);
+  fill("{p}", row == 0 ? 0 : row - 1);
+  fill("{n}", uint64_t(row) + 1);
+  return text;
+}
 
 // Every build takes the workers' way, in slices of a few cells.
 class GraphOnWorkers : public OnWorkers {
@@ -262,14 +277,7 @@ TEST_F(GraphOnWorkers, RunsBrokenAndJoinedAcrossSlices) {
     Sheets s(2);
     std::vector<CellKey> unchanged;
     const auto place = [&](uint64_t sheet, uint32_t row, uint32_t col) {
-      std::string text = shapes[rng() % shapes.size()];
-      const auto fill = [&](const std::string& mark, uint64_t value) {
-        for (size_t at; (at = text.find(mark)) != std::string::npos;)
-          text.replace(at, mark.size(), std::to_string(value % (uint64_t(kMaxRow) + 1) + 1));
-      };
-      fill("{r}", row);
-      fill("{p}", row == 0 ? 0 : row - 1);
-      fill("{n}", uint64_t(row) + 1);
+      const std::string text = shape_at(shapes[rng() % shapes.size()], row);
       const Stored how = Stored(rng() % 3);
       std::optional<RangeRef> array;
       if (rng() % 40 == 0) array = RangeRef{{row, col}, {row, col}};
@@ -321,16 +329,8 @@ TEST_F(GraphOnWorkers, ColumnsOfOneShapeTakenTogether) {
     for (uint32_t row = c.first_row;; ++row) {
       const uint32_t k = row - c.first_row + 1;
       s.number(0, row, 0, double(row % 13));
-      std::string text = c.other_every && k % c.other_every == 0 ? "=A{r}-1" : c.shape;
-      std::string beside = c.beside ? c.beside : "";
-      const auto fill = [&](const std::string& mark, uint64_t value) {
-        for (std::string* t : {&text, &beside})
-          for (size_t at; (at = t->find(mark)) != std::string::npos;)
-            t->replace(at, mark.size(), std::to_string(value % (uint64_t(kMaxRow) + 1) + 1));
-      };
-      fill("{r}", row);
-      fill("{n}", uint64_t(row) + 1);
-      if (c.beside) s.formula(0, row, 2, beside, Stored::Shaped);
+      const std::string text = shape_at(c.other_every && k % c.other_every == 0 ? "=A{r}-1" : c.shape, row);
+      if (c.beside) s.formula(0, row, 2, shape_at(c.beside, row), Stored::Shaped);
       std::optional<RangeRef> array;
       if (c.array_every && k % c.array_every == 0) array = RangeRef{{row, 1}, {row, 1}};
       s.formula(0, row, 1, text, Stored::Shaped, array);
@@ -373,10 +373,7 @@ TEST_F(GraphOnWorkers, BandsKnownToHoldAColumnOfOneShapeTakenWhole) {
         const uint32_t k = row - c.first_row + 1;
         appender.append_number(into.cells, row, 0, double(row % 13));
         const bool gap = c.gap_to > 0 && row >= c.gap_from && row <= c.gap_to;
-        std::string text = c.other_every && k % c.other_every == 0 ? "=A{r}-1" : c.shape;
-        for (const auto& [mark, value] : {std::pair<std::string, uint64_t>{"{r}", row}, {"{n}", uint64_t(row) + 1}})
-          for (size_t at; (at = text.find(mark)) != std::string::npos;)
-            text.replace(at, mark.size(), std::to_string(value % (uint64_t(kMaxRow) + 1) + 1));
+        const std::string text = shape_at(c.other_every && k % c.other_every == 0 ? "=A{r}-1" : c.shape, row);
         if (!gap) appender.append_formula(into.cells, row, 1, shared_formula_from_file(text.substr(1), CellRef{row, 1}, &s.shapes));
         if (row == c.last_row) break;
       }
