@@ -12,9 +12,11 @@ namespace tavix {
 
 namespace {
 
+constexpr double kRootPi = 1.7724538509055159;
 constexpr double kTiny = 1e-300;                // floor of the fraction's terms
 constexpr double kBig = 9.999999999999999e299;  // 1 / kTiny
 constexpr double kHalfLogTwoPi = 0.9189385332046727;  // ln sqrt(2 pi)
+constexpr double kRootTwoPi = 2.5066282746310002;
 
 // Boost.Math reports every failure as a value (NaN for a domain error,
 // infinity for an overflow, the best value reached when a series runs out)
@@ -284,6 +286,8 @@ double complementary_error(double y) noexcept {
 }
 
 double normal_cdf(double z) noexcept { return 0.5 * complementary_error(z / -std::numbers::sqrt2); }
+
+double normal_density(double z) noexcept { return std::exp(-0.5 * z * z) / kRootTwoPi; }
 
 namespace {
 

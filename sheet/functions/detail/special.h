@@ -23,11 +23,6 @@ namespace tavix {
 // large-parameter methods take over.
 inline constexpr double kLargeShape = 100.0;
 
-// The square roots of pi and of 2 pi, which <numbers> does not offer, for the
-// gamma function at halves, the error function and the normal density.
-inline constexpr double kRootPi = 1.7724538509055159;
-inline constexpr double kRootTwoPi = 2.5066282746310002;
-
 // Beyond these shapes no method at hand keeps its digits (Boost's uniform
 // expansions drift from a gamma shape of about 3e10 on, and its beta
 // fraction slows without bound once both shapes pass 1e16), so the
@@ -112,6 +107,9 @@ double complementary_error(double y) noexcept;
 // Φ(z), the standard normal distribution function: half erfc(z / -√2);
 // Φ(0) is exactly 0.5. NaN for NaN.
 double normal_cdf(double z) noexcept;
+
+// φ(z), the standard normal density: exp(-z²/2) / √(2π).
+double normal_density(double z) noexcept;
 
 // Φ⁻¹(p): Acklam's rational approximation (break points 0.02425 and
 // 0.97575) refined by two Halley steps on Φ. NaN unless 0 < p < 1.

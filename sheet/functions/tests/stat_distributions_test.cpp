@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
-#include "sheet/functions/detail/special.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {
@@ -23,8 +23,8 @@ TEST(StatSpecialFunctions, GammaWorksheetFunctions) {
       {"GAMMA", {0}, NUM},
       {"GAMMA", {-1}, NUM},
       {"GAMMA", {-2}, NUM},
-      {"GAMMA", {-0.5}, -2 * kRootPi, 1e-14},
-      {"GAMMA", {0.5}, kRootPi, 1e-15},
+      {"GAMMA", {-0.5}, -2 * std::sqrt(std::numbers::pi), 1e-14},
+      {"GAMMA", {0.5}, std::sqrt(std::numbers::pi), 1e-15},
       {"GAMMA", {171}, factorial},
       {"GAMMA", {171.8}, NUM},
       {"GAMMA", {172}, NUM},
