@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text/ascii.h"
+
 namespace tavix {
 
 // Trims characters with the Unicode White_Space property; invalid UTF-8 is
@@ -42,8 +44,6 @@ inline std::string quote_doubled(std::string_view s, char quote) {
   return out;
 }
 
-constexpr char ascii_lower_char(char c) noexcept {
-  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
+constexpr char ascii_lower_char(char c) noexcept { return ascii::lower(c); }
 
 }  // namespace tavix
