@@ -3,13 +3,13 @@
 #include <charconv>
 #include <limits>
 
+#include "common/text/ascii_upper.h"
 #include "sheet/core/ref.h"
 
 namespace tavix {
 namespace {
 
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-char upper(char c) noexcept { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 bool all_digits(std::string_view s) noexcept {
   if (s.empty()) return false;
@@ -63,10 +63,10 @@ R1C1Part parse_r1c1_part(std::string_view text, uint32_t current, uint32_t limit
 }
 
 R1C1Conversion r1c1_cell_to_a1(std::string_view text, uint32_t row, uint32_t col) {
-  if (text.empty() || upper(text.front()) != 'R') return R1C1Conversion::not_r1c1();
+  if (text.empty() || ascii::upper(text.front()) != 'R') return R1C1Conversion::not_r1c1();
   size_t c_pos = std::string_view::npos;
   for (size_t i = 1; i < text.size(); ++i) {
-    if (upper(text[i]) == 'C') {
+    if (ascii::upper(text[i]) == 'C') {
       c_pos = i;
       break;
     }

@@ -9,6 +9,7 @@
 #include "sheet/calc/forms.h"
 #include "sheet/calc/r1c1.h"
 #include "sheet/calc/references.h"
+#include "sheet/core/text.h"
 #include "sheet/formula/parser.h"
 #include "sheet/model/workbook.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 EvalResult err(CellError e) { return EvalResult::error(e); }
 
-char lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // Lists of at least this many numbers are kept for the next ROW or COLUMN
 // of the same area on the thread.
@@ -271,7 +271,7 @@ EvalResult form_cell(Evaluator& ev, std::span<const FormulaExpr> args) {
   auto text = t.to_plain_text();
   if (!text) return err(text.error());
   std::string info = std::move(*text);
-  for (char& c : info) c = lower(c);
+  for (char& c : info) c = ascii_lower_char(c);
 
   uint64_t sheet = ev.sheet;
   uint32_t row = ev.row, col = ev.col;

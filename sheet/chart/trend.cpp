@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "sheet/core/whole_power.h"
+
 namespace tavix::chart {
 
 namespace {
@@ -17,16 +19,6 @@ namespace {
 int degree_of(const TrendlineKind& k) {
   if (k.type == TrendlineType::Polynomial) return int(std::clamp<uint32_t>(k.param, 2, 6));
   return 1;
-}
-
-double powi(double base, int e) {
-  double result = 1;
-  while (e > 0) {
-    if (e & 1) result *= base;
-    base *= base;
-    e >>= 1;
-  }
-  return result;
 }
 
 double horner(const std::vector<double>& c, double t) {
@@ -109,7 +101,7 @@ std::optional<TrendFit> fit_trendline(const ChartTrendline& trendline, const std
   double basis[7];
   for (const XY& p : reg) {
     const double t = (p.x - center) / scale;
-    for (int k = g; k <= d; ++k) basis[k - g] = powi(t, k);
+    for (int k = g; k <= d; ++k) basis[k - g] = whole_power(t, uint64_t(k));
     for (int l = 0; l < m; ++l) {
       b[l] += basis[l] * (p.y - o);
       for (int j = 0; j < m; ++j) A[l][j] += basis[l] * basis[j];
@@ -153,11 +145,11 @@ std::optional<TrendFit> fit_trendline(const ChartTrendline& trendline, const std
   for (int k = g; k <= d; ++k) fit.scaled_coefficients[std::size_t(k)] = sol[k - g];
   fit.coefficients.assign(std::size_t(d + 1), 0.0);
   for (int S = 0; S <= d; ++S) {
-    const double a = fit.scaled_coefficients[std::size_t(S)] / powi(scale, S);
+    const double a = fit.scaled_coefficients[std::size_t(S)] / whole_power(scale, uint64_t(S));
     double c = 1;
     for (int U = 0; U <= S; ++U) {
       if (U > 0) c = c * double(S - U + 1) / double(U);
-      fit.coefficients[std::size_t(U)] += powi(-center, S - U) * (a * c);
+      fit.coefficients[std::size_t(U)] += whole_power(-center, uint64_t(S - U)) * (a * c);
     }
   }
   for (double c : fit.coefficients)

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text/ascii.h"
+
 namespace tavix {
 
 // Trims characters with the Unicode White_Space property; invalid UTF-8 is
@@ -25,8 +27,23 @@ std::string ascii_lower(std::string_view s);
 // The text with every doubled apostrophe made single, as a quoted sheet
 // name holds it between its quotes ("It''s" -> "It's").
 std::string undouble_apostrophes(std::string_view s);
-constexpr char ascii_lower_char(char c) noexcept {
-  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+
+// The formula language's quoting: `s` with every `quote` in it doubled,
+// appended to `out`; quote_doubled also puts it between two quotes, as a
+// text literal ("say ""hi""") or a quoted sheet name ('It''s') stands.
+inline void append_doubled(std::string& out, std::string_view s, char quote) {
+  for (char c : s) {
+    if (c == quote) out += quote;
+    out += c;
+  }
 }
+inline std::string quote_doubled(std::string_view s, char quote) {
+  std::string out(1, quote);
+  append_doubled(out, s, quote);
+  out += quote;
+  return out;
+}
+
+constexpr char ascii_lower_char(char c) noexcept { return ascii::lower(c); }
 
 }  // namespace tavix

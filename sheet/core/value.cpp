@@ -14,6 +14,7 @@
 #include <new>
 #include <utility>
 
+#include "common/text/ascii_upper.h"
 #include "sheet/core/conventions.h"
 #include "sheet/core/input.h"
 
@@ -62,8 +63,6 @@ constexpr ErrorInfo kErrors[kCellErrorCount] = {
 
 constexpr std::string_view kKindNames[] = {"Empty", "Number", "Text", "Bool", "Error", "Array"};
 
-char ascii_upper(char c) noexcept { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 std::string_view error_literal(CellError e) noexcept { return kErrors[size_t(e)].literal; }
@@ -83,7 +82,7 @@ std::optional<CellError> parse_error_literal(std::string_view text) noexcept {
     std::string_view lit = kErrors[i].literal;
     if (lit.size() != text.size()) continue;
     size_t k = 0;
-    while (k < lit.size() && ascii_upper(text[k]) == lit[k]) ++k;
+    while (k < lit.size() && ascii::upper(text[k]) == lit[k]) ++k;
     if (k == lit.size()) return CellError(i);
   }
   return std::nullopt;
@@ -186,7 +185,7 @@ const Value* first_scalar(const Value& v) noexcept {
 bool ascii_caseless_equal(std::string_view text, std::string_view upper) noexcept {
   if (text.size() != upper.size()) return false;
   for (size_t i = 0; i < text.size(); ++i)
-    if (ascii_upper(text[i]) != upper[i]) return false;
+    if (ascii::upper(text[i]) != upper[i]) return false;
   return true;
 }
 

@@ -124,13 +124,6 @@ std::string_view trimrange_tail(UnaryOp op) {
   }
 }
 
-void append_doubled(std::string& out, std::string_view s, char quote) {
-  for (char c : s) {
-    if (c == quote) out += quote;
-    out += c;
-  }
-}
-
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A row bound, a column bound or a cell is written into a small buffer

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "sheet/functions/detail/eng_impl.h"
 #include "sheet/functions/detail/special.h"
@@ -10,15 +11,6 @@
 namespace tavix::eng {
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kTwoOverPi = 0.6366197723675814;
-constexpr double kFourOverPi = 1.2732395447351628;
-constexpr double kQuarterPi = 0.7853981633974483;
-constexpr double kThreeQuarterPi = 2.356194490192345;
-constexpr double kEuler = 0.5772156649015329;
-constexpr double kLn2 = 0.6931471805599453;
 
 const CellError kNum = CellError::Num;
 
@@ -46,7 +38,7 @@ FnResult<Hankel> asymptotic(double y, double mu, double chi) noexcept {
     const double odd = 2.0 * k + 1;
     t = t * (mu - odd * odd) / ((8.0 * k + 8) * y);
   }
-  const double a = std::sqrt(2 / (kPi * y));
+  const double a = std::sqrt(2 / (std::numbers::pi * y));
   const double c = std::cos(chi), s = std::sin(chi);
   const Hankel h{a * (p * c - q * s), a * (q * c + p * s)};
   if (!std::isfinite(h.first) || !std::isfinite(h.second)) return std::unexpected(kNum);
@@ -92,15 +84,15 @@ FnResult<Hankel> neumann(double x) noexcept {
   if (s != 0) {
     for (double& e : r) e /= s;
   }
-  const double g = std::log(x / 2) + kEuler;
+  const double g = std::log(x / 2) + std::numbers::egamma;
   double s0 = 0, s1 = 0;
   for (int64_t j = 1; j <= w / 2; ++j) {
     const double sign = (j % 2 != 0) ? -1.0 : 1.0;
     s0 += sign * r[size_t(2 * j)] / double(j);
     s1 += sign * (r[size_t(2 * j - 1)] - r[size_t(2 * j + 1)]) / double(j);
   }
-  const double y0 = kTwoOverPi * g * r[0] - kFourOverPi * s0;
-  const double y1 = kTwoOverPi * s1 - kTwoOverPi * (r[0] / x - g * r[1]);
+  const double y0 = 2 * std::numbers::inv_pi * g * r[0] - 4 * std::numbers::inv_pi * s0;
+  const double y1 = 2 * std::numbers::inv_pi * s1 - 2 * std::numbers::inv_pi * (r[0] / x - g * r[1]);
   if (!std::isfinite(y0) || !std::isfinite(y1)) return std::unexpected(kNum);
   return Hankel{y0, y1};
 }
@@ -113,7 +105,7 @@ double k_integral(double x, double nu) noexcept {
   double sum = std::exp(-x) / 2;
   for (double t = h;; t += h) {
     const double y = std::fabs(nu * t);
-    const double ln_cosh = y + std::log(1 + std::exp(-2 * y)) - kLn2;
+    const double ln_cosh = y + std::log(1 + std::exp(-2 * y)) - std::numbers::ln2;
     const double x_cosh = x * std::cosh(t);
     const double term = std::exp(ln_cosh - x_cosh);
     sum += term;
@@ -139,7 +131,7 @@ FnResult<double> bessel_j(double x, int64_t n) noexcept {
   const double points = std::ceil(2 * (std::fabs(x) + order) + 64);
   if (points <= kMaxBesselJPoints) {
     const int64_t count = int64_t(points);
-    const double step = kTwoPi / points;
+    const double step = 2 * std::numbers::pi / points;
     auto f = [&](int64_t i) {
       const double theta = double(i) * step;
       return std::cos(order * theta - x * std::sin(theta));
@@ -157,7 +149,7 @@ FnResult<double> bessel_j(double x, int64_t n) noexcept {
     return j;
   }
   const double y = std::fabs(x);
-  TAVIX_TRY(h, asymptotic(y, 4 * order * order, y - (order / 2 + 0.25) * kPi));
+  TAVIX_TRY(h, asymptotic(y, 4 * order * order, y - (order / 2 + 0.25) * std::numbers::pi));
   return (x < 0 && n % 2 != 0) ? -h.first : h.first;
 }
 
@@ -165,8 +157,8 @@ FnResult<double> bessel_y(double x, int64_t n) noexcept {
   if (!(x > 0)) return std::unexpected(kNum);
   double y0 = 0, y1 = 0;
   if (x > 25) {
-    TAVIX_TRY(h0, asymptotic(x, 0, x - kQuarterPi));
-    TAVIX_TRY(h1, asymptotic(x, 4, x - kThreeQuarterPi));
+    TAVIX_TRY(h0, asymptotic(x, 0, x - std::numbers::pi / 4));
+    TAVIX_TRY(h1, asymptotic(x, 4, x - 3 * std::numbers::pi / 4));
     y0 = h0.second;
     y1 = h1.second;
   } else {

@@ -5,6 +5,7 @@
 // (no std::complex, whose branch and overflow handling differ); an overflow
 // shows up as a non-finite part, which `format_complex` turns into #NUM!.
 #include <cmath>
+#include <numbers>
 
 #include "sheet/functions/detail/eng_complex.h"
 #include "sheet/functions/detail/eng_impl.h"
@@ -13,8 +14,6 @@ namespace tavix::eng {
 
 namespace {
 
-constexpr double kLn10 = 2.302585092994046;
-constexpr double kLn2 = 0.6931471805599453;
 
 bool is_zero(Complex z) noexcept { return z.re == 0 && z.im == 0; }
 
@@ -73,14 +72,14 @@ Value fn_imln(Args args, EvalContext&) { return unary(args, ln); }
 Value fn_imlog10(Args args, EvalContext&) {
   return unary(args, [](Complex z) -> FnResult<Complex> {
     TAVIX_TRY(l, ln(z));
-    return Complex{l.re / kLn10, l.im / kLn10};
+    return Complex{l.re / std::numbers::ln10, l.im / std::numbers::ln10};
   });
 }
 
 Value fn_imlog2(Args args, EvalContext&) {
   return unary(args, [](Complex z) -> FnResult<Complex> {
     TAVIX_TRY(l, ln(z));
-    return Complex{l.re / kLn2, l.im / kLn2};
+    return Complex{l.re / std::numbers::ln2, l.im / std::numbers::ln2};
   });
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "sheet/core/whole_power.h"
 #include "sheet/functions/detail/fin_impl.h"
 
 namespace tavix::fin {
@@ -139,17 +140,6 @@ bool has_both_signs(const std::vector<double>& values) noexcept {
   return positive && negative;
 }
 
-// x^n for a whole n >= 0 by repeated squaring.
-double integer_power(double x, size_t n) noexcept {
-  double result = 1;
-  while (n > 0) {
-    if (n & 1) result *= x;
-    x *= x;
-    n >>= 1;
-  }
-  return result;
-}
-
 }  // namespace
 
 Value fn_rate(Args args, EvalContext&) {
@@ -218,11 +208,11 @@ Value fn_mirr(Args args, EvalContext&) {
   if (n < 2) return Value::error(CellError::Div0);
   double pv_negative = 0, pv_positive = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (values[i] < 0) pv_negative += values[i] / integer_power(1 + finance_rate, i);
-    else if (values[i] > 0) pv_positive += values[i] / integer_power(1 + reinvest_rate, i);
+    if (values[i] < 0) pv_negative += values[i] / whole_power(1 + finance_rate, i);
+    else if (values[i] > 0) pv_positive += values[i] / whole_power(1 + reinvest_rate, i);
   }
   if (pv_negative == 0) return Value::error(CellError::Div0);
-  const double grown = -pv_positive * integer_power(1 + reinvest_rate, n - 1) / pv_negative;
+  const double grown = -pv_positive * whole_power(1 + reinvest_rate, n - 1) / pv_negative;
   return finish_result(std::pow(grown, 1.0 / double(n - 1)) - 1);
 }
 

@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 
 #include "sheet/core/ref.h"
+#include "sheet/core/text.h"
 #include "common/text/utf8.h"
 #include "sheet/functions/detail/args.h"
 #include "sheet/functions/detail/dynamic_grid.h"
@@ -279,13 +280,7 @@ std::string quote_sheet_for_address(std::string_view name) {
   } else if (is_plain_sheet_name(name)) {
     return std::string(name);
   }
-  std::string out = "'";
-  for (char ch : name) {
-    if (ch == '\'') out += '\'';
-    out += ch;
-  }
-  out += '\'';
-  return out;
+  return quote_doubled(name, '\'');
 }
 
 }  // namespace tavix::lookup

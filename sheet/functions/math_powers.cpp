@@ -6,6 +6,7 @@
 // that follow the same order. Overflows reach `finish_result` as infinities
 // and become #NUM!.
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 #include "sheet/functions/detail/args.h"
@@ -15,8 +16,6 @@ namespace tavix::math {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
 // Beyond 2^27 radians the circular functions have lost too much of the
 // angle to mean anything, so they refuse rather than return noise.
 constexpr double kTrigLimit = 134217728.0;
@@ -62,7 +61,7 @@ Value fn_sqrt(Args args, EvalContext&) {
 }
 
 Value fn_sqrtpi(Args args, EvalContext&) {
-  return unary(args, not_negative, [](double x) { return std::sqrt(x * kPi); });
+  return unary(args, not_negative, [](double x) { return std::sqrt(x * std::numbers::pi); });
 }
 
 Value fn_power(Args args, EvalContext&) {
@@ -103,7 +102,7 @@ Value fn_log10(Args args, EvalContext&) {
   return unary(args, positive, [](double x) { return std::log10(x); });
 }
 
-Value fn_pi(Args, EvalContext&) { return finish_result(kPi); }
+Value fn_pi(Args, EvalContext&) { return finish_result(std::numbers::pi); }
 
 Value fn_sin(Args args, EvalContext&) {
   return unary(args, trig_range, [](double x) { return std::sin(x); });
@@ -197,7 +196,7 @@ Value fn_sech(Args args, EvalContext&) {
 }
 
 Value fn_acot(Args args, EvalContext&) {
-  return unary(args, no_check, [](double x) { return kHalfPi - std::atan(x); });
+  return unary(args, no_check, [](double x) { return std::numbers::pi / 2 - std::atan(x); });
 }
 
 Value fn_acoth(Args args, EvalContext&) {
@@ -211,11 +210,11 @@ Value fn_acoth(Args args, EvalContext&) {
 }
 
 Value fn_degrees(Args args, EvalContext&) {
-  return unary(args, no_check, [](double x) { return (x * 180) / kPi; });
+  return unary(args, no_check, [](double x) { return (x * 180) / std::numbers::pi; });
 }
 
 Value fn_radians(Args args, EvalContext&) {
-  return unary(args, no_check, [](double x) { return (x * kPi) / 180; });
+  return unary(args, no_check, [](double x) { return (x * std::numbers::pi) / 180; });
 }
 
 }  // namespace tavix::math

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sheet/core/whole_power.h"
 #include "sheet/functions/detail/args.h"
 #include "sheet/functions/detail/math_impl.h"
 
@@ -24,30 +25,19 @@ FnResult<int> digit_count(double d) noexcept {
   return int(std::clamp(std::trunc(d), -400.0, 400.0));
 }
 
-// 10^n for n >= 0 by repeated squaring; infinite once it overflows.
-double power_of_ten(int n) noexcept {
-  double result = 1;
-  double base = 10;
-  for (unsigned e = unsigned(n); e != 0; e >>= 1) {
-    if (e & 1u) result *= base;
-    base *= base;
-  }
-  return result;
-}
-
 // ROUNDUP (away from zero) and ROUNDDOWN/TRUNC (toward zero) at d decimals.
 double directed_round(int d, bool away, double number) noexcept {
   const double a = r15(std::fabs(number));
   auto whole = [away](double s) { return away ? std::ceil(r15(s)) : std::floor(r15(s)); };
   double magnitude;
   if (d >= 0) {
-    const double m = power_of_ten(d);
+    const double m = whole_power(10, uint64_t(d));
     const double s = a * m;
     // Beyond 1E17 every double is already whole at this scale.
     if (!std::isfinite(s) || s >= 1e17) return number;
     magnitude = r15(whole(s) / m);
   } else {
-    const double m = power_of_ten(-d);
+    const double m = whole_power(10, uint64_t(-d));
     const double s = a / m;
     if (!std::isfinite(s) || s >= 1e17) return number;
     if (std::isinf(m)) {

@@ -18,10 +18,6 @@ namespace tavix {
 
 namespace {
 
-constexpr char ascii_upper(char c) noexcept {
-  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 
 // The eight bytes with every ASCII a-z turned into A-Z, all at once: a byte

@@ -6,18 +6,17 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace tavix {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kRootPi = 1.7724538509055159;
 constexpr double kTiny = 1e-300;                // floor of the fraction's terms
 constexpr double kBig = 9.999999999999999e299;  // 1 / kTiny
 constexpr double kHalfLogTwoPi = 0.9189385332046727;  // ln sqrt(2 pi)
 constexpr double kRootTwoPi = 2.5066282746310002;
-constexpr double kRootTwo = 1.4142135623730951;
 
 // Boost.Math reports every failure as a value (NaN for a domain error,
 // infinity for an overflow, the best value reached when a series runs out)
@@ -50,7 +49,7 @@ double log_gamma(double x) noexcept {
   if (x < 0.5) {
     // Reflection: Γ(x) Γ(1 - x) = π / sin(π x). 1 - x is at least 0.5, so
     // this recurses once at most.
-    return std::log(kPi / std::fabs(std::sin(kPi * x))) - log_gamma(1.0 - x);
+    return std::log(std::numbers::pi / std::fabs(std::sin(std::numbers::pi * x))) - log_gamma(1.0 - x);
   }
 
   if (whole && x < 15.0) {
@@ -78,7 +77,7 @@ double gamma_function(double x) noexcept {
     for (double factor = 2.0; factor < x; factor += 1.0) product *= factor;
     return product;
   }
-  if (x < 0.5) return kPi / (gamma_function(1.0 - x) * std::sin(kPi * x));
+  if (x < 0.5) return std::numbers::pi / (gamma_function(1.0 - x) * std::sin(std::numbers::pi * x));
   if (x > 171.7) return std::numeric_limits<double>::infinity();
   return std::exp(log_gamma(x));
 }
@@ -263,7 +262,7 @@ double binomial_mass(double k, double n, double p) noexcept {
   if (k == n) return std::exp(n * std::log(p));
   const double lc = stirling_error(n) - stirling_error(k) - stirling_error(n - k) -
                     deviance(k, n * p) - deviance(n - k, n * q);
-  const double f = (2.0 * kPi * k / n) * (1.0 - k / n);
+  const double f = (2.0 * std::numbers::pi * k / n) * (1.0 - k / n);
   return std::exp(lc) / std::sqrt(f * n);
 }
 
@@ -286,7 +285,9 @@ double complementary_error(double y) noexcept {
   return 1.0 + gamma_p(0.5, y * y);
 }
 
-double normal_cdf(double z) noexcept { return 0.5 * complementary_error(z / -kRootTwo); }
+double normal_cdf(double z) noexcept { return 0.5 * complementary_error(z / -std::numbers::sqrt2); }
+
+double normal_density(double z) noexcept { return std::exp(-0.5 * z * z) / kRootTwoPi; }
 
 namespace {
 
@@ -324,7 +325,7 @@ double acklam_estimate(double p) noexcept {
 
 // One Halley step on Φ(x) - p.
 double halley_step(double x, double p) noexcept {
-  const double e = 0.5 * complementary_error(x / -kRootTwo) - p;
+  const double e = 0.5 * complementary_error(x / -std::numbers::sqrt2) - p;
   const double u = (e * kRootTwoPi) * std::exp(x * x * 0.5);
   return x - u / (x * u * 0.5 + 1.0);
 }

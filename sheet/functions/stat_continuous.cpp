@@ -10,6 +10,7 @@
 // on) are formed by Boost.Math's density routines: the plain formulas are
 // differences of log-gamma values that grow with the shape and lose digits.
 #include <cmath>
+#include <numbers>
 
 #include "sheet/functions/detail/special.h"
 #include "sheet/functions/detail/stat_impl.h"
@@ -18,8 +19,6 @@ namespace tavix::stat {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kMinusLogTwo = -0.6931471805599453;
 constexpr double kSearchMax = 1e60;
 constexpr double kChiSquaredMaxDf = 1e10;  // refused above
 constexpr double kFMaxDf = 1e10;           // refused from here on
@@ -63,10 +62,10 @@ Value fn_t_dist(Args args, EvalContext&) {
   if (cumulative) return finish_result(t_cumulative(x, df));
   if (df * 0.5 >= kLargeShape) {
     return finish_result(std::exp(-(df + 1) * 0.5 * std::log1p(x * x / df)) /
-                         (std::sqrt(df * kPi) * gamma_delta_ratio(df * 0.5, 0.5)));
+                         (std::sqrt(df * std::numbers::pi) * gamma_delta_ratio(df * 0.5, 0.5)));
   }
   return finish_result(std::exp(log_gamma((df + 1) * 0.5) - log_gamma(df * 0.5) -
-                                std::log(kPi * df) * 0.5 -
+                                std::log(std::numbers::pi * df) * 0.5 -
                                 std::log(x * x / df + 1) * ((df + 1) * 0.5)));
 }
 
@@ -138,7 +137,7 @@ Value fn_chisq_dist(Args args, EvalContext&) {
   }
   if (k >= kLargeShape) return finish_result(gamma_density(k, x * 0.5) * 0.5);
   return finish_result(
-      std::exp(k * kMinusLogTwo + (std::log(x) * (k - 1) - x * 0.5) - log_gamma(k)));
+      std::exp(k * -std::numbers::ln2 + (std::log(x) * (k - 1) - x * 0.5) - log_gamma(k)));
 }
 
 Value fn_chisq_dist_rt(Args args, EvalContext&) {

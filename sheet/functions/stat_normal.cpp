@@ -5,19 +5,12 @@
 // Every argument is read (the cumulative flag included) before any
 // parameter is checked, so NORM.DIST(1, 0, 0, "x") is #VALUE!, not #NUM!.
 #include <cmath>
+#include <numbers>
 
 #include "sheet/functions/detail/special.h"
 #include "sheet/functions/detail/stat_impl.h"
 
 namespace tavix::stat {
-namespace {
-
-constexpr double kRootTwoPi = 2.5066282746310002;
-constexpr double kRootTwo = 1.4142135623730951;
-
-double standard_density(double z) noexcept { return std::exp(-0.5 * z * z) / kRootTwoPi; }
-
-}  // namespace
 
 Value fn_norm_dist(Args args, EvalContext&) {
   TAVIX_TRY(x, arg_number(args, 0));
@@ -26,7 +19,7 @@ Value fn_norm_dist(Args args, EvalContext&) {
   TAVIX_TRY(cumulative, arg_bool(args, 3));
   if (sd <= 0) return num_error();
   const double z = (x - mean) / sd;
-  return finish_result(cumulative ? normal_cdf(z) : std::exp(-0.5 * z * z) / kRootTwoPi / sd);
+  return finish_result(cumulative ? normal_cdf(z) : normal_density(z) / sd);
 }
 
 Value fn_norm_inv(Args args, EvalContext&) {
@@ -44,7 +37,7 @@ Value fn_norm_s_dist(Args args, EvalContext&) {
     TAVIX_TRY(c, arg_bool(args, 1));
     cumulative = c;
   }
-  return finish_result(cumulative ? normal_cdf(z) : standard_density(z));
+  return finish_result(cumulative ? normal_cdf(z) : normal_density(z));
 }
 
 Value fn_norm_s_inv(Args args, EvalContext&) {
@@ -65,7 +58,7 @@ Value fn_lognorm_dist(Args args, EvalContext&) {
   if (x <= 0 || sd <= 0) return num_error();
   const double z = (std::log(x) - mean) / sd;
   return finish_result(cumulative ? normal_cdf(z)
-                                  : std::exp(-0.5 * z * z) / kRootTwoPi / (x * sd));
+                                  : normal_density(z) / (x * sd));
 }
 
 Value fn_lognorm_inv(Args args, EvalContext&) {
@@ -103,12 +96,12 @@ Value fn_confidence_norm(Args args, EvalContext&) {
 
 Value fn_phi(Args args, EvalContext&) {
   TAVIX_TRY(x, arg_number(args, 0));
-  return finish_result(standard_density(x));
+  return finish_result(normal_density(x));
 }
 
 Value fn_gauss(Args args, EvalContext&) {
   TAVIX_TRY(z, arg_number(args, 0));
-  const double y = z / kRootTwo;
+  const double y = z / std::numbers::sqrt2;
   if (std::isnan(y)) return num_error();
   if (y == 0) return finish_result(0.0);
   double e;

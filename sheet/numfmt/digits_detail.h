@@ -1,13 +1,17 @@
-// Allocation-free forms of the digit routines, for the renderers: they draw
-// every visible cell in every frame, so they write into fixed buffers on the
-// stack instead of strings.
+// Allocation-free forms of the digit routines, and the small pieces the
+// number, date and text renderers share: they draw every visible cell in
+// every frame, so they write into fixed buffers on the stack instead of
+// strings.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "sheet/numfmt/digits.h"
+#include "sheet/numfmt/format.h"
+#include "sheet/numfmt/render.h"
 
 namespace tavix::numfmt_detail {
 
@@ -43,6 +47,16 @@ void split_fixed_raw(const Decimal15& d, int32_t exponent, uint32_t decimals, Fi
 // or 0 when nothing fits (every text has at least one character).
 inline constexpr size_t kGeneralTextMax = 400;
 size_t fit_general_to(double v, uint32_t width, char (&out)[kGeneralTextMax]) noexcept;
+
+// The fill a Fill token asks for, repeated from byte `position` of the text
+// written so far; every section kind keeps only its first fill.
+inline FormatFill fill_of(const FormatToken& t, size_t position) noexcept {
+  FormatFill f;
+  f.size = uint8_t(std::min<size_t>(t.text.size(), sizeof f.bytes));
+  std::copy_n(t.text.data(), f.size, f.bytes);
+  f.position = uint32_t(position);
+  return f;
+}
 
 // decimal_digits15 by its plain definition (16 digits, then 30 and 800 when
 // the sixteenth is a 5), without the shortcuts; for tests of the shortcuts.

@@ -28,13 +28,12 @@ size_t char_len(std::string_view s, size_t i) noexcept {
 constexpr size_t kMaxSections = 4;
 constexpr size_t kMaxCodeChars = 256;  // this many characters or more: General
 
-char lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 bool starts_with_caseless(std::string_view s, size_t i, std::string_view word) noexcept {
   if (s.size() - i < word.size()) return false;
   for (size_t k = 0; k < word.size(); ++k)
-    if (lower(s[i + k]) != word[k]) return false;
+    if (ascii_lower_char(s[i + k]) != word[k]) return false;
   return true;
 }
 
@@ -258,7 +257,7 @@ Lexed lex_section(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     const char c = s[i];
-    const char lc = lower(c);
+    const char lc = ascii_lower_char(c);
     switch (c) {
       case '"': {
         size_t close = s.find('"', i + 1);
@@ -339,7 +338,7 @@ Lexed lex_section(std::string_view s) {
         t.count = 1;
         lx.tokens.push_back(std::move(t));
         i += 5;
-      } else if (i + 2 < s.size() && s[i + 1] == '/' && lower(s[i + 2]) == 'p') {
+      } else if (i + 2 < s.size() && s[i + 1] == '/' && ascii_lower_char(s[i + 2]) == 'p') {
         FormatToken t = simple(TokenKind::DatePart);
         t.part = DatePart::AmPmChars;
         t.count = 1;
@@ -362,7 +361,7 @@ Lexed lex_section(std::string_view s) {
     }
     if (lc == 'd' || lc == 'h' || lc == 'm' || lc == 's' || lc == 'y' || lc == 'e') {
       size_t end = i;
-      while (end < s.size() && lower(s[end]) == lc) ++end;
+      while (end < s.size() && ascii_lower_char(s[end]) == lc) ++end;
       size_t run = end - i;
       switch (lc) {
         case 'd': push_date_part(lx, DatePart::Day, run); break;

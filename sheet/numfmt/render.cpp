@@ -12,6 +12,7 @@ namespace tavix {
 
 thread_local numfmt_detail::OutputMarks numfmt_detail::t_output_marks;
 
+using numfmt_detail::fill_of;
 using numfmt_detail::fit_general_to;
 using numfmt_detail::kGeneralTextMax;
 
@@ -58,14 +59,6 @@ private:
   numfmt_detail::OutputMarks saved_;
 };
 constexpr std::string_view kOverflow = "########";
-
-std::optional<FormatFill> fill_of(const FormatToken& t, size_t position) noexcept {
-  FormatFill f;
-  f.size = uint8_t(std::min<size_t>(t.text.size(), 4));
-  std::memcpy(f.bytes, t.text.data(), f.size);
-  f.position = uint32_t(position);
-  return f;
-}
 
 // The text a token shows when its section renders a text or a General
 // number: whatever it stood for in the code, placeholders included.

@@ -102,13 +102,7 @@ std::optional<SectionRender> render_date_time(const FormatSection& s, double a, 
     switch (t.kind) {
       case TokenKind::Literal: out.append(t.text); continue;
       case TokenKind::Fill:
-        if (!r.fill) {
-          FormatFill f;
-          f.size = uint8_t(std::min<size_t>(t.text.size(), 4));
-          std::copy_n(t.text.data(), f.size, f.bytes);
-          f.position = uint32_t(out.size());
-          r.fill = f;
-        }
+        if (!r.fill) r.fill = numfmt_detail::fill_of(t, out.size());
         continue;
       case TokenKind::DatePart: break;
       default: continue;

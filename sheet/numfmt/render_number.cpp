@@ -91,13 +91,7 @@ std::optional<FormatFill> write_tokens(std::span<const FormatToken> tokens, cons
   for (size_t i = 0; i < slots.count(); ++i) {
     const FormatToken& t = tokens[i];
     if (slots[i].pre_len) out.append(slots.pre(i));
-    if (t.kind == TokenKind::Fill && !fill) {
-      FormatFill f;
-      f.size = uint8_t(std::min<size_t>(t.text.size(), 4));
-      std::copy_n(t.text.data(), f.size, f.bytes);
-      f.position = uint32_t(out.size());
-      fill = f;
-    }
+    if (t.kind == TokenKind::Fill && !fill) fill = fill_of(t, out.size());
     if (slots[i].set) {
       out.append(slots.own(i));
       continue;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/text/utf8.h"
+#include "sheet/core/text.h"
 #include "sheet/pdf/font_widths.h"
 
 namespace tavix {
@@ -42,10 +43,7 @@ FontFamily font_family_for(std::string_view name) noexcept {
   // so a hostile style name costs no more than this buffer.
   char buf[256];
   const size_t n = name.size() < sizeof buf ? name.size() : sizeof buf;
-  for (size_t i = 0; i < n; ++i) {
-    const char c = name[i];
-    buf[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  for (size_t i = 0; i < n; ++i) buf[i] = ascii_lower_char(name[i]);
   const std::string_view lowered(buf, n);
   for (std::string_view w : {"courier", "consolas", "mono", "menlo", "lucida console", "cousine", "code", "typewriter"})
     if (contains_lower(lowered, w)) return FontFamily::Courier;

@@ -10,17 +10,13 @@
 
 #include "sheet/calc/dependents.h"
 #include "sheet/calc/graph_build.h"
+#include "sheet/calc/tests/same_calculation.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {
 namespace {
-
-CellKey key(std::string_view a1, uint64_t sheet = 0) {
-  const CellRef c = *parse_cell_ref(a1);
-  return {sheet, c.row, c.col};
-}
 
 std::vector<CellKey> sorted(std::vector<CellKey> v) {
   std::sort(v.begin(), v.end());
@@ -36,7 +32,7 @@ protected:
     static const Workbook wb;
     auto tree = parse_formula(text);
     ASSERT_TRUE(tree.has_value()) << text;
-    set_formula_dependencies(calc, key(a1), collect_references(*tree, wb, 0));
+    set_formula_dependencies(calc, cell_key(a1), collect_references(*tree, wb, 0));
     compact_span_indexes(calc);
     auto ok = check_graph_invariants(calc);
     ASSERT_TRUE(ok.has_value()) << ok.error();
@@ -44,7 +40,7 @@ protected:
 
   std::vector<CellKey> direct(std::string_view a1) {
     std::vector<CellKey> out;
-    const CellKey k = key(a1);
+    const CellKey k = cell_key(a1);
     direct_dependents(calc, k.sheet, k.row, k.col, out);
     return sorted(out);
   }
@@ -68,38 +64,40 @@ TEST_F(DependentsTest, DirectDependentsReportEveryWayACellIsRead) {
   set("D1", "SUM(A:A)");
   set("E1", "SUM(1:1)");
   // B1 once (one set membership); C1 twice (its set and column A's index).
-  EXPECT_EQ(direct("A1"), (std::vector<CellKey>{key("B1"), key("C1"), key("C1"), key("D1"), key("E1")}));
-  EXPECT_EQ(direct("A1048576"), std::vector<CellKey>{key("D1")});
-  EXPECT_EQ(direct("XFD1"), std::vector<CellKey>{key("E1")});
+  EXPECT_EQ(direct("A1"), (std::vector<CellKey>{
+      cell_key("B1"), cell_key("C1"), cell_key("C1"), cell_key("D1"), cell_key("E1")}));
+  EXPECT_EQ(direct("A1048576"), std::vector<CellKey>{cell_key("D1")});
+  EXPECT_EQ(direct("XFD1"), std::vector<CellKey>{cell_key("E1")});
   EXPECT_TRUE(direct("B2").empty());
   // Sheets that do not exist find nothing.
   std::vector<CellKey> none;
   direct_dependents(calc, 12345, 0, 0, none);
   EXPECT_TRUE(none.empty());
 
-  EXPECT_EQ(trace_dependents(calc, 0, 0, 0), (std::vector<CellKey>{key("B1"), key("C1"), key("D1"), key("E1")}));
+  EXPECT_EQ(trace_dependents(calc, 0, 0, 0), (std::vector<CellKey>{
+      cell_key("B1"), cell_key("C1"), cell_key("D1"), cell_key("E1")}));
 }
 
 TEST_F(DependentsTest, RangeDependents) {
   set("D1", "SUM(A:A)");
   set("F1", "B5*2");
   set("G1", "SUM(C3:BZ3)");  // 76 columns: an area span
-  EXPECT_EQ(in_range(RangeRef::from_corners(4, 0, 4, 1)), (std::vector<CellKey>{key("D1"), key("F1")}));
-  EXPECT_EQ(in_range(RangeRef{CellRef{4, 1}, CellRef{4, 0}}), (std::vector<CellKey>{key("D1"), key("F1")}));
-  EXPECT_EQ(in_range(RangeRef::from_corners(2, 77, 2, 100)), std::vector<CellKey>{key("G1")});
+  EXPECT_EQ(in_range(RangeRef::from_corners(4, 0, 4, 1)), (std::vector<CellKey>{cell_key("D1"), cell_key("F1")}));
+  EXPECT_EQ(in_range(RangeRef{CellRef{4, 1}, CellRef{4, 0}}), (std::vector<CellKey>{cell_key("D1"), cell_key("F1")}));
+  EXPECT_EQ(in_range(RangeRef::from_corners(2, 77, 2, 100)), std::vector<CellKey>{cell_key("G1")});
   EXPECT_TRUE(in_range(RangeRef::from_corners(2, 78, 9, 100)).empty());
   // A whole sheet: the graph's entries are walked, not 17 billion cells.
-  EXPECT_EQ(in_range(RangeRef::whole_sheet()), (std::vector<CellKey>{key("D1"), key("F1"), key("G1")}));
+  EXPECT_EQ(in_range(RangeRef::whole_sheet()), (std::vector<CellKey>{cell_key("D1"), cell_key("F1"), cell_key("G1")}));
   EXPECT_TRUE(in_range(RangeRef::whole_sheet(), 1).empty());
 }
 
 TEST_F(DependentsTest, Precedents) {
   set("B1", "A1+A1");
-  const std::vector<SheetRange> p = formula_precedents(calc, key("B1"));
+  const std::vector<SheetRange> p = formula_precedents(calc, cell_key("B1"));
   ASSERT_EQ(p.size(), 2u);
   EXPECT_EQ(p[0], (SheetRange{RangeRef::from_corners(0, 0, 0, 0), 0}));
   EXPECT_EQ(p[1], p[0]);
-  EXPECT_TRUE(formula_precedents(calc, key("A1")).empty());
+  EXPECT_TRUE(formula_precedents(calc, cell_key("A1")).empty());
 }
 
 TEST_F(DependentsTest, Closures) {
@@ -112,15 +110,17 @@ TEST_F(DependentsTest, Closures) {
   set("G1", "Z9");
 
   // Each cell once, the volatile ones with what reads them.
-  EXPECT_EQ(closure({key("A1")}), (std::vector<CellKey>{key("A1"), key("B1"), key("D1"), key("E1"), key("F1")}));
-  EXPECT_EQ(closure({key("A1"), key("A1"), key("B1")}),
-            (std::vector<CellKey>{key("A1"), key("B1"), key("D1"), key("E1"), key("F1")}));
-  EXPECT_EQ(closure({}), (std::vector<CellKey>{key("D1"), key("E1"), key("F1")}));
-  EXPECT_EQ(closure({key("C1")}), (std::vector<CellKey>{key("C1"), key("D1"), key("E1"), key("F1")}));
+  EXPECT_EQ(closure({cell_key("A1")}), (std::vector<CellKey>{
+      cell_key("A1"), cell_key("B1"), cell_key("D1"), cell_key("E1"), cell_key("F1")}));
+  EXPECT_EQ(closure({cell_key("A1"), cell_key("A1"), cell_key("B1")}),
+            (std::vector<CellKey>{cell_key("A1"), cell_key("B1"), cell_key("D1"), cell_key("E1"), cell_key("F1")}));
+  EXPECT_EQ(closure({}), (std::vector<CellKey>{cell_key("D1"), cell_key("E1"), cell_key("F1")}));
+  EXPECT_EQ(closure({cell_key("C1")}), (std::vector<CellKey>{
+      cell_key("C1"), cell_key("D1"), cell_key("E1"), cell_key("F1")}));
   // A constant seed is not itself in the closure, only what reads it.
-  EXPECT_EQ(closure({key("Z9")}, VolatileCells::Exclude), std::vector<CellKey>{key("G1")});
-  EXPECT_TRUE(closure({key("Q5")}, VolatileCells::Exclude).empty());
-  EXPECT_EQ(closure({key("A1")}, VolatileCells::Exclude), (std::vector<CellKey>{key("A1"), key("B1")}));
+  EXPECT_EQ(closure({cell_key("Z9")}, VolatileCells::Exclude), std::vector<CellKey>{cell_key("G1")});
+  EXPECT_TRUE(closure({cell_key("Q5")}, VolatileCells::Exclude).empty());
+  EXPECT_EQ(closure({cell_key("A1")}, VolatileCells::Exclude), (std::vector<CellKey>{cell_key("A1"), cell_key("B1")}));
 }
 
 TEST_F(DependentsTest, ClosureOfAMillionLongChain) {

@@ -9,6 +9,7 @@
 #include "sheet/calc/dependents.h"
 #include "sheet/calc/graph_build.h"
 #include "sheet/calc/tests/on_workers.h"
+#include "sheet/calc/tests/same_calculation.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/model/formula_shapes.h"
@@ -24,11 +25,6 @@ std::vector<std::string> show_all(const RefRanges& ranges) {
   std::vector<std::string> out;
   for (const SheetRange& r : ranges) out.push_back(show(r));
   return out;
-}
-
-CellKey key(uint64_t sheet, std::string_view a1) {
-  const CellRef c = *parse_cell_ref(a1);
-  return {sheet, c.row, c.col};
 }
 
 // Sheets named S1, S2, ... (positions 0, 1, ...).
@@ -207,7 +203,7 @@ TEST_F(GraphBuildTest, SplitsRangesByWidth) {
 
 TEST_F(GraphBuildTest, RecordsEachReadOnceAndForgetsItWhole) {
   CalcState calc;
-  const CellKey b1 = key(0, "B1");
+  const CellKey b1 = cell_key("B1", 0);
   set_formula_dependencies(calc, b1, refs_of("A1+A1+A1+SUM(A:A)+SUM(1:1)+SUM(B2:BM2)"));
   EXPECT_TRUE(check_graph_invariants(calc, GraphCheck::Any).has_value());
   EXPECT_EQ(calc.dirty_columns.size(), 65u);  // A, then B..BM
@@ -215,8 +211,8 @@ TEST_F(GraphBuildTest, RecordsEachReadOnceAndForgetsItWhole) {
   compact_span_indexes(calc);
   expect_sound(calc);
 
-  ASSERT_NE(calc.cell_dependents.find(key(0, "A1")), nullptr);
-  EXPECT_EQ(calc.cell_dependents.find(key(0, "A1"))->size(), 1u);
+  ASSERT_NE(calc.cell_dependents.find(cell_key("A1", 0)), nullptr);
+  EXPECT_EQ(calc.cell_dependents.find(cell_key("A1", 0))->size(), 1u);
   EXPECT_EQ(calc.formula_refs.find(b1)->ranges.size(), 6u);  // A1 three times, as collected
   const auto* column_a = calc.column_spans.find(ColumnKey{0, 0});
   ASSERT_NE(column_a, nullptr);
@@ -252,7 +248,7 @@ TEST_F(GraphBuildTest, RecordsEachReadOnceAndForgetsItWhole) {
 
 TEST_F(GraphBuildTest, ReplacingAFormulaMovesItsSpan) {
   CalcState calc;
-  const CellKey b1 = key(0, "B1");
+  const CellKey b1 = cell_key("B1", 0);
   set_formula_dependencies(calc, b1, refs_of("SUM(A1:A10)"));
   compact_span_indexes(calc);
   set_formula_dependencies(calc, b1, refs_of("SUM(A1:A20)"));
@@ -268,7 +264,7 @@ TEST_F(GraphBuildTest, ReplacingAFormulaMovesItsSpan) {
 
 TEST_F(GraphBuildTest, VolatileCellsFollowTheirFormulas) {
   CalcState calc;
-  const CellKey c1 = key(0, "C1");
+  const CellKey c1 = cell_key("C1", 0);
   set_formula_dependencies(calc, c1, refs_of("NOW()+A1"));
   EXPECT_TRUE(calc.volatile_cells.contains(c1));
   set_formula_dependencies(calc, c1, refs_of("A1*2"));
@@ -294,19 +290,20 @@ TEST_F(GraphBuildTest, BuildRecordsEveryParsedFormula) {
   CalcState calc;
   calc.random_state = 42;
   calc.last_eval_count = 7;
-  calc.circular_cells.push_back(key(0, "Z9"));
-  set_formula_dependencies(calc, key(0, "Q1"), refs_of("A1"));  // stale: must go
+  calc.circular_cells.push_back(cell_key("Z9", 0));
+  set_formula_dependencies(calc, cell_key("Q1", 0), refs_of("A1"));  // stale: must go
   build_dependencies(calc, wb);
   expect_sound(calc);
 
   EXPECT_EQ(calc.formula_refs.size(), 4u);
-  EXPECT_FALSE(calc.formula_refs.contains(key(0, "Q1")));
-  EXPECT_FALSE(calc.formula_refs.contains(key(2, "A1")));
-  EXPECT_TRUE(calc.formula_refs.contains(key(2, "A2")));
-  EXPECT_EQ(trace_dependents(calc, 0, 0, 0), (std::vector<CellKey>{key(0, "B1"), key(0, "B2"), key(2, "A2")}));
-  EXPECT_EQ(trace_dependents(calc, 1, 2, 2), std::vector<CellKey>{key(0, "B2")});
-  EXPECT_EQ(trace_dependents(calc, 0, 0, 1), std::vector<CellKey>{key(1, "D4")});
-  EXPECT_TRUE(calc.volatile_cells.contains(key(1, "D4")));
+  EXPECT_FALSE(calc.formula_refs.contains(cell_key("Q1", 0)));
+  EXPECT_FALSE(calc.formula_refs.contains(cell_key("A1", 2)));
+  EXPECT_TRUE(calc.formula_refs.contains(cell_key("A2", 2)));
+  EXPECT_EQ(trace_dependents(calc, 0, 0, 0), (std::vector<CellKey>{
+      cell_key("B1", 0), cell_key("B2", 0), cell_key("A2", 2)}));
+  EXPECT_EQ(trace_dependents(calc, 1, 2, 2), std::vector<CellKey>{cell_key("B2", 0)});
+  EXPECT_EQ(trace_dependents(calc, 0, 0, 1), std::vector<CellKey>{cell_key("D4", 1)});
+  EXPECT_TRUE(calc.volatile_cells.contains(cell_key("D4", 1)));
   // Kept across the rebuild.
   EXPECT_EQ(calc.random_state, 42u);
   EXPECT_EQ(calc.last_eval_count, 7u);
@@ -317,9 +314,9 @@ TEST_F(GraphBuildTest, BuildRecordsEveryParsedFormula) {
   wb.sheets.insert(wb.sheets.begin(), Shared<Sheet>::make("S0"));
   build_dependencies(calc, wb);
   expect_sound(calc);
-  EXPECT_TRUE(calc.formula_refs.contains(key(1, "B1")));
-  EXPECT_FALSE(calc.formula_refs.contains(key(0, "B1")));
-  EXPECT_EQ(trace_dependents(calc, 2, 2, 2), std::vector<CellKey>{key(1, "B2")});
+  EXPECT_TRUE(calc.formula_refs.contains(cell_key("B1", 1)));
+  EXPECT_FALSE(calc.formula_refs.contains(cell_key("B1", 0)));
+  EXPECT_EQ(trace_dependents(calc, 2, 2, 2), std::vector<CellKey>{cell_key("B2", 1)});
 }
 
 // The build walks the formulas with cursors running up to 24 formula cells
@@ -393,12 +390,12 @@ TEST_F(GraphBuildTest, UpdateFollowsTheCell) {
   Workbook wb = book(1);
   CalcState calc;
   put(wb, 0, "B1", "=A1");
-  EXPECT_TRUE(update_formula_dependencies(calc, wb, key(0, "B1")));
+  EXPECT_TRUE(update_formula_dependencies(calc, wb, cell_key("B1", 0)));
   put(wb, 0, "B1", "5");
-  EXPECT_FALSE(update_formula_dependencies(calc, wb, key(0, "B1")));
-  EXPECT_FALSE(update_formula_dependencies(calc, wb, key(9, "B1")));  // no such sheet
+  EXPECT_FALSE(update_formula_dependencies(calc, wb, cell_key("B1", 0)));
+  EXPECT_FALSE(update_formula_dependencies(calc, wb, cell_key("B1", 9)));  // no such sheet
   wb.sheet_mut(0)->cells.put(0, 1, Cell::from_formula(Formula::from_text("1+")));
-  EXPECT_FALSE(update_formula_dependencies(calc, wb, key(0, "B1")));
+  EXPECT_FALSE(update_formula_dependencies(calc, wb, cell_key("B1", 0)));
   compact_span_indexes(calc);
   expect_sound(calc);
   EXPECT_TRUE(calc.formula_refs.empty());
@@ -420,7 +417,7 @@ TEST_F(GraphBuildTest, BuildsALongRunningTotal) {
   CalcState calc;
   build_dependencies(calc, wb);
   EXPECT_EQ(formula_cell_count(calc), kRows);
-  const CellKey a1 = key(0, "A1");
+  const CellKey a1 = cell_key("A1", 0);
   EXPECT_EQ(dependent_closure(calc, std::span(&a1, 1)).size(), kRows);
   const CellKey last_a{0, kRows - 1, 0};
   const std::vector<CellKey> one = {CellKey{0, kRows - 1, 1}};

@@ -298,21 +298,21 @@ TEST_F(GraphOnWorkers, ColumnsOfOneShapeTakenTogether) {
     const char* name;
     uint32_t first_row;
     uint32_t last_row;
-    const char* shape;        // {r}: the row's own A1 row; {n}: the one below
+    const char* shape;        // a rows_of pattern: {0} the row itself, {1} the one below
     uint32_t array_every;     // a legacy array on every such row (0: none)
     uint32_t other_every;     // another formula on every such row (0: none)
     uint32_t unchanged_every; // left out of the pass (0: none)
     const char* beside = nullptr;  // a formula in column C of every row
   };
   const std::vector<Case> cases = {
-      {"down to the last row, reading the row below", kMaxRow - 2500, kMaxRow, "=A{r}+A{n}", 0, 0, 0},
-      {"down to the last row, reading its own row", kMaxRow - 2500, kMaxRow, "=A{r}*2+1", 0, 0, 0},
-      {"legacy arrays amid the column", 0, 3000, "=A{r}*2+1", 397, 0, 0},
-      {"other formulas amid the column", 0, 3000, "=A{r}*2+1", 0, 211, 0},
-      {"cells left out of the pass", 0, 3000, "=A{r}*2+1", 0, 0, 97},
-      {"all of it", kMaxRow - 3000, kMaxRow, "=A{r}+A{n}", 301, 173, 59},
-      {"another column of formulas beside it", 0, 3000, "=A{r}*2+1", 0, 0, 0, "=B{r}+A{n}"},
-      {"every break beside another column", kMaxRow - 3000, kMaxRow, "=A{r}+A{n}", 301, 173, 59, "=A{r}-B{r}"},
+      {"down to the last row, reading the row below", kMaxRow - 2500, kMaxRow, "=A{0}+A{1}", 0, 0, 0},
+      {"down to the last row, reading its own row", kMaxRow - 2500, kMaxRow, "=A{0}*2+1", 0, 0, 0},
+      {"legacy arrays amid the column", 0, 3000, "=A{0}*2+1", 397, 0, 0},
+      {"other formulas amid the column", 0, 3000, "=A{0}*2+1", 0, 211, 0},
+      {"cells left out of the pass", 0, 3000, "=A{0}*2+1", 0, 0, 97},
+      {"all of it", kMaxRow - 3000, kMaxRow, "=A{0}+A{1}", 301, 173, 59},
+      {"another column of formulas beside it", 0, 3000, "=A{0}*2+1", 0, 0, 0, "=B{0}+A{1}"},
+      {"every break beside another column", kMaxRow - 3000, kMaxRow, "=A{0}+A{1}", 301, 173, 59, "=A{0}-B{0}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,16 +321,8 @@ TEST_F(GraphOnWorkers, ColumnsOfOneShapeTakenTogether) {
     for (uint32_t row = c.first_row;; ++row) {
       const uint32_t k = row - c.first_row + 1;
       s.number(0, row, 0, double(row % 13));
-      std::string text = c.other_every && k % c.other_every == 0 ? "=A{r}-1" : c.shape;
-      std::string beside = c.beside ? c.beside : "";
-      const auto fill = [&](const std::string& mark, uint64_t value) {
-        for (std::string* t : {&text, &beside})
-          for (size_t at; (at = t->find(mark)) != std::string::npos;)
-            t->replace(at, mark.size(), std::to_string(value % (uint64_t(kMaxRow) + 1) + 1));
-      };
-      fill("{r}", row);
-      fill("{n}", uint64_t(row) + 1);
-      if (c.beside) s.formula(0, row, 2, beside, Stored::Shaped);
+      const std::string text = rows_of(c.other_every && k % c.other_every == 0 ? "=A{0}-1" : c.shape, row + 1);
+      if (c.beside) s.formula(0, row, 2, rows_of(c.beside, row + 1), Stored::Shaped);
       std::optional<RangeRef> array;
       if (c.array_every && k % c.array_every == 0) array = RangeRef{{row, 1}, {row, 1}};
       s.formula(0, row, 1, text, Stored::Shaped, array);
@@ -350,18 +342,18 @@ TEST_F(GraphOnWorkers, BandsKnownToHoldAColumnOfOneShapeTakenWhole) {
     const char* name;
     uint32_t first_row;
     uint32_t last_row;
-    const char* shape;         // {r}: the row's own A1 row; {n}: the one below
+    const char* shape;         // a rows_of pattern: {0} the row itself, {1} the one below
     uint32_t other_every;      // another formula on every such row (0: none)
     uint32_t gap_from = 0;     // rows gap_from .. gap_to hold numbers alone
     uint32_t gap_to = 0;
     bool edited = false;       // cells written after the reading
   };
   const std::vector<Case> cases = {
-      {"a column of one shape", 0, 3000, "=A{r}*2+1", 0},
-      {"other formulas amid it", 0, 3000, "=A{r}*2+1", 211},
-      {"bands of numbers alone amid it", 0, 3000, "=A{r}*2+1", 0, 640, 1300},
-      {"down to the last row, reading the row below", kMaxRow - 2500, kMaxRow, "=A{r}+A{n}", 0},
-      {"cells written after the reading", 0, 3000, "=A{r}*2+1", 0, 0, 0, true},
+      {"a column of one shape", 0, 3000, "=A{0}*2+1", 0},
+      {"other formulas amid it", 0, 3000, "=A{0}*2+1", 211},
+      {"bands of numbers alone amid it", 0, 3000, "=A{0}*2+1", 0, 640, 1300},
+      {"down to the last row, reading the row below", kMaxRow - 2500, kMaxRow, "=A{0}+A{1}", 0},
+      {"cells written after the reading", 0, 3000, "=A{0}*2+1", 0, 0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -373,10 +365,7 @@ TEST_F(GraphOnWorkers, BandsKnownToHoldAColumnOfOneShapeTakenWhole) {
         const uint32_t k = row - c.first_row + 1;
         appender.append_number(into.cells, row, 0, double(row % 13));
         const bool gap = c.gap_to > 0 && row >= c.gap_from && row <= c.gap_to;
-        std::string text = c.other_every && k % c.other_every == 0 ? "=A{r}-1" : c.shape;
-        for (const auto& [mark, value] : {std::pair<std::string, uint64_t>{"{r}", row}, {"{n}", uint64_t(row) + 1}})
-          for (size_t at; (at = text.find(mark)) != std::string::npos;)
-            text.replace(at, mark.size(), std::to_string(value % (uint64_t(kMaxRow) + 1) + 1));
+        const std::string text = rows_of(c.other_every && k % c.other_every == 0 ? "=A{0}-1" : c.shape, row + 1);
         if (!gap) appender.append_formula(into.cells, row, 1, shared_formula_from_file(text.substr(1), CellRef{row, 1}, &s.shapes));
         if (row == c.last_row) break;
       }

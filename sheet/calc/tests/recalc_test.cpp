@@ -39,28 +39,22 @@ class Recalc : public ::testing::Test {
 protected:
   void SetUp() override { install_default_formula_language(); }
 
-  static CellKey key(std::string_view a1, uint64_t sheet = 0) {
-    const auto c = parse_cell_ref(a1);
-    EXPECT_TRUE(c) << a1;
-    return c ? CellKey{sheet, c->row, c->col} : CellKey{};
-  }
-
   // Stores typed input without recalculating: "=..." a formula, "" clears
   // the cell, a number, else a text.
   void put(std::string_view a1, std::string_view input, uint64_t sheet = 0) {
-    const CellKey k = key(a1, sheet);
+    const CellKey k = cell_key(a1, sheet);
     store_input(wb, sheet, k.row, k.col, std::string(input));
   }
 
   // Stores the input and recalculates after that one change.
   void edit(std::string_view a1, std::string_view input, uint64_t sheet = 0) {
     put(a1, input, sheet);
-    const CellKey k = key(a1, sheet);
+    const CellKey k = cell_key(a1, sheet);
     recalculate_changed_cells(calc, wb, std::span(&k, 1));
   }
 
   std::string at(std::string_view a1, uint64_t sheet = 0) const {
-    const CellKey k = key(a1, sheet);
+    const CellKey k = cell_key(a1, sheet);
     return show(wb.sheet(size_t(sheet))->value_at(k.row, k.col));
   }
 
@@ -75,14 +69,8 @@ protected:
   }
 
   bool spilled(std::string_view a1) const {
-    const CellKey k = key(a1);
+    const CellKey k = cell_key(a1);
     return wb.sheet(0)->spills.contains({k.row, k.col});
-  }
-
-  static std::string cell_name(uint32_t row, uint32_t col) {
-    std::string name;
-    for (uint32_t c = col + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
-    return name + std::to_string(row + 1);
   }
 
   Workbook wb;
@@ -181,7 +169,7 @@ TEST_F(Recalc, CircularReferences) {
   recalculate_workbook(calc, wb);
   expect_cells({{"A1", "#CIRC!"}, {"B1", "#CIRC!"}, {"C1", "#CIRC!"}, {"D1", "#CIRC!"}});
   // Each re-entered cell once: A1 by itself, B1 when C1 read it back.
-  EXPECT_EQ(calc.circular_cells, (std::vector<CellKey>{key("A1"), key("B1")}));
+  EXPECT_EQ(calc.circular_cells, (std::vector<CellKey>{cell_key("A1"), cell_key("B1")}));
   // Breaking the cycle computes the numbers again.
   edit("C1", "5");
   EXPECT_EQ(at("B1"), "6");
@@ -446,7 +434,7 @@ TEST_F(Recalc, ChangesNearARefusedSpillRetryIt) {
     std::vector<CellKey> changed;
     for (const char* a1 : c.cells) {
       put(a1, "7");
-      changed.push_back(key(a1));
+      changed.push_back(cell_key(a1));
     }
     calc.last_eval_count = 0;
     Profiled profile;
@@ -536,10 +524,10 @@ TEST_F(Recalc, APasteOverManySpillsBlocksTheirAnchors) {
   for (uint32_t r = 1; r <= 40; r += 2) {
     const std::string cell = (r % 4 == 1 ? "B" : "C") + std::to_string(r);
     put(cell, "7");
-    changed.push_back(key(cell));
+    changed.push_back(cell_key(cell));
   }
   put("D3", "7");
-  changed.push_back(key("D3"));
+  changed.push_back(cell_key("D3"));
   recalculate_changed_cells(calc, wb, changed);
   for (uint32_t r = 1; r <= 40; ++r) {
     SCOPED_TRACE(r);
@@ -572,7 +560,7 @@ TEST_F(Recalc, FormulaThatDoesNotParseShowsNameError) {
   edit("A1", "=SUM(");
   EXPECT_EQ(at("A1"), "#NAME?");
   EXPECT_EQ(at("B1"), "#NAME?");
-  EXPECT_FALSE(calc.formula_refs.contains(key("A1")));
+  EXPECT_FALSE(calc.formula_refs.contains(cell_key("A1")));
   // A full recalculation leaves it as it is.
   recalculate_workbook(calc, wb);
   EXPECT_EQ(at("A1"), "#NAME?");
@@ -662,7 +650,7 @@ TEST_F(Recalc, IncrementalAgreesWithCalculateNow) {
   const auto pick = [&](size_t n) { return size_t(rng() % n); };
   for (uint32_t r = 0; r < 12; ++r)
     for (uint32_t c = 0; c < 6; ++c)
-      if (pick(3) == 0) put(cell_name(r, c), std::to_string(pick(5)));
+      if (pick(3) == 0) put(a1_name(r, c), std::to_string(pick(5)));
   // Readers of whole columns no edit below touches: only the used range
   // moves them.
   put_cells({{"J1", "=COUNTIF(H:H,\"\")"}, {"J2", "=SUM(ROW(I:I))"}, {"J3", "=COUNTIF(1:1,\"\")"}});
@@ -682,9 +670,9 @@ TEST_F(Recalc, IncrementalAgreesWithCalculateNow) {
       // Now and then a cell far below and to the right, set or cleared:
       // the used range grows and shrinks.
       input = pick(2) == 0 ? "7" : "";
-      edit(cell_name(20 + uint32_t(pick(30)), 8 + uint32_t(pick(6))), input);
+      edit(a1_name(20 + uint32_t(pick(30)), 8 + uint32_t(pick(6))), input);
     } else {
-      edit(cell_name(row, col), input);
+      edit(a1_name(row, col), input);
     }
     Workbook full = wb;
     CalcState fresh;
@@ -694,8 +682,8 @@ TEST_F(Recalc, IncrementalAgreesWithCalculateNow) {
         const std::string a = show(wb.sheet(0)->value_at(r, c));
         const std::string b = show(full.sheet(0)->value_at(r, c));
         if (a != b) {
-          ADD_FAILURE() << "step " << step << " (" << cell_name(row, col) << " := " << input << "): "
-                        << cell_name(r, c) << " is " << a << " incrementally, " << b << " after Calculate Now";
+          ADD_FAILURE() << "step " << step << " (" << a1_name(row, col) << " := " << input << "): "
+                        << a1_name(r, c) << " is " << a << " incrementally, " << b << " after Calculate Now";
           return;
         }
       }
@@ -856,7 +844,7 @@ TEST_F(Recalc, LongCycleIsStillCircular) {
   recalculate_workbook(calc, wb);
   EXPECT_EQ(at("A1"), "#CIRC!");
   EXPECT_EQ(at("A2500"), "#CIRC!");
-  EXPECT_EQ(calc.circular_cells, std::vector<CellKey>{key("A1")});
+  EXPECT_EQ(calc.circular_cells, std::vector<CellKey>{cell_key("A1")});
 }
 
 TEST_F(Recalc, DeepChainWithIterationSettles) {

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <charconv>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -11,10 +12,12 @@
 
 namespace tavix {
 
-std::string a1_name(uint32_t row, uint32_t col) {
-  std::string name;
-  for (uint32_t c = col + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
-  return name + std::to_string(row + 1);
+std::string a1_name(uint32_t row, uint32_t col) { return CellRef{row, col}.to_a1(); }
+
+CellKey cell_key(std::string_view a1, uint64_t sheet) {
+  const std::optional<CellRef> c = parse_cell_ref(a1);
+  EXPECT_TRUE(c) << a1;
+  return c ? CellKey{sheet, c->row, c->col} : CellKey{};
 }
 
 void store_input(Workbook& wb, uint64_t sheet, uint32_t row, uint32_t col, const std::string& text) {

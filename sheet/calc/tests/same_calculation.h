@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "sheet/calc/calc_state.h"
 #include "sheet/model/workbook.h"
@@ -14,6 +15,10 @@ namespace tavix {
 
 // "B12" for row 11, column 1.
 std::string a1_name(uint32_t row, uint32_t col);
+
+// The cell named `a1` ("B12") on a sheet; a name that is no cell fails the
+// current test and gives the first cell.
+CellKey cell_key(std::string_view a1, uint64_t sheet = 0);
 
 // Stores a test input at a cell: "=..." a formula, "" clears the cell, a
 // number as a number, anything else as a text.

@@ -28,11 +28,6 @@ void store(Workbook& wb, const Put& p) {
   store_input(wb, p.sheet, at.row, at.col, p.text);
 }
 
-CellKey key(uint64_t sheet, const char* cell) {
-  const CellRef at = *parse_cell_ref(cell);
-  return CellKey{sheet, at.row, at.col};
-}
-
 std::string show(const Value& v) {
   if (v.is_number()) {
     char buf[64];
@@ -88,40 +83,40 @@ TEST(TrialPlan, GivesWhatARecalculationOfTheChangedCopyGives) {
       {"a chain read bottom up, each formula after the one it reads",
        {{0, "A1", "1"}, {0, "B5", "=B4*2"}, {0, "B4", "=B3+A1"}, {0, "B3", "=B2-1"}, {0, "B2", "=B1/4"},
         {0, "B1", "=A1^2"}},
-       {key(0, "A1")},
+       {cell_key("A1", 0)},
        {{n(3)}, {n(-2)}, {n(0)}},
-       {key(0, "B5"), key(0, "B1"), key(0, "A1")},
+       {cell_key("B5", 0), cell_key("B1", 0), cell_key("A1", 0)},
        5},
       {"two inputs, one read twice, a cell given twice takes the later value",
        {{0, "A1", "1"}, {0, "A2", "2"}, {0, "C1", "=A1*A2+A1"}, {0, "C2", "=C1-A2"}},
-       {key(0, "A1"), key(0, "A2"), key(0, "A1")},
+       {cell_key("A1", 0), cell_key("A2", 0), cell_key("A1", 0)},
        {{n(5), n(7), n(11)}, {n(1.5), n(-1), n(2.5)}},
-       {key(0, "C1"), key(0, "C2")},
+       {cell_key("C1", 0), cell_key("C2", 0)},
        2},
       {"texts, comparisons, percent and negation",
        {{0, "A1", "ab"}, {0, "B1", "=A1&\"-\"&A1"}, {0, "B2", "=A1=\"AB\""}, {0, "B3", "=-(A1<\"b\")%"}},
-       {key(0, "A1")},
+       {cell_key("A1", 0)},
        {{Value::text_from_str("AB")}, {Value::text_from_str("c")}, {n(4)}},
-       {key(0, "B1"), key(0, "B2"), key(0, "B3")},
+       {cell_key("B1", 0), cell_key("B2", 0), cell_key("B3", 0)},
        3},
       {"errors, an empty cell reading as 0 and a formula outside the closure",
        {{0, "A1", "1"}, {0, "D1", "=7*3"}, {0, "B1", "=1/A1"}, {0, "B2", "=Z99"}, {0, "B3", "=B1+D1+Z99+A1*0"},
         {0, "B4", "=B2+A1"}},
-       {key(0, "A1")},
+       {cell_key("A1", 0)},
        {{n(0)}, {n(4)}, {Value::text_from_str("x")}},
-       {key(0, "B1"), key(0, "B2"), key(0, "B3"), key(0, "B4"), key(0, "D1")},
+       {cell_key("B1", 0), cell_key("B2", 0), cell_key("B3", 0), cell_key("B4", 0), cell_key("D1", 0)},
        3},
       {"another sheet, by name, and a sheet that is gone",
        {{0, "A1", "2"}, {1, "A1", "=Sheet1!A1*10"}, {0, "B1", "=Two!A1+1"}, {0, "B2", "=Gone!A1+A1"}},
-       {key(0, "A1")},
+       {cell_key("A1", 0)},
        {{n(5)}, {n(-0.5)}},
-       {key(0, "B1"), key(1, "A1"), key(0, "B2")},
+       {cell_key("B1", 0), cell_key("A1", 1), cell_key("B2", 0)},
        3},
       {"a relative block of one shape",
        {{0, "A1", "1"}, {0, "B1", "=A1+1"}, {0, "B2", "=B1+1"}, {0, "B3", "=B2+1"}, {0, "B4", "=B3+1"}},
-       {key(0, "A1")},
+       {cell_key("A1", 0)},
        {{n(10)}, {n(1e300)}},
-       {key(0, "B4"), key(0, "B2")},
+       {cell_key("B4", 0), cell_key("B2", 0)},
        4},
   };
   for (const Case& c : cases) {
@@ -165,7 +160,7 @@ TEST(TrialPlan, NoPlanWhereTheShortWayWouldDiffer) {
     Model m(c.puts);
     m.wb.calc.iterative = c.iterative;
     if (c.manual) m.wb.calc.mode = CalcMode::Manual;
-    const CellKey in = key(0, "A1");
+    const CellKey in = cell_key("A1", 0);
     EXPECT_FALSE(TrialPlan::make(m.calc, m.wb, std::span(&in, 1)).has_value());
   }
   // A legacy array formula over a range.
@@ -175,7 +170,7 @@ TEST(TrialPlan, NoPlanWhereTheShortWayWouldDiffer) {
   m.wb.sheet_mut(0)->cells.put(0, 1, Cell::from_formula(std::move(f)));
   CalcState calc;
   recalculate_workbook(calc, m.wb);
-  const CellKey in = key(0, "A1");
+  const CellKey in = cell_key("A1", 0);
   EXPECT_FALSE(TrialPlan::make(calc, m.wb, std::span(&in, 1)).has_value());
 }
 

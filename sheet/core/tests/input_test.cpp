@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -310,6 +311,25 @@ TEST(UndoubleApostrophes, Cases) {
       {"It''s", "It's"}, {"''''", "''"}, {"'''", "''"}, {"'", "'"}, {"a'b", "a'b"}, {"", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(undouble_apostrophes(in), out) << in;
+}
+
+// Doubling and undoubling are each other's inverse between the quotes; the
+// other quote character passes through untouched.
+TEST(QuoteDoubled, TextLiteralsAndSheetNames) {
+  const std::tuple<std::string_view, char, std::string_view> cases[] = {
+      {"say \"hi\"", '"', "\"say \"\"hi\"\"\""}, {"", '"', "\"\""},          {"\"", '"', "\"\"\"\""},
+      {"It's", '"', "\"It's\""},                 {"It's", '\'', "'It''s'"}, {"''", '\'', "''''''"},
+      {"a\"b", '\'', "'a\"b'"},
+  };
+  for (const auto& [text, quote, quoted] : cases) {
+    SCOPED_TRACE(quoted);
+    EXPECT_EQ(quote_doubled(text, quote), quoted);
+    const std::string_view inside = quoted.substr(1, quoted.size() - 2);
+    std::string appended = "x";
+    append_doubled(appended, text, quote);
+    EXPECT_EQ(appended, "x" + std::string(inside));
+    if (quote == '\'') EXPECT_EQ(undouble_apostrophes(inside), text);
+  }
 }
 
 TEST(ParseTimeText, ValueAndFlags) {

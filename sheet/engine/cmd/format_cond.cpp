@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "sheet/core/input.h"
+#include "sheet/core/text.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/format.h"
@@ -83,13 +84,7 @@ std::optional<CompareOp> compare_op_named(std::string_view name) {
 std::string value_to_cf_formula(std::string_view text) {
   if (parse_number_text(text)) return std::string(text);
   if (text.starts_with('=')) return strip_leading_equals(text);
-  std::string out = "\"";
-  for (char ch : text) {
-    if (ch == '"') out += '"';
-    out += ch;
-  }
-  out += '"';
-  return out;
+  return quote_doubled(text, '"');
 }
 
 CfValueKind read_cf_threshold(const JsonValue* value, CfValueKind fallback) {

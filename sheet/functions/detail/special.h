@@ -108,6 +108,9 @@ double complementary_error(double y) noexcept;
 // Φ(0) is exactly 0.5. NaN for NaN.
 double normal_cdf(double z) noexcept;
 
+// φ(z), the standard normal density: exp(-z²/2) / √(2π).
+double normal_density(double z) noexcept;
+
 // Φ⁻¹(p): Acklam's rational approximation (break points 0.02425 and
 // 0.97575) refined by two Halley steps on Φ. NaN unless 0 < p < 1.
 double normal_inverse(double p) noexcept;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "sheet/functions/detail/eng_complex.h"
 #include "sheet/functions/detail/eng_shared.h"
@@ -16,7 +17,6 @@ using namespace mathtest;
 
 Value T(const char* s) { return Value::text_from_str(s); }
 
-constexpr double kPi = 3.141592653589793;
 
 TEST(EngineeringComplex, ParsePlainNumber) {
   using eng::parse_plain_number;
@@ -116,8 +116,8 @@ TEST(EngineeringComplex, BuildingAndReadingParts) {
       {"IMABS", {"3+4i"}, 5},
       {"IMABS", {"1e300+1e300i"}, std::hypot(1e300, 1e300)},  // no overflow on the way
       {"IMARGUMENT", {0}, DIV0},
-      {"IMARGUMENT", {-1}, kPi},
-      {"IMARGUMENT", {"-j"}, -kPi / 2},
+      {"IMARGUMENT", {-1}, std::numbers::pi},
+      {"IMARGUMENT", {"-j"}, -std::numbers::pi / 2},
       {"IMCONJUGATE", {"3+4j"}, T("3-4j")},
       {"IMCONJUGATE", {5}, T("5")},
       {"IMCONJUGATE", {"-i"}, T("i")},

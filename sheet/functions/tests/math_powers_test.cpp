@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "sheet/functions/tests/math_test_support.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 using namespace mathtest;
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kTol = 1e-14;
 
 TEST(MathPowers, RootsPowersExponentialsLogarithms) {
@@ -19,7 +19,7 @@ TEST(MathPowers, RootsPowersExponentialsLogarithms) {
       {"SQRT", {-1}, NUM},
       {"SQRT", {-0.0}, 0},
       {"SQRT", {16}, 4},
-      {"SQRTPI", {1}, std::sqrt(kPi)},
+      {"SQRTPI", {1}, std::sqrt(std::numbers::pi)},
       {"SQRTPI", {-1}, NUM},
       {"POWER", {0, 0}, NUM},
       {"POWER", {0, -1}, DIV0},
@@ -43,7 +43,7 @@ TEST(MathPowers, RootsPowersExponentialsLogarithms) {
       {"LOG", {81, 3}, std::log(81.0) / std::log(3.0)},
       {"LOG10", {1000}, 3},
       {"LOG10", {-5}, NUM},
-      {"PI", {}, kPi},
+      {"PI", {}, std::numbers::pi},
   });
 }
 
@@ -53,15 +53,15 @@ TEST(MathPowers, CircularAndHyperbolic) {
       {"SIN", {-134217728}, NUM},
       {"SIN", {134217727}, std::sin(134217727.0)},
       {"COS", {0}, 1},
-      {"TAN", {kPi / 4}, std::tan(kPi / 4)},
-      {"ASIN", {1}, kPi / 2},
+      {"TAN", {std::numbers::pi / 4}, std::tan(std::numbers::pi / 4)},
+      {"ASIN", {1}, std::numbers::pi / 2},
       {"ACOS", {1.0000001}, NUM},
-      {"ACOS", {-1}, kPi},
-      {"ATAN", {1}, kPi / 4},
+      {"ACOS", {-1}, std::numbers::pi},
+      {"ATAN", {1}, std::numbers::pi / 4},
       {"ATAN2", {0, 0}, DIV0},
-      {"ATAN2", {1, 1}, kPi / 4},
-      {"ATAN2", {-1, 0}, kPi},
-      {"ATAN2", {0, 1}, kPi / 2},  // x first, then y
+      {"ATAN2", {1, 1}, std::numbers::pi / 4},
+      {"ATAN2", {-1, 0}, std::numbers::pi},
+      {"ATAN2", {0, 1}, std::numbers::pi / 2},  // x first, then y
       {"SINH", {800}, NUM},
       {"COSH", {800}, NUM},
       {"COSH", {0}, 1},
@@ -84,13 +84,13 @@ TEST(MathPowers, CircularAndHyperbolic) {
       {"SEC", {0}, 1},
       {"SECH", {0}, 1},
       {"SECH", {134217728}, NUM},
-      {"ACOT", {0}, kPi / 2},
-      {"ACOT", {-1}, 3 * kPi / 4, kTol},
+      {"ACOT", {0}, std::numbers::pi / 2},
+      {"ACOT", {-1}, 3 * std::numbers::pi / 4, kTol},
       {"ACOTH", {1}, NUM},
       {"ACOTH", {-0.5}, NUM},
       {"ACOTH", {2}, 0.5493061443340548, kTol},
-      {"DEGREES", {kPi}, 180},
-      {"RADIANS", {180}, kPi},
+      {"DEGREES", {std::numbers::pi}, 180},
+      {"RADIANS", {180}, std::numbers::pi},
       {"DEGREES", {"x"}, VAL},
   });
 }

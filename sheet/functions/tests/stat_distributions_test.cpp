@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,6 @@ namespace {
 
 using namespace tavix::mathtest;
 
-constexpr double kRootPi = 1.7724538509055159;
-
 TEST(StatSpecialFunctions, GammaWorksheetFunctions) {
   double factorial = 1;
   for (int i = 2; i <= 170; ++i) factorial *= i;
@@ -24,8 +23,8 @@ TEST(StatSpecialFunctions, GammaWorksheetFunctions) {
       {"GAMMA", {0}, NUM},
       {"GAMMA", {-1}, NUM},
       {"GAMMA", {-2}, NUM},
-      {"GAMMA", {-0.5}, -2 * kRootPi, 1e-14},
-      {"GAMMA", {0.5}, kRootPi, 1e-15},
+      {"GAMMA", {-0.5}, -2 * std::sqrt(std::numbers::pi), 1e-14},
+      {"GAMMA", {0.5}, std::sqrt(std::numbers::pi), 1e-15},
       {"GAMMA", {171}, factorial},
       {"GAMMA", {171.8}, NUM},
       {"GAMMA", {172}, NUM},

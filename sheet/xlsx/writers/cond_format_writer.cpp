@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "sheet/core/text.h"
 #include "sheet/xlsx/detail/file_formula.h"
 #include "sheet/xlsx/detail/rule_names.h"
 #include "sheet/xlsx/writers/sheet_data_writer.h"
@@ -160,15 +161,7 @@ std::vector<uint32_t> cond_format_priorities(std::span<const CondFormat> formats
   return written;
 }
 
-std::string quote_formula_text(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
+std::string quote_formula_text(std::string_view text) { return quote_doubled(text, '"'); }
 
 std::string_view compare_op_file_name(CompareOp op) noexcept {
   const std::string_view name = value_names::name_of(rule_names::kCompareOpNames, op);
