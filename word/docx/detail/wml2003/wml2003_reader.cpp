@@ -528,9 +528,9 @@ XmlElement build_numbering(Context& ctx, const XmlElement& lists) {
 std::string build_core(const XmlElement& props) {
   std::string out(XML_DECLARATION);
   write_start_tag(out, "cp:coreProperties",
-                  {{"xmlns:cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
-                   {"xmlns:dc", "http://purl.org/dc/elements/1.1/"},
-                   {"xmlns:dcterms", "http://purl.org/dc/terms/"}});
+                  {xmlns_attr("cp"),
+                   xmlns_attr("dc"),
+                   xmlns_attr("dcterms")});
   static constexpr std::pair<std::string_view, std::string_view> rows[] = {
       {"o:Title", "dc:title"},          {"o:Subject", "dc:subject"},       {"o:Author", "dc:creator"},
       {"o:Keywords", "cp:keywords"},    {"o:Description", "dc:description"}, {"o:LastAuthor", "cp:lastModifiedBy"},

@@ -360,7 +360,7 @@ void write_drawing_start(Writer& w, std::string& out, const word::Float& f, std:
   write_start_tag(out, "w:drawing");
   write_drawing_anchor(w, out, f, id, name, descr, width, height);
   write_empty_element(out, "wp:cNvGraphicFramePr");
-  write_start_tag(out, "a:graphic", {{"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"}});
+  write_start_tag(out, "a:graphic", {xmlns_attr("a")});
   write_start_tag(out, "a:graphicData", {{"uri", std::string(uri)}});
 }
 
@@ -383,7 +383,7 @@ void write_picture(Writer& w, std::string& out, const InlineObject::Image& image
   std::string target = relative_target(std::string(part_folder) + "x", "word/media/" + std::string(file));
   std::string rid = rels.add(kRelImage, target);
   w.referenced_media.insert(std::string(file));
-  write_start_tag(out, "pic:pic", {{"xmlns:pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"}});
+  write_start_tag(out, "pic:pic", {xmlns_attr("pic")});
   write_start_tag(out, "pic:nvPicPr");
   (void)id;  // the drawing's; the picture inside it is always 0
   write_doc_pr(out, "pic:cNvPr", "0", file, image.alt, image.float_.alt, image.float_.hidden);
@@ -791,8 +791,8 @@ void write_graphic(Writer& w, std::string& out, const InlineObject::Graphic& g, 
     const std::string rid = ctx.rels.add("http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
                                          relative_target("word/document.xml", name));
     uri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
-    write_empty_element(body, "c:chart", {{"xmlns:c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
-                                          {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    write_empty_element(body, "c:chart", {xmlns_attr("c"),
+                                          xmlns_attr("r"),
                                           {"r:id", rid}});
   } else if (g.graphic->source && !g.graphic->smart_art) {
     write_kept_graphic(w, out, g, props, ctx);

@@ -29,6 +29,7 @@
 #include "word/docx/detail/wml/table_props_xml.h"
 #include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/detail/xml/xml_write.h"
+#include "word/docx/xml_tree.h"
 
 namespace tavix {
 
@@ -574,7 +575,7 @@ std::string write_theme_part(const word::Settings& s) {
                                                "a:folHlink"};
   const auto defaults = word::Settings::default_theme_colors();
   std::string out(XML_DECLARATION);
-  write_start_tag(out, "a:theme", {{"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"}, {"name", name}});
+  write_start_tag(out, "a:theme", {xmlns_attr("a"), {"name", name}});
   write_start_tag(out, "a:themeElements");
   write_start_tag(out, "a:clrScheme", {{"name", name}});
   for (std::size_t i = 0; i < 12; ++i) {
@@ -626,11 +627,11 @@ std::string write_font_table(const std::vector<std::string>& roman) {
 std::string write_core_part(const word::CoreProps& c, bool remove_personal_info) {
   std::string out(XML_DECLARATION);
   write_start_tag(out, "cp:coreProperties",
-                  {{"xmlns:cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
-                   {"xmlns:dc", "http://purl.org/dc/elements/1.1/"},
-                   {"xmlns:dcterms", "http://purl.org/dc/terms/"},
+                  {xmlns_attr("cp"),
+                   xmlns_attr("dc"),
+                   xmlns_attr("dcterms"),
                    {"xmlns:dcmitype", "http://purl.org/dc/dcmitype/"},
-                   {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"}});
+                   xmlns_attr("xsi")});
   using C = word::CoreProps;
   struct Field {
     const char* name;
@@ -661,8 +662,8 @@ std::string kept_text(const word::Document& doc, std::string_view key) {
 std::string write_app_part(const word::Document& doc) {
   std::string out(XML_DECLARATION);
   write_start_tag(out, "Properties",
-                  {{"xmlns", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"},
-                   {"xmlns:vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"}});
+                  {{"xmlns", std::string(namespace_for_prefix("ep"))},
+                   xmlns_attr("vt")});
   write_text_element(out, "Application", {}, "Tavix");
   write_text_element(out, "Words", {}, dec(static_cast<std::int64_t>(doc.body_word_count())));
   write_text_element(out, "Paragraphs", {}, dec(static_cast<std::int64_t>(doc.body_paragraph_count())));
@@ -1147,9 +1148,8 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
   pkg.add("word/comments.xml", std::move(out),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml", rels);
 
-  constexpr std::string_view kMc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
   std::string ext = extension_part_start(
-      "w15:commentsEx", {{"xmlns:w15", "http://schemas.microsoft.com/office/word/2012/wordml"}, {"xmlns:mc", std::string(kMc)}});
+      "w15:commentsEx", {xmlns_attr("w15"), xmlns_attr("mc")});
   for (const auto& [id, para_id] : para_list) {
     const word::Comment& c = doc.comments.at(id);
     XmlAttrs a{{"w15:paraId", para_id}};
@@ -1170,12 +1170,12 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
     if (c.durable_id) stored.insert(*c.durable_id);
   std::set<std::string> given;
   std::uint32_t counter = 0x10000000u;
-  std::string ids = extension_part_start("w16cid:commentsIds", {{"xmlns:mc", std::string(kMc)},
-                                                                {"xmlns:w16cid", "http://schemas.microsoft.com/office/word/2016/wordml/cid"},
+  std::string ids = extension_part_start("w16cid:commentsIds", {xmlns_attr("mc"),
+                                                                xmlns_attr("w16cid"),
                                                                 {"mc:Ignorable", "w16cid"}});
   std::string exts = extension_part_start("w16cex:commentsExtensible",
-                                          {{"xmlns:mc", std::string(kMc)},
-                                           {"xmlns:w16cex", "http://schemas.microsoft.com/office/word/2018/wordml/cex"},
+                                          {xmlns_attr("mc"),
+                                           xmlns_attr("w16cex"),
                                            {"mc:Ignorable", "w16cex"}});
   for (const auto& [id, para_id] : para_list) {
     const word::Comment& c = doc.comments.at(id);
