@@ -25,11 +25,6 @@ namespace tavix::docx_read {
 
 namespace {
 
-const char* const kRelFontTable = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable";
-const char* const kRelTheme = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
-const char* const kRelSettings = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
-const char* const kRelCore = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
-
 inline constexpr std::size_t kMaxStyles = 10'000;
 inline constexpr std::size_t kMaxNumberingDefs = 10'000;
 inline constexpr std::size_t kMaxLatentStyles = 1'048'576;
@@ -50,7 +45,7 @@ std::optional<uint32_t> uint_val(std::optional<std::string_view> v, uint32_t max
 }
 
 void read_font_table(DocxReadContext& ctx) {
-  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelFontTable);
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, relationship_type_uri("fontTable"));
   if (!rel || rel->external) return;
   // The table and the font files it reaches travel with the document: the
   // embedded fonts are read from them.
@@ -61,7 +56,7 @@ void read_font_table(DocxReadContext& ctx) {
 }
 
 void read_theme(DocxReadContext& ctx) {
-  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelTheme);
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, relationship_type_uri("theme"));
   if (!rel) return;
   auto tree = ctx.package.read_xml_part(rel->target);
   if (!tree || !*tree) return;
@@ -105,7 +100,7 @@ void read_theme(DocxReadContext& ctx) {
 }
 
 void read_color_map(DocxReadContext& ctx) {
-  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelSettings);
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, relationship_type_uri("settings"));
   if (!rel) return;
   auto tree = ctx.package.read_xml_part(rel->target);
   if (!tree || !*tree) return;
@@ -563,7 +558,7 @@ std::expected<void, DocxError> read_settings(DocxReadContext& ctx, const XmlElem
   auto& s = ctx.document.settings;
   // The part as read goes to the writer when it holds settings the model
   // does not represent, so that a save can merge the model's into it.
-  const Relationship* part = first_rel_of_type(ctx.main_rels, kRelSettings);
+  const Relationship* part = first_rel_of_type(ctx.main_rels, relationship_type_uri("settings"));
   Rels rels;
   if (part) {
     if (PartBytes bytes = ctx.package.find_part(part->target)) {
@@ -791,10 +786,6 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
 
 namespace {
 
-const char* const kRelExtended = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
-const char* const kRelCustom = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
-const char* const kRelVba = "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
-
 // The first relationship of a type, external or not.
 const Relationship* first_any_of_type(const Rels& rels, std::string_view type) {
   for (const auto& r : rels) {
@@ -850,7 +841,8 @@ void read_bibliography(DocxReadContext& ctx, const Rels& package_rels) {
 
 void read_core_props(DocxReadContext& ctx, const Rels& package_rels) {
   std::string part = "docProps/core.xml";
-  if (const Relationship* rel = first_any_of_type(package_rels, kRelCore)) part = rel->target;
+  if (const Relationship* rel = first_any_of_type(package_rels, relationship_type_uri("core-properties")))
+    part = rel->target;
   if (auto tree = ctx.package.read_xml_part(part); tree && *tree) {
     auto& core = ctx.document.core;
     for (const auto& n : (*tree)->children) {
@@ -873,7 +865,7 @@ void read_core_props(DocxReadContext& ctx, const Rels& package_rels) {
       }
     }
   }
-  if (const Relationship* rel = first_any_of_type(package_rels, kRelExtended)) {
+  if (const Relationship* rel = first_any_of_type(package_rels, relationship_type_uri("extended-properties"))) {
     if (auto tree = ctx.package.read_xml_part(rel->target); tree && *tree) {
       static constexpr std::string_view kept[] = {"Manager",       "Company",       "Template",      "ScaleCrop",
                                                   "SharedDoc",     "HyperlinkBase", "LinksUpToDate", "HyperlinksChanged"};
@@ -888,7 +880,7 @@ void read_core_props(DocxReadContext& ctx, const Rels& package_rels) {
       if (!lines.empty()) ctx.document.passthrough["pennavelo:app.kept"] = shared_bytes(lines);
     }
   }
-  if (const Relationship* rel = first_any_of_type(package_rels, kRelCustom)) {
+  if (const Relationship* rel = first_any_of_type(package_rels, relationship_type_uri("custom-properties"))) {
     if (auto tree = ctx.package.read_xml_part(rel->target); tree && *tree) {
       ctx.document.custom_props = read_custom_properties(**tree);
     }
@@ -983,7 +975,7 @@ void read_glossary(DocxReadContext& ctx) {
 }
 
 void read_vba_project(DocxReadContext& ctx) {
-  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelVba);
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, relationship_type_uri("vbaProject"));
   if (!rel) return;
   PartBytes project = ctx.package.find_part(rel->target);
   if (!project || project->empty()) return;

@@ -23,15 +23,6 @@ namespace {
 using docx_detail::trim_unicode;
 using Rels = std::vector<Relationship>;
 
-constexpr std::string_view kOfficeDocumentRel =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
-constexpr std::string_view kFootnotesRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes";
-constexpr std::string_view kEndnotesRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes";
-constexpr std::string_view kCommentsRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
-constexpr std::string_view kStylesRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
-constexpr std::string_view kNumberingRel =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering";
-
 // The WordprocessingML local names that have the same meaning in 2003.
 constexpr auto kKeptNames = [] {
   std::array<std::string_view, 173> a{
@@ -642,18 +633,22 @@ XmlElement styles_element(Wordml2003Context& ctx) {
 std::expected<std::string, DocxError> write_wordml2003_package(const Package& package, const word::CoreProps& props) {
   std::string main = "word/document.xml";
   const Rels root_rels = package.relationships("");
-  if (const Relationship* r = first_of_type(root_rels, kOfficeDocumentRel); r && package.find_part(r->target))
+  if (const Relationship* r = first_of_type(root_rels, relationship_type_uri("officeDocument"));
+      r && package.find_part(r->target))
     main = r->target;
 
   Wordml2003Context ctx;
   ctx.package = &package;
   ctx.document_relationships = package.relationships(main);
-  index_notes(package, ctx.document_relationships, kFootnotesRel, "w:footnote", ctx.footnotes,
+  index_notes(package, ctx.document_relationships, relationship_type_uri("footnotes"), "w:footnote", ctx.footnotes,
               ctx.footnote_relationships);
-  index_notes(package, ctx.document_relationships, kEndnotesRel, "w:endnote", ctx.endnotes, ctx.endnote_relationships);
-  index_notes(package, ctx.document_relationships, kCommentsRel, "w:comment", ctx.comments, ctx.comment_relationships);
-  if (const Relationship* r = first_of_type(ctx.document_relationships, kStylesRel)) ctx.styles = parse_part(package, r->target);
-  if (const Relationship* r = first_of_type(ctx.document_relationships, kNumberingRel))
+  index_notes(package, ctx.document_relationships, relationship_type_uri("endnotes"), "w:endnote", ctx.endnotes,
+              ctx.endnote_relationships);
+  index_notes(package, ctx.document_relationships, relationship_type_uri("comments"), "w:comment", ctx.comments,
+              ctx.comment_relationships);
+  if (const Relationship* r = first_of_type(ctx.document_relationships, relationship_type_uri("styles")))
+    ctx.styles = parse_part(package, r->target);
+  if (const Relationship* r = first_of_type(ctx.document_relationships, relationship_type_uri("numbering")))
     ctx.numbering = parse_part(package, r->target);
 
   XmlNodes body;

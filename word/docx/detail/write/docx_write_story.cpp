@@ -52,8 +52,6 @@ using word::Paragraph;
 // Block lists nested deeper (tables in cells, text boxes, in any mix) are
 // written as one empty paragraph.
 constexpr std::uint32_t kMaxWriteDepth = 24;
-const char* const kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
-const char* const kRelHyperlink = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 
 std::string emu(float points, float lo, float hi) {
   float v = std::isfinite(points) ? std::clamp(points, lo, hi) : 0.0f;
@@ -381,7 +379,7 @@ std::string pct(float v) { return dec(round_away(double(std::clamp(std::isfinite
 void write_picture(Writer& w, std::string& out, const InlineObject::Image& image, std::string_view file, Rels& rels,
                    std::string_view id, float x, float y, std::string_view part_folder) {
   std::string target = relative_target(std::string(part_folder) + "x", "word/media/" + std::string(file));
-  std::string rid = rels.add(kRelImage, target);
+  std::string rid = rels.add(relationship_type_uri("image"), target);
   w.referenced_media.insert(std::string(file));
   write_start_tag(out, "pic:pic", {xmlns_attr("pic")});
   write_start_tag(out, "pic:nvPicPr");
@@ -1106,12 +1104,11 @@ void open_link(Writer& w, std::string& out, const std::string& link, Rels& rels)
   if (link.starts_with('#')) {
     a.emplace_back("w:anchor", link.substr(1));
   } else {
-    a.emplace_back("r:id", rels.add(kRelHyperlink, link, true));
+    a.emplace_back("r:id", rels.add(relationship_type_uri("hyperlink"), link, true));
   }
   a.emplace_back("w:history", "1");
   write_start_tag(out, "w:hyperlink", a);
 }
-
 
 void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Context& ctx) {
   if (ctx.toc_begin) {

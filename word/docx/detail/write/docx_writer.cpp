@@ -79,9 +79,6 @@ XmlAttrs Writer::revision_attrs(std::uint32_t revision) {
 
 namespace {
 
-constexpr std::string_view kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-std::string rel_type(std::string_view last) { return std::string(kRelBase) + std::string(last); }
-
 }  // namespace
 
 XmlAttrs namespace_declarations() { return document_namespace_attrs(); }
@@ -103,7 +100,6 @@ const word::Paragraph* last_story_paragraph(const word::BlockList& blocks) {
 }
 
 }  // namespace
-
 
 std::string dec(std::int64_t v) { return std::to_string(v); }
 
@@ -265,7 +261,7 @@ void write_section_props(Writer& w, std::string& out, const word::SectionProps& 
         it = w.header_footer_names.emplace(**id, name).first;
         w.header_footer_list.emplace_back(name, **id, footer);
       }
-      std::string rid = rels.add(rel_type(footer ? "footer" : "header"), it->second);
+      std::string rid = rels.add(relationship_type_uri(footer ? "footer" : "header"), it->second);
       write_empty_element(out, footer ? "w:footerReference" : "w:headerReference", {{"w:type", type}, {"r:id", rid}});
     }
   };
@@ -294,7 +290,6 @@ std::string_view docx_main_content_type(DocxKind kind) {
 }
 
 namespace {
-
 
 // A table style's own block: the whole table's band size, borders and cell
 // margins, then each region's format in the fixed order, an empty region
@@ -880,7 +875,7 @@ bool PreservedParts::copy_font_table(Rels& document_rels) {
   std::map<std::string, std::string> fresh;
   const auto name = copy_part("word/fontTable.xml", fresh);
   if (!name) return false;
-  document_rels.add(rel_type("fontTable"), relative_target("word/document.xml", *name));
+  document_rels.add(relationship_type_uri("fontTable"), relative_target("word/document.xml", *name));
   return true;
 }
 
@@ -1144,7 +1139,7 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
   // The ids belong to this part's paragraphs only: a paragraph handle the
   // body shares gets none there.
   w.comment_paragraph_ids.clear();
-  doc_rels.add(rel_type("comments"), "comments.xml");
+  doc_rels.add(relationship_type_uri("comments"), "comments.xml");
   pkg.add("word/comments.xml", std::move(out),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml", rels);
 
@@ -1276,7 +1271,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     if (doc.settings.page_picture && w.media_file_names.contains(doc.settings.page_picture->media)) {
       const auto& pic = *doc.settings.page_picture;
       write_start_tag(body, "w:background", a);
-      std::string rid = doc_rels.add(rel_type("image"), "media/" + w.media_file_names[pic.media]);
+      std::string rid = doc_rels.add(relationship_type_uri("image"), "media/" + w.media_file_names[pic.media]);
       w.referenced_media.insert(w.media_file_names[pic.media]);
       write_start_tag(body, "v:background", {{"id", "_x0000_s1025"}, {"o:bwmode", "white"}});
       XmlAttrs fa{{"r:id", rid}};
@@ -1329,9 +1324,9 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     Rels rels;
     std::string text = write_glossary_part(w, rels);
     const bool numbered = !doc.numbering->abstracts.empty() || !doc.numbering->nums.empty();
-    rels.add(rel_type("styles"), "glossaryStyles" + stem + ".xml");
-    if (numbered) rels.add(rel_type("numbering"), "glossaryNumbering" + stem + ".xml");
-    doc_rels.add(rel_type("glossaryDocument"), "glossary" + stem + ".xml");
+    rels.add(relationship_type_uri("styles"), "glossaryStyles" + stem + ".xml");
+    if (numbered) rels.add(relationship_type_uri("numbering"), "glossaryNumbering" + stem + ".xml");
+    doc_rels.add(relationship_type_uri("glossaryDocument"), "glossary" + stem + ".xml");
     pkg.add("word/glossary" + stem + ".xml", std::move(text),
             "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml", rels);
     pkg.add("word/glossaryStyles" + stem + ".xml", write_styles_part(*doc.styles),
@@ -1386,7 +1381,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
       write_end_tag(out, el);
     }
     write_end_tag(out, root);
-    doc_rels.add(rel_type(foot ? "footnotes" : "endnotes"), foot ? "footnotes.xml" : "endnotes.xml");
+    doc_rels.add(relationship_type_uri(foot ? "footnotes" : "endnotes"), foot ? "footnotes.xml" : "endnotes.xml");
     pkg.add(foot ? "word/footnotes.xml" : "word/endnotes.xml", std::move(out),
             foot ? "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"
                  : "application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml",
@@ -1399,25 +1394,25 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   if (!doc.comments.empty()) write_comment_parts(w, doc_rels, pkg);
 
   // Styles and numbering.
-  doc_rels.add(rel_type("styles"), "styles.xml");
+  doc_rels.add(relationship_type_uri("styles"), "styles.xml");
   pkg.add("word/styles.xml", write_styles_part(*doc.styles),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml", {});
   if (!doc.numbering->abstracts.empty() || !doc.numbering->nums.empty()) {
-    doc_rels.add(rel_type("numbering"), "numbering.xml");
+    doc_rels.add(relationship_type_uri("numbering"), "numbering.xml");
     pkg.add("word/numbering.xml", write_numbering_part(*doc.numbering),
             "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml", {});
   }
 
   // Settings, merged into the kept settings part when there is one.
   {
-    doc_rels.add(rel_type("settings"), "settings.xml");
+    doc_rels.add(relationship_type_uri("settings"), "settings.xml");
     Rels rels;
     std::optional<std::string> template_id;
     if (doc.settings.attached_template) {
       std::string_view t = *doc.settings.attached_template;
       while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
       while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-      if (!t.empty()) template_id = rels.add(rel_type("attachedTemplate"), t, true);
+      if (!t.empty()) template_id = rels.add(relationship_type_uri("attachedTemplate"), t, true);
     }
     std::string text = write_settings_part(doc, template_id, !w.footnotes.empty(), !w.endnotes.empty());
     const std::string kept = kept_text(doc, "pennavelo:settings.orig");
@@ -1427,12 +1422,12 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     pkg.add("word/settings.xml", std::move(text),
             "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml", rels);
   }
-  doc_rels.add(rel_type("theme"), "theme/theme1.xml");
+  doc_rels.add(relationship_type_uri("theme"), "theme/theme1.xml");
   pkg.add("word/theme/theme1.xml", write_theme_part(doc.settings), "application/vnd.openxmlformats-officedocument.theme+xml", {});
   // The opened file's font table goes back with the fonts it embeds; a
   // document without one gets a table of its serif fonts.
   if (!copier.copy_font_table(doc_rels) && !doc.settings.roman_fonts.empty()) {
-    doc_rels.add(rel_type("fontTable"), "fontTable.xml");
+    doc_rels.add(relationship_type_uri("fontTable"), "fontTable.xml");
     pkg.add("word/fontTable.xml", write_font_table(doc.settings.roman_fonts),
             "application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml", {});
   }
@@ -1489,24 +1484,24 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   pkg.parts.insert(pkg.parts.begin(), {"word/document.xml", std::move(body)});
   pkg.overrides.insert(pkg.overrides.begin(), {"/word/document.xml", std::string(docx_main_content_type(kind))});
 
-  package_rels.add(rel_type("officeDocument"), "word/document.xml");
+  package_rels.add(relationship_type_uri("officeDocument"), "word/document.xml");
   package_rels.add("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
                    "docProps/core.xml");
-  package_rels.add(rel_type("extended-properties"), "docProps/app.xml");
+  package_rels.add(relationship_type_uri("extended-properties"), "docProps/app.xml");
   pkg.add("docProps/core.xml", write_core_part(doc.core, doc.settings.remove_personal_info),
           "application/vnd.openxmlformats-package.core-properties+xml", {});
   pkg.add("docProps/app.xml", write_app_part(doc),
           "application/vnd.openxmlformats-officedocument.extended-properties+xml", {});
   if (!doc.custom_props.empty()) {
-    package_rels.add(rel_type("custom-properties"), "docProps/custom.xml");
+    package_rels.add(relationship_type_uri("custom-properties"), "docProps/custom.xml");
     pkg.add("docProps/custom.xml", write_custom_properties(doc.custom_props),
             "application/vnd.openxmlformats-officedocument.custom-properties+xml", {});
   }
 
   if (!doc.sources.empty()) {
-    package_rels.add(rel_type("customXml"), "customXml/item1.xml");
+    package_rels.add(relationship_type_uri("customXml"), "customXml/item1.xml");
     Rels rels;
-    rels.add(rel_type("customXmlProps"), "itemProps1.xml");
+    rels.add(relationship_type_uri("customXmlProps"), "itemProps1.xml");
     pkg.add("customXml/item1.xml", write_bibliography_item(doc), "application/vnd.openxmlformats-officedocument.customXml+xml",
             rels);
     std::string props(XML_DECLARATION);
