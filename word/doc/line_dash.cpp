@@ -35,27 +35,36 @@ std::span<const float> preset_lengths(LineDashKind kind) {
   return {};
 }
 
+// The DrawingML preset names, read and written alike.
+struct PresetName {
+  std::string_view name;
+  LineDashKind kind;
+};
+constexpr PresetName kPresetNames[] = {
+    {"dot", LineDashKind::Dot},
+    {"dash", LineDashKind::Dash},
+    {"lgDash", LineDashKind::LongDash},
+    {"dashDot", LineDashKind::DashDot},
+    {"lgDashDot", LineDashKind::LongDashDot},
+    {"lgDashDotDot", LineDashKind::LongDashDotDot},
+    {"sysDash", LineDashKind::SystemDash},
+    {"sysDot", LineDashKind::SystemDot},
+    {"sysDashDot", LineDashKind::SystemDashDot},
+    {"sysDashDotDot", LineDashKind::SystemDashDotDot},
+};
+
 }  // namespace
 
 LineDash LineDash::from_preset_name(std::string_view name) {
-  struct Entry {
-    std::string_view name;
-    LineDashKind kind;
-  };
-  static constexpr Entry kPresets[] = {
-      {"dot", LineDashKind::Dot},
-      {"dash", LineDashKind::Dash},
-      {"lgDash", LineDashKind::LongDash},
-      {"dashDot", LineDashKind::DashDot},
-      {"lgDashDot", LineDashKind::LongDashDot},
-      {"lgDashDotDot", LineDashKind::LongDashDotDot},
-      {"sysDash", LineDashKind::SystemDash},
-      {"sysDot", LineDashKind::SystemDot},
-      {"sysDashDot", LineDashKind::SystemDashDot},
-      {"sysDashDotDot", LineDashKind::SystemDashDotDot},
-  };
-  for (const Entry& e : kPresets) {
+  for (const PresetName& e : kPresetNames) {
     if (e.name == name) return {e.kind, {}};
+  }
+  return {};
+}
+
+std::string_view LineDash::preset_name(LineDashKind kind) {
+  for (const PresetName& e : kPresetNames) {
+    if (e.kind == kind) return e.name;
   }
   return {};
 }
