@@ -7,6 +7,7 @@
 
 #include "word/docx/docx_reader.h"
 #include "word/docx/detail/read/docx_text_summary.h"
+#include "word/docx/detail/wml2003/number_format_codes.h"
 #include "word/docx/wml2003_reader.h"
 #include "common/files/tests/file_bytes.h"
 
@@ -294,6 +295,20 @@ TEST(WordMl2003Writer, ListsStylesAndDefaultFonts) {
                      "<w:style w:type=\"character\" w:default=\"on\" w:customStyle=\"on\" w:styleId=\"C\"/></w:styles>"),
             std::string::npos)
       << xml;
+}
+
+// The writer's list number codes are the ones the 2003 reader takes back to
+// the same format; the full-width decimal, read from 14 and 19, is written 14.
+TEST(WordMl2003Writer, NumberFormatCodesReadBackToTheirFormat) {
+  for (const docx_detail::NumberFormatCode& row : docx_detail::kNumberFormatCodes) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(docx_detail::number_format_of_code(docx_detail::number_format_code(row.name)), row.name);
+    EXPECT_EQ(docx_detail::number_format_of_code(row.code), row.name);
+  }
+  EXPECT_EQ(docx_detail::number_format_code("decimalFullWidth"), 14u);
+  EXPECT_EQ(docx_detail::number_format_code("hebrew1"), 0u);
+  EXPECT_EQ(docx_detail::number_format_of_code(8), "decimal");
+  EXPECT_EQ(docx_detail::number_format_of_code(0xFFFFFFFFull), "decimal");
 }
 
 TEST(WordMl2003Writer, ThemeOnlyDefaultFontsAndEmptyNumberingWriteNothing) {

@@ -9,6 +9,7 @@
 #include "word/doc/table_style.h"
 #include "word/docx/detail/wml/bibliography.h"
 #include "word/docx/detail/wml/border_xml.h"
+#include "word/docx/detail/package/app_properties.h"
 #include "word/docx/detail/package/custom_properties.h"
 #include "word/docx/detail/read/docx_read_context.h"
 #include "word/docx/detail/wml/docx_shared.h"
@@ -867,12 +868,10 @@ void read_core_props(DocxReadContext& ctx, const Rels& package_rels) {
   }
   if (const Relationship* rel = first_any_of_type(package_rels, relationship_type_uri("extended-properties"))) {
     if (auto tree = ctx.package.read_xml_part(rel->target); tree && *tree) {
-      static constexpr std::string_view kept[] = {"Manager",       "Company",       "Template",      "ScaleCrop",
-                                                  "SharedDoc",     "HyperlinkBase", "LinksUpToDate", "HyperlinksChanged"};
       std::string lines;
       for (const auto& n : (*tree)->children) {
         const XmlElement* e = n.element();
-        if (!e || std::find(std::begin(kept), std::end(kept), e->local_name()) == std::end(kept)) continue;
+        if (!e || !docx_detail::is_kept_app_property(e->local_name())) continue;
         std::string text = e->text();
         if (text.size() > 2048 || text.find_first_of("\t\n") != std::string::npos) continue;
         lines += std::string(e->local_name()) + "\t" + text + "\n";

@@ -13,6 +13,7 @@
 #include "common/crypto/crypto.h"
 #include "common/text/ascii.h"
 #include "word/docx/detail/package/picture_types.h"
+#include "word/docx/detail/wml2003/number_format_codes.h"
 #include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/xml_tree.h"
 #include "word/docx/detail/xml/xml_trim.h"
@@ -161,29 +162,7 @@ std::string_view number_format(std::optional<std::string_view> value) {
     n = n * 10 + std::uint64_t(c - '0');
     if (n > 0xFFFFFFFFull) return "decimal";
   }
-  switch (n) {
-    case 0: return "decimal";
-    case 1: return "upperRoman";
-    case 2: return "lowerRoman";
-    case 3: return "upperLetter";
-    case 4: return "lowerLetter";
-    case 5: return "ordinal";
-    case 6: return "cardinalText";
-    case 7: return "ordinalText";
-    case 9: return "chicago";
-    case 14: return "decimalFullWidth";
-    case 15: return "decimalHalfWidth";
-    case 18: return "decimalEnclosedCircle";
-    case 19: return "decimalFullWidth";
-    case 22: return "decimalZero";
-    case 23: return "bullet";
-    case 24: return "ganada";
-    case 25: return "chosung";
-    case 26: return "decimalEnclosedFullstop";
-    case 27: return "decimalEnclosedParen";
-    case 255: return "none";
-    default: return "decimal";
-  }
+  return docx_detail::number_format_of_code(n);
 }
 
 Nodes convert_note(Context& ctx, const XmlElement& e, std::size_t depth) {

@@ -10,6 +10,7 @@
 
 #include "common/crypto/crypto.h"
 #include "word/docx/detail/unicode.h"
+#include "word/docx/detail/wml2003/number_format_codes.h"
 #include "word/docx/docx_writer.h"
 #include "word/docx/detail/xml/element_queries.h"
 #include "word/docx/detail/xml/text_filters.h"
@@ -131,31 +132,8 @@ std::optional<XmlElement> convert_list_reference(const XmlElement& num_pr) {
 }
 
 XmlElement convert_number_format(const XmlElement& num_fmt) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kFormats{{
-      {"upperRoman", "1"},
-      {"lowerRoman", "2"},
-      {"upperLetter", "3"},
-      {"lowerLetter", "4"},
-      {"ordinal", "5"},
-      {"cardinalText", "6"},
-      {"ordinalText", "7"},
-      {"chicago", "9"},
-      {"decimalFullWidth", "14"},
-      {"decimalHalfWidth", "15"},
-      {"decimalEnclosedCircle", "18"},
-      {"decimalZero", "22"},
-      {"bullet", "23"},
-      {"ganada", "24"},
-      {"chosung", "25"},
-      {"decimalEnclosedFullstop", "26"},
-      {"decimalEnclosedParen", "27"},
-      {"none", "255"},
-  }};
   const std::string_view v = exact_attr(num_fmt, "w:val").value_or("decimal");
-  std::string_view nfc = "0";
-  for (const auto& [name, number] : kFormats)
-    if (name == v) nfc = number;
-  return element("w:nfc", {{"w:val", std::string(nfc)}});
+  return element("w:nfc", {{"w:val", std::to_string(docx_detail::number_format_code(v))}});
 }
 
 XmlNodes convert_revision(Wordml2003Context& ctx, const XmlElement& e, const Rels& rels, std::string_view parent,

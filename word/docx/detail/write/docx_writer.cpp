@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "word/docx/detail/wml/border_xml.h"
+#include "word/docx/detail/package/app_properties.h"
 #include "word/docx/detail/package/custom_properties.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/write/write_state.h"
@@ -666,8 +667,6 @@ std::string write_app_part(const word::Document& doc) {
   // The opened file's own extended properties that the model does not
   // cover: only the known names, from the first lines kept, and never the
   // people's names when the document asks for them to be removed.
-  static constexpr std::string_view kKept[] = {"Template", "Manager", "Company", "HyperlinkBase",
-                                               "ScaleCrop", "LinksUpToDate", "SharedDoc", "HyperlinksChanged"};
   const std::string kept = docx_detail::lossy_utf8(kept_text(doc, "pennavelo:app.kept"));
   std::size_t start = 0;
   for (int line_number = 0; line_number < 8 && start < kept.size(); ++line_number) {
@@ -679,7 +678,7 @@ std::string write_app_part(const word::Document& doc) {
     const auto tab = line.find('\t');
     if (tab == std::string_view::npos) continue;
     const std::string_view name = line.substr(0, tab);
-    if (std::find(std::begin(kKept), std::end(kKept), name) == std::end(kKept)) continue;
+    if (!docx_detail::is_kept_app_property(name)) continue;
     if (doc.settings.remove_personal_info && (name == "Manager" || name == "Company")) continue;
     write_text_element(out, name, {}, line.substr(tab + 1));
   }
