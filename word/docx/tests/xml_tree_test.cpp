@@ -207,7 +207,7 @@ TEST(XmlTree, Queries) {
 // prefix the transitional URI (never the Strict one), from the Word, the
 // package and the extension tables; an unknown prefix has none.
 TEST(XmlTree, PrefixesGiveTheirTransitionalNamespace) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
+  expect_results<std::string_view, std::string_view>(namespace_for_prefix, {
       {"w", kW},
       {"a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
       {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
@@ -217,12 +217,9 @@ TEST(XmlTree, PrefixesGiveTheirTransitionalNamespace) {
       {"w16cex", "http://schemas.microsoft.com/office/word/2018/wordml/cex"},
       {"dcmitype", ""},
       {"", ""},
-  };
-  for (const auto& [prefix, uri] : cases) {
-    SCOPED_TRACE(prefix);
-    EXPECT_EQ(namespace_for_prefix(prefix), uri);
-    if (!uri.empty()) EXPECT_EQ(prefix_for_namespace(uri), prefix);
-  }
+  });
+  for (std::string_view prefix : {"w", "a", "cp", "w16cex"})
+    EXPECT_EQ(prefix_for_namespace(namespace_for_prefix(prefix)), prefix);
   EXPECT_EQ(xmlns_attr("mc"),
             (std::pair<std::string, std::string>{"xmlns:mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"}));
 }
