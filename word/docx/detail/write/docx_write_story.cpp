@@ -623,8 +623,7 @@ void write_group(Writer& w, std::string& out, const InlineObject::Group& g, cons
   Frame frame(w, out, props);
   const bool canvas = g.canvas.has_value();
   write_drawing_start(w, out, g.float_, id, name, g.float_.alt.text, g.w, g.h,
-                      canvas ? "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"
-                             : "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup");
+                      namespace_for_prefix(canvas ? "wpc" : "wpg"));
   if (canvas) {
     write_start_tag(out, "wpc:wpc");
     write_start_tag(out, "wpc:bg");
@@ -786,9 +785,8 @@ void write_graphic(Writer& w, std::string& out, const InlineObject::Graphic& g, 
     if (!xml) return;
     const std::string name = w.kept->numbered_part_name("word/charts/chart", ".xml");
     w.output.push_back({name, std::move(*xml), "application/vnd.openxmlformats-officedocument.drawingml.chart+xml", {}});
-    const std::string rid = ctx.rels.add("http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
-                                         relative_target("word/document.xml", name));
-    uri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+    const std::string rid = ctx.rels.add(relationship_type_uri("chart"), relative_target("word/document.xml", name));
+    uri = namespace_for_prefix("c");
     write_empty_element(body, "c:chart", {xmlns_attr("c"),
                                           xmlns_attr("r"),
                                           {"r:id", rid}});
@@ -1043,7 +1041,7 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
     std::string id = w.next_drawing_id();
     Frame frame(w, out, props);
     write_drawing_start(w, out, img->float_, id, "Picture " + id, img->alt, img->w, img->h,
-                        "http://schemas.openxmlformats.org/drawingml/2006/picture");
+                        namespace_for_prefix("pic"));
     write_picture(w, out, *img, f->second, ctx.rels, id, 0, 0, ctx.part_folder);
     write_drawing_end(out, img->float_);
   } else if (const auto* s = o.as<InlineObject::Shape>()) {
@@ -1065,7 +1063,7 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
     }
     Frame frame(w, out, props);
     write_drawing_start(w, out, fl, id, shape_name(*s, id), fl.alt.text, s->w, s->h,
-                        "http://schemas.microsoft.com/office/word/2010/wordprocessingShape");
+                        namespace_for_prefix("wps"));
     write_shape(w, out, *s, std::nullopt, ctx.rels, 0, 0, ctx.depth);
     write_drawing_end(out, fl);
   } else if (const auto* g = o.as<InlineObject::Group>()) {
