@@ -2,6 +2,7 @@
 #include "word/docx/detail/xml/child_lists.h"
 #include "word/docx/detail/drawingml/preset_outlines.h"
 #include "word/docx/detail/drawingml/smartart_parts.h"
+#include "word/docx/detail/package/relationship_types.h"
 
 #include <functional>
 
@@ -202,7 +203,7 @@ const std::array<SmartArtPartKind, 5> SMARTART_PARTS{{
     {"word/diagrams/colors", "application/vnd.openxmlformats-officedocument.drawingml.diagramColors+xml",
      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramColors", "r:cs"},
     {"word/diagrams/drawing", "application/vnd.ms-office.drawingml.diagramDrawing+xml",
-     "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", ""},
+     docx_detail::kDiagramDrawingRelationship, ""},
 }};
 
 std::string write_smartart_layout_def(SmartArtLayout layout) {

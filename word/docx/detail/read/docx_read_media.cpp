@@ -9,6 +9,7 @@
 #include "word/doc/drawing.h"
 #include "word/docx/detail/drawingml/chart_part.h"
 #include "word/docx/detail/drawingml/chart_xml.h"
+#include "word/docx/detail/package/relationship_types.h"
 #include "word/doc/freeform.h"
 #include "word/doc/shape_effects.h"
 #include "word/doc/text_warp.h"
@@ -375,7 +376,6 @@ std::optional<word::InlineObject> read_group_shape(DocxReadContext& ctx, StorySt
   return word::InlineObject(std::move(group));
 }
 
-constexpr std::string_view kDiagramDrawingRel = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
 
 // The relationship `id` names when it is internal and of `type`.
 const Relationship* usable_rel(const Rels& rels, std::optional<std::string_view> id, std::string_view type) {
@@ -407,7 +407,7 @@ DiagramParts diagram_parts(DocxReadContext& ctx, const XmlElement& graphic_data,
   if (!out.data) return out;
   out.data_tree = cached_part_tree(ctx, out.data->target);
   const XmlElement* ext = out.data_tree ? out.data_tree->find("dsp:dataModelExt") : nullptr;
-  if (ext) out.drawing_by_ext = usable_rel(rels, ext->attr("relId"), kDiagramDrawingRel);
+  if (ext) out.drawing_by_ext = usable_rel(rels, ext->attr("relId"), docx_detail::kDiagramDrawingRelationship);
   return out;
 }
 
@@ -419,7 +419,7 @@ const Relationship* diagram_drawing_rel(const DiagramParts& parts, const Rels& r
   const std::string digits = name_digits(parts.data->target);
   if (digits.empty()) return nullptr;
   for (const Relationship& r : rels) {
-    if (!r.external && rel_type_matches(r.rel_type, kDiagramDrawingRel) && name_digits(r.target) == digits) return &r;
+    if (!r.external && rel_type_matches(r.rel_type, docx_detail::kDiagramDrawingRelationship) && name_digits(r.target) == digits) return &r;
   }
   return nullptr;
 }

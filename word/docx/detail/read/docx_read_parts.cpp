@@ -11,6 +11,7 @@
 #include "word/docx/detail/wml/border_xml.h"
 #include "word/docx/detail/package/app_properties.h"
 #include "word/docx/detail/package/custom_properties.h"
+#include "word/docx/detail/package/relationship_types.h"
 #include "word/docx/detail/read/docx_read_context.h"
 #include "word/docx/detail/wml/docx_shared.h"
 #include "word/docx/detail/xml/element_queries.h"
@@ -664,10 +665,6 @@ std::expected<void, DocxError> read_notes(DocxReadContext& ctx, std::string_view
 
 namespace {
 
-const char* const kRelCommentsExtended = "http://schemas.microsoft.com/office/2011/relationships/commentsExtended";
-const char* const kRelCommentsIds = "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds";
-const char* const kRelCommentsExtensible = "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible";
-
 std::optional<std::string_view> attr_by_local(const XmlElement& e, std::string_view local) {
   for (const auto& [name, value] : e.attributes) {
     auto colon = name.rfind(':');
@@ -729,14 +726,14 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
     comments.emplace(*id, std::move(comment));
     ctx.comment_ids.emplace(std::move(key), *id);
   }
-  auto extension = [&](const char* type) -> std::optional<XmlElement> {
+  auto extension = [&](std::string_view type) -> std::optional<XmlElement> {
     const Relationship* rel = first_rel_of_type(ctx.main_rels, type);
     if (!rel) return std::nullopt;
     auto t = ctx.package.read_xml_part(rel->target);
     if (!t || !*t) return std::nullopt;
     return std::move(**t);
   };
-  if (auto ext = extension(kRelCommentsExtended)) {
+  if (auto ext = extension(docx_detail::kCommentsExtendedRelationship)) {
     for (const auto& n : ext->children) {
       const XmlElement* e = n.element();
       if (!e || e->local_name() != "commentEx") continue;
@@ -752,7 +749,7 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
       c.resolved = done == "true" || done == "1";
     }
   }
-  if (auto ids = extension(kRelCommentsIds)) {
+  if (auto ids = extension(docx_detail::kCommentsIdsRelationship)) {
     for (const auto& n : ids->children) {
       const XmlElement* e = n.element();
       if (!e || e->local_name() != "commentId") continue;
@@ -766,7 +763,7 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
       by_durable[upper] = it->second;
     }
   }
-  if (auto ext = extension(kRelCommentsExtensible)) {
+  if (auto ext = extension(docx_detail::kCommentsExtensibleRelationship)) {
     for (const auto& n : ext->children) {
       const XmlElement* e = n.element();
       if (!e || e->local_name() != "commentExtensible") continue;

@@ -15,6 +15,7 @@
 #include "word/docx/detail/wml/border_xml.h"
 #include "word/docx/detail/package/app_properties.h"
 #include "word/docx/detail/package/custom_properties.h"
+#include "word/docx/detail/package/relationship_types.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/write/write_state.h"
 #include "word/docx/detail/wml/docx_shared.h"
@@ -1152,7 +1153,7 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
     write_empty_element(ext, "w15:commentEx", a);
   }
   write_end_tag(ext, "w15:commentsEx");
-  doc_rels.add("http://schemas.microsoft.com/office/2011/relationships/commentsExtended", "commentsExtended.xml");
+  doc_rels.add(docx_detail::kCommentsExtendedRelationship, "commentsExtended.xml");
   pkg.add("word/commentsExtended.xml", std::move(ext),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml", {});
   if (para_list.empty()) return;
@@ -1196,10 +1197,10 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
   }
   write_end_tag(ids, "w16cid:commentsIds");
   write_end_tag(exts, "w16cex:commentsExtensible");
-  doc_rels.add("http://schemas.microsoft.com/office/2016/09/relationships/commentsIds", "commentsIds.xml");
+  doc_rels.add(docx_detail::kCommentsIdsRelationship, "commentsIds.xml");
   pkg.add("word/commentsIds.xml", std::move(ids),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsIds+xml", {});
-  doc_rels.add("http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible", "commentsExtensible.xml");
+  doc_rels.add(docx_detail::kCommentsExtensibleRelationship, "commentsExtensible.xml");
   pkg.add("word/commentsExtensible.xml", std::move(exts),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtensible+xml", {});
 }
