@@ -9,6 +9,7 @@
 #endif
 
 #include <functional>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -75,21 +76,25 @@ Underline underline_from_docx_name(std::string_view s) {
   return Underline::Single;
 }
 
+namespace {
+
+// The DOCX names of the highlight colours, in the order of Highlight.
+constexpr std::string_view kHighlightDocxNames[] = {
+    "none",      "yellow",      "green",   "cyan",       "magenta",  "blue",      "red",   "darkBlue", "darkCyan",
+    "darkGreen", "darkMagenta", "darkRed", "darkYellow", "darkGray", "lightGray", "black", "white"};
+static_assert(std::size(kHighlightDocxNames) == std::size_t(Highlight::White) + 1);
+
+}  // namespace
+
 Highlight highlight_from_docx_name(std::string_view s) {
-  static constexpr std::pair<std::string_view, Highlight> table[] = {
-      {"none", Highlight::None},          {"yellow", Highlight::Yellow},
-      {"green", Highlight::BrightGreen},  {"cyan", Highlight::Turquoise},
-      {"magenta", Highlight::Pink},       {"blue", Highlight::Blue},
-      {"red", Highlight::Red},            {"darkBlue", Highlight::DarkBlue},
-      {"darkCyan", Highlight::Teal},      {"darkGreen", Highlight::Green},
-      {"darkMagenta", Highlight::Violet}, {"darkRed", Highlight::DarkRed},
-      {"darkYellow", Highlight::DarkYellow}, {"darkGray", Highlight::Gray50},
-      {"lightGray", Highlight::Gray25},   {"black", Highlight::Black},
-      {"white", Highlight::White},
-  };
-  for (const auto& [name, h] : table)
-    if (name == s) return h;
+  for (std::size_t i = 0; i < std::size(kHighlightDocxNames); ++i)
+    if (kHighlightDocxNames[i] == s) return static_cast<Highlight>(i);
   return Highlight::None;
+}
+
+std::string_view highlight_docx_name(Highlight h) {
+  const auto i = static_cast<std::size_t>(h);
+  return i < std::size(kHighlightDocxNames) ? kHighlightDocxNames[i] : "none";
 }
 
 BorderStyle border_style_from_docx_name(std::string_view s) {

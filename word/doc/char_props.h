@@ -63,6 +63,8 @@ TAVIX_WORD_ENUM_NAMES(Highlight, "none", "yellow", "brightGreen", "turquoise", "
                       "darkBlue", "teal", "green", "violet", "darkRed", "darkYellow", "gray50",
                       "gray25", "black", "white");
 Highlight highlight_from_docx_name(std::string_view s);
+// The DOCX name of a highlight colour ("green" for BrightGreen, ...).
+std::string_view highlight_docx_name(Highlight h);
 
 enum class BorderStyle : std::uint8_t {
   None, Single, Double, Dotted, Dashed, Thick, Triple, DotDash, Wave

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace tavix::word {
 namespace {
@@ -35,29 +36,26 @@ std::span<const float> preset_lengths(LineDashKind kind) {
   return {};
 }
 
+// The DrawingML preset names, read and written alike, in the order of
+// LineDashKind: none for solid and custom.
+constexpr std::string_view kPresetNames[] = {
+    "", "dot", "dash", "lgDash", "dashDot", "lgDashDot", "lgDashDotDot", "sysDash", "sysDot", "sysDashDot",
+    "sysDashDotDot", ""};
+static_assert(std::size(kPresetNames) == std::size_t(LineDashKind::Custom) + 1);
+
 }  // namespace
 
 LineDash LineDash::from_preset_name(std::string_view name) {
-  struct Entry {
-    std::string_view name;
-    LineDashKind kind;
-  };
-  static constexpr Entry kPresets[] = {
-      {"dot", LineDashKind::Dot},
-      {"dash", LineDashKind::Dash},
-      {"lgDash", LineDashKind::LongDash},
-      {"dashDot", LineDashKind::DashDot},
-      {"lgDashDot", LineDashKind::LongDashDot},
-      {"lgDashDotDot", LineDashKind::LongDashDotDot},
-      {"sysDash", LineDashKind::SystemDash},
-      {"sysDot", LineDashKind::SystemDot},
-      {"sysDashDot", LineDashKind::SystemDashDot},
-      {"sysDashDotDot", LineDashKind::SystemDashDotDot},
-  };
-  for (const Entry& e : kPresets) {
-    if (e.name == name) return {e.kind, {}};
+  if (name.empty()) return {};
+  for (std::size_t i = 0; i < std::size(kPresetNames); ++i) {
+    if (kPresetNames[i] == name) return {static_cast<LineDashKind>(i), {}};
   }
   return {};
+}
+
+std::string_view LineDash::preset_name(LineDashKind kind) {
+  const auto i = static_cast<std::size_t>(kind);
+  return i < std::size(kPresetNames) ? kPresetNames[i] : std::string_view();
 }
 
 std::vector<float> LineDash::pattern(float width) const {

@@ -39,6 +39,8 @@ struct LineDash {
   // whole and case-sensitively; every other name, "solid" included, gives
   // solid.
   static LineDash from_preset_name(std::string_view name);
+  // The preset name of a preset kind; empty for solid and custom.
+  static std::string_view preset_name(LineDashKind kind);
 
   bool is_solid() const { return kind == LineDashKind::Solid; }
 

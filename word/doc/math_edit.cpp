@@ -876,12 +876,7 @@ bool is_trigger(char32_t c) {
 }
 
 bool contains_function_name(std::string_view text) {
-  static constexpr std::string_view kNames[] = {
-      "arccos", "arccot", "arccsc", "arcsec", "arcsin", "arctan", "arg", "cos",    "cosh", "cot",
-      "coth",   "csc",    "csch",   "deg",    "det",    "dim",    "exp", "gcd",    "hom",  "inf",
-      "ker",    "lg",     "lim",    "liminf", "limsup", "ln",     "log", "max",    "min",  "mod",
-      "Pr",     "sec",    "sech",   "sin",    "sinh",   "sup",    "tan", "tanh"};
-  for (auto n : kNames)
+  for (std::string_view n : math_function_names())
     if (text.find(n) != std::string_view::npos) return true;
   return false;
 }

@@ -527,6 +527,7 @@ bool math_is_function_name(std::u32string_view name) { return in_names(kFunction
 bool math_is_function_name(std::string_view name) { return in_names(kFunctionNames, name); }
 bool math_is_limit_function_name(std::u32string_view name) { return in_names(kLimitNames, name); }
 bool math_is_limit_function_name(std::string_view name) { return in_names(kLimitNames, name); }
+std::span<const std::string_view> math_function_names() { return kFunctionNames; }
 
 bool math_is_nary_char(char32_t c) {
   return (c >= 0x220F && c <= 0x2211) || (c >= 0x222B && c <= 0x2233) || (c >= 0x22C0 && c <= 0x22C3) ||

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,8 @@ bool math_is_function_name(std::u32string_view name);
 bool math_is_function_name(std::string_view name);
 bool math_is_limit_function_name(std::u32string_view name);
 bool math_is_limit_function_name(std::string_view name);
+// The 38 function names themselves, for searches within a text.
+std::span<const std::string_view> math_function_names();
 
 // The n-ary operator characters (sums, products, integrals, ...).
 bool math_is_nary_char(char32_t c);

@@ -107,5 +107,11 @@ bool xml_nodes_equal(std::span<const XmlNode> a, std::span<const XmlNode> b);
 std::string_view prefix_for_namespace(std::string_view uri);
 // ("xmlns:" + prefix, URI) for each Word namespace, then mc:Ignorable.
 std::vector<std::pair<std::string, std::string>> document_namespace_attrs();
+// The URI the Word, package or Word extension table binds `prefix` to
+// (transitional, never Strict); empty for a prefix none of them names.
+std::string_view namespace_for_prefix(std::string_view prefix);
+// ("xmlns:" + prefix, its URI from those tables): the declaration a part
+// writer puts on the element that brings the prefix in.
+std::pair<std::string, std::string> xmlns_attr(std::string_view prefix);
 
 }  // namespace tavix

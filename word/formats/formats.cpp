@@ -70,8 +70,8 @@ FormatRead finished(word::Document document, FormatId format, bool encrypted = f
 
 // The OpenDocument package's first entry names its kind.
 bool is_opendocument_text(std::string_view b) {
-  return is_zip(b) && b.size() > 38 + 39 && b.substr(30, 8) == "mimetype" &&
-         b.substr(38, 39) == "application/vnd.oasis.opendocument.text";
+  return is_zip(b) && b.size() > 38 + formats::kOdtTextMediaType.size() && b.substr(30, 8) == "mimetype" &&
+         b.substr(38, formats::kOdtTextMediaType.size()) == formats::kOdtTextMediaType;
 }
 bool is_opendocument(std::string_view b) { return is_opendocument_text(b) || formats::looks_like_flat_odt(b); }
 bool is_ooxml_word(std::string_view b) { return (is_zip(b) && !is_opendocument_text(b)) || (is_ole(b) && is_encrypted_package(b)); }

@@ -26,6 +26,18 @@ TEST(LineDash, PresetNames) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(LineDash::from_preset_name(name).is_solid());
   }
+  // Each preset kind writes the name it is read from; solid and custom have none.
+  for (int k = 0; k <= int(LineDashKind::Custom); ++k) {
+    const auto kind = LineDashKind(k);
+    SCOPED_TRACE(k);
+    const std::string_view name = LineDash::preset_name(kind);
+    if (kind == LineDashKind::Solid || kind == LineDashKind::Custom) {
+      EXPECT_EQ(name, "");
+    } else {
+      EXPECT_EQ(LineDash::from_preset_name(name).kind, kind);
+    }
+  }
+  EXPECT_EQ(LineDash::preset_name(LineDashKind::LongDashDotDot), "lgDashDotDot");
   EXPECT_FALSE(LineDash::custom({}).is_solid());
   EXPECT_TRUE(LineDash::custom({}).pattern(1).empty());
   EXPECT_TRUE(LineDash{}.pattern(3).empty());

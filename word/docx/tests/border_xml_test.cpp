@@ -118,10 +118,10 @@ TEST(BorderXml, ThemeFractions) {
 TEST(BorderXml, HighlightNamesBothWays) {
   for (std::uint8_t i = 0; i < 17; ++i) {
     const auto h = static_cast<word::Highlight>(i);
-    EXPECT_EQ(word::highlight_from_docx_name(highlight_token(h)), h);
+    EXPECT_EQ(word::highlight_from_docx_name(word::highlight_docx_name(h)), h);
   }
-  EXPECT_EQ(highlight_token(word::Highlight::BrightGreen), "green");
-  EXPECT_EQ(highlight_token(word::Highlight::Gray25), "lightGray");
+  EXPECT_EQ(word::highlight_docx_name(word::Highlight::BrightGreen), "green");
+  EXPECT_EQ(word::highlight_docx_name(word::Highlight::Gray25), "lightGray");
 }
 
 }  // namespace

@@ -370,12 +370,14 @@ TEST(DocxWriterModel, MovesKeepTheirNames) {
   EXPECT_EQ(first.revisions[0].author, "Ada");
 }
 
-std::string document_part(const Document& d) {
+// One part of the document as written ("" when the write fails or leaves
+// the part out).
+std::string written_part(const Document& d, std::string_view name = "word/document.xml") {
   auto parts = write_docx_parts(d, DocxKind::Docx);
   EXPECT_TRUE(parts.has_value());
   if (!parts) return {};
   for (const auto& p : *parts) {
-    if (p.name == "word/document.xml") return std::string(p.data.begin(), p.data.end());
+    if (p.name == name) return std::string(p.data.begin(), p.data.end());
   }
   return {};
 }
@@ -400,7 +402,7 @@ TEST(DocxWriterModel, OnlyTheFirstTableOfContentsSpansItsEntries) {
   const InlineObject::Field second{"TOC \\f i", "", false, false, false, ""};
   ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(0, 8), InlineObject(first), {}).has_value());
   ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(2, 5), InlineObject(second), {}).has_value());
-  const std::string xml = document_part(d);
+  const std::string xml = written_part(d);
   EXPECT_EQ(paragraph_showing(xml, "Contents").find("w:instrText"), std::string::npos);
   EXPECT_NE(paragraph_showing(xml, "Intro").find("1-3"), std::string::npos);
   EXPECT_NE(paragraph_showing(xml, "Index").find("TOC \\f i"), std::string::npos);
@@ -420,7 +422,7 @@ TEST(DocxWriterModel, MoveRangesStartDeletionFirstAroundTheirWrappers) {
   both.del = 0;
   both.ins = 1;
   (void)d.insert_text(Pos::body_start_of_block(0, 0), "ab", both);
-  const std::string xml = document_part(d);
+  const std::string xml = written_part(d);
   const std::string want =
       "<w:moveFromRangeStart w:id=\"1\" w:name=\"away\" w:author=\"Ada\"/>"
       "<w:moveToRangeStart w:id=\"2\" w:name=\"back\" w:author=\"Bob\"/>"
@@ -448,7 +450,7 @@ TEST(DocxWriterModel, RunsOfOneMoveShareARange) {
   (void)d.insert_text(Pos::body_start_of_block(0, 0), "a", plain);
   // A second stretch of the same move at the end of the story.
   (void)d.insert_text(Pos::body_start_of_block(0, 6), "z", plain);
-  const std::string xml = document_part(d);
+  const std::string xml = written_part(d);
   EXPECT_EQ(count_of(xml, "<w:moveFrom "), 3u) << xml;  // one wrapper a run
   EXPECT_EQ(count_of(xml, "<w:moveFromRangeStart "), 2u) << xml;
   EXPECT_EQ(count_of(xml, "<w:moveFromRangeEnd "), 2u) << xml;
@@ -468,7 +470,7 @@ TEST(DocxWriterModel, RunsOfOneMoveShareARange) {
   Document moved = d;
   word::Paragraph& p = *word::Block::make_private(moved.body[0]).para();
   p.mark = word::Cow<CharProps>(plain);
-  const std::string all = document_part(moved);
+  const std::string all = written_part(moved);
   const std::size_t last_end = all.rfind("<w:moveFromRangeEnd ");
   EXPECT_GT(last_end, all.rfind("</w:p>")) << all;
   EXPECT_LT(last_end, all.find("<w:sectPr")) << all;
@@ -495,7 +497,7 @@ TEST(DocxWriterModel, RevisionAuthorsAndDatesFollowTheSettings) {
     CharProps props;
     props.ins = 0;
     (void)d.insert_text(Pos::body_start_of_block(0, 0), "new ", props);
-    const std::string xml = document_part(d);
+    const std::string xml = written_part(d);
     EXPECT_NE(xml.find(c.want), std::string::npos) << c.want << "\n" << xml;
     EXPECT_EQ(c.remove_personal && xml.find("Ada") != std::string::npos, false) << xml;
   }
@@ -508,7 +510,7 @@ TEST(DocxWriterModel, AFormatRevisionGetsNoWrapper) {
   props.del = 0;
   props.ins = 0;
   (void)d.insert_text(Pos::body_start_of_block(0, 0), "kept ", props);
-  const std::string xml = document_part(d);
+  const std::string xml = written_part(d);
   EXPECT_EQ(xml.find("<w:del "), std::string::npos) << xml;
   EXPECT_EQ(xml.find("<w:ins "), std::string::npos) << xml;
   EXPECT_EQ(xml.find("w:delText"), std::string::npos) << xml;
@@ -790,11 +792,7 @@ TEST(DocxWriterModel, ARepliesWithoutMarksAreWrittenAtTheirThreadsMarks) {
   put(d, InlineObject::CommentEnd{0}, 9);
   put(d, InlineObject::CommentStart{3}, 0);
   put(d, InlineObject::CommentStart{0}, 0);
-  auto parts = write_docx_parts(d, DocxKind::Docx);
-  ASSERT_TRUE(parts.has_value());
-  std::string xml;
-  for (const WrittenPart& p : *parts)
-    if (p.name == "word/document.xml") xml = p.data;
+  const std::string xml = written_part(d);
   const auto count = [&](std::string_view needle) {
     std::size_t n = 0;
     for (std::size_t at = xml.find(needle); at != std::string::npos; at = xml.find(needle, at + 1)) ++n;
@@ -967,11 +965,7 @@ TEST(DocxWriterModel, KeptSettingsSurviveTheMerge) {
       "<w:zoom w:percent=\"120\"/><w:trackRevisions/><w:rsids><w:rsidRoot w:val=\"00A1B2C3\"/></w:rsids></w:settings>";
   d.passthrough["pennavelo:settings.orig"] = std::make_shared<const std::vector<std::uint8_t>>(kept.begin(), kept.end());
   d.settings.track_changes = false;
-  auto parts = write_docx_parts(d, DocxKind::Docx);
-  ASSERT_TRUE(parts.has_value());
-  std::string settings;
-  for (const auto& p : *parts)
-    if (p.name == "word/settings.xml") settings = p.data;
+  const std::string settings = written_part(d, "word/settings.xml");
   EXPECT_NE(settings.find("<w:rsidRoot w:val=\"00A1B2C3\"/>"), std::string::npos) << settings;
   EXPECT_NE(settings.find("<w:zoom w:percent=\"120\"/>"), std::string::npos) << settings;
   EXPECT_EQ(settings.find("w:trackRevisions"), std::string::npos) << settings;
@@ -1001,7 +995,7 @@ TEST(DocxWriterModel, UnmodelledPartsAreCopiedWithTheirRelationships) {
 TEST(DocxWriterModel, RunsAreWrittenInPiecesOfOneDirection) {
   // One run: Latin letters and a space, then Hebrew.
   Document d = with_text("abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D");
-  const std::string xml = document_part(d);
+  const std::string xml = written_part(d);
   EXPECT_NE(xml.find("<w:r><w:t xml:space=\"preserve\">abc </w:t></w:r>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<w:rtl/><w:lang w:bidi=\"he-IL\"/></w:rPr><w:t xml:space=\"preserve\">\xD7\xA9"), std::string::npos) << xml;
   const Document back = round(d);
@@ -1015,7 +1009,7 @@ TEST(DocxWriterModel, RunsAreWrittenInPiecesOfOneDirection) {
   EXPECT_EQ(d.body.at(0)->para()->runs.size(), 1u);
   // A run whose direction is fixed is written whole.
   Block::make_mut(d.body[0]).para()->runs[0].props.mut().rtl = false;
-  EXPECT_EQ(document_part(d).find("he-IL"), std::string::npos);
+  EXPECT_EQ(written_part(d).find("he-IL"), std::string::npos);
 }
 
 TEST(DocxWriterModel, TheMathSettingsAreWrittenAfterTheCompatibilityBlock) {
@@ -1035,11 +1029,7 @@ TEST(DocxWriterModel, TheMathSettingsAreWrittenAfterTheCompatibilityBlock) {
     SCOPED_TRACE(c.xml);
     Document d = with_text("x");
     d.settings.math = c.props;
-    auto parts = write_docx_parts(d, DocxKind::Docx);
-    ASSERT_TRUE(parts.has_value());
-    std::string settings;
-    for (const auto& p : *parts)
-      if (p.name == "word/settings.xml") settings = p.data;
+    const std::string settings = written_part(d, "word/settings.xml");
     EXPECT_NE(settings.find(c.xml), std::string::npos) << settings;
     EXPECT_EQ(test::xml_fault(settings), "");
     const Document back = round(d);
@@ -1049,10 +1039,7 @@ TEST(DocxWriterModel, TheMathSettingsAreWrittenAfterTheCompatibilityBlock) {
     EXPECT_EQ(back.settings.math->wrapRight, c.props.wrapRight);
   }
   // A document without math settings writes none.
-  auto parts = write_docx_parts(with_text("x"), DocxKind::Docx);
-  ASSERT_TRUE(parts.has_value());
-  for (const auto& p : *parts)
-    if (p.name == "word/settings.xml") EXPECT_EQ(p.data.find("m:mathPr"), std::string::npos);
+  EXPECT_EQ(written_part(with_text("x"), "word/settings.xml").find("m:mathPr"), std::string::npos);
 }
 
 }  // namespace

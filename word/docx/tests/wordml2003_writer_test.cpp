@@ -7,6 +7,7 @@
 
 #include "word/docx/docx_reader.h"
 #include "word/docx/detail/read/docx_text_summary.h"
+#include "word/docx/detail/wml2003/number_format_codes.h"
 #include "word/docx/wml2003_reader.h"
 #include "common/files/tests/file_bytes.h"
 
@@ -172,10 +173,7 @@ TEST(WordMl2003Writer, ElementConversionTable) {
       // Footnote references where no footnotes part exists are left out.
       {"<w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>", "<w:p><w:r/></w:p>"},
   };
-  const std::string doc_rels =
-      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rIdX\" "
-      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
-      "Target=\"https://example.org/a?b&amp;c\" TargetMode=\"External\"/></Relationships>";
+  const std::string doc_rels = rels({{"rIdX", "hyperlink", "https://example.org/a?b&amp;c"}}, true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(body_of(convert(body_parts(c.body, {}, doc_rels))), c.expected);
@@ -243,12 +241,9 @@ TEST(WordMl2003Writer, HeadersAndFootersInSections) {
       "<w:p/><w:sectPr w:rsidR=\"1\"><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:headerReference w:type=\"default\" r:id=\"rH\"/>"
       "<w:footerReference w:type=\"first\" r:id=\"rF\"/><w:headerReference w:type=\"even\" r:id=\"rMissing\"/>"
       "<w:headerReference w:type=\"even\" r:id=\"rExt\"/><w:titlePg/></w:sectPr>";
-  const std::string doc_rels =
-      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rH\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" Target=\"header1.xml\"/>"
-      "<Relationship Id=\"rF\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" Target=\"footer1.xml\"/>"
-      "<Relationship Id=\"rExt\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
-      "Target=\"http://example.org/h.xml\" TargetMode=\"External\"/></Relationships>";
+  const std::string doc_rels = rels(
+      {{"rH", "header", "header1.xml"}, {"rF", "footer", "footer1.xml"}, {"rExt", "header", "http://example.org/h.xml"}},
+      true);
   const Parts parts = body_parts(body,
                                  {{"word/header1.xml", ns_root("w:hdr") + "<w:p><w:r><w:t>H</w:t></w:r></w:p></w:hdr>"},
                                   {"word/footer1.xml", ns_root("w:ftr") + "<w:p><w:r><w:t>F</w:t></w:r></w:p></w:ftr>"}},
@@ -300,6 +295,20 @@ TEST(WordMl2003Writer, ListsStylesAndDefaultFonts) {
                      "<w:style w:type=\"character\" w:default=\"on\" w:customStyle=\"on\" w:styleId=\"C\"/></w:styles>"),
             std::string::npos)
       << xml;
+}
+
+// The writer's list number codes are the ones the 2003 reader takes back to
+// the same format; the full-width decimal, read from 14 and 19, is written 14.
+TEST(WordMl2003Writer, NumberFormatCodesReadBackToTheirFormat) {
+  for (const docx_detail::NumberFormatCode& row : docx_detail::kNumberFormatCodes) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(docx_detail::number_format_of_code(docx_detail::number_format_code(row.name)), row.name);
+    EXPECT_EQ(docx_detail::number_format_of_code(row.code), row.name);
+  }
+  EXPECT_EQ(docx_detail::number_format_code("decimalFullWidth"), 14u);
+  EXPECT_EQ(docx_detail::number_format_code("hebrew1"), 0u);
+  EXPECT_EQ(docx_detail::number_format_of_code(8), "decimal");
+  EXPECT_EQ(docx_detail::number_format_of_code(0xFFFFFFFFull), "decimal");
 }
 
 TEST(WordMl2003Writer, ThemeOnlyDefaultFontsAndEmptyNumberingWriteNothing) {

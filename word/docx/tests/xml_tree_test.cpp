@@ -203,6 +203,27 @@ TEST(XmlTree, Queries) {
   EXPECT_EQ(attrs.back(), (std::pair<std::string, std::string>{"mc:Ignorable", "w14 w15 wp14"}));
 }
 
+// The part writers declare their prefixes from the reader's tables: each
+// prefix the transitional URI (never the Strict one), from the Word, the
+// package and the extension tables; an unknown prefix has none.
+TEST(XmlTree, PrefixesGiveTheirTransitionalNamespace) {
+  expect_results<std::string_view, std::string_view>(namespace_for_prefix, {
+      {"w", kW},
+      {"a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
+      {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+      {"dsp", "http://schemas.microsoft.com/office/drawing/2008/diagram"},
+      {"cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
+      {"vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"},
+      {"w16cex", "http://schemas.microsoft.com/office/word/2018/wordml/cex"},
+      {"dcmitype", ""},
+      {"", ""},
+  });
+  for (std::string_view prefix : {"w", "a", "cp", "w16cex"})
+    EXPECT_EQ(prefix_for_namespace(namespace_for_prefix(prefix)), prefix);
+  EXPECT_EQ(xmlns_attr("mc"),
+            (std::pair<std::string, std::string>{"xmlns:mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"}));
+}
+
 TEST(XmlWrite, EscapingAndPrimitives) {
   EXPECT_EQ(escape_xml("a<b&c'd'\"e>"), "a&lt;b&amp;c&apos;d&apos;&quot;e&gt;");
   EXPECT_EQ(escape_xml("\r\n\t"), "&#13;&#10;&#9;");

@@ -22,12 +22,6 @@ using word::MList;
 using word::MNode;
 using word::MRun;
 
-constexpr std::string_view kFunctionNames[] = {
-    "arccos", "arccot", "arccsc", "arcsec", "arcsin", "arctan", "arg",    "cos",    "cosh", "cot",
-    "coth",   "csc",    "csch",   "deg",    "det",    "dim",    "exp",    "gcd",    "hom",  "inf",
-    "ker",    "lg",     "lim",    "liminf", "limsup", "ln",     "log",    "max",    "min",  "mod",
-    "Pr",     "sec",    "sech",   "sin",    "sinh",   "sup",    "tan",    "tanh"};
-
 const std::string* attribute(const HtmlNode& node, std::string_view name) {
   for (const auto& [n, v] : node.attributes)
     if (n == name) return &v;
@@ -485,8 +479,7 @@ MList read_mathml_siblings(std::span<const HtmlNode* const> elements, int depth,
     const HtmlNode& e = *elements[j];
     if (local(e) == "mi" && j + 1 < elements.size() && local(*elements[j + 1]) != "mo") {
       const std::string name = trimmed_text(e);
-      if (std::find(std::begin(kFunctionNames), std::end(kFunctionNames), name) != std::end(kFunctionNames) &&
-          budget > 0) {
+      if (word::math_is_function_name(std::string_view(name)) && budget > 0) {
         --budget;
         MRun r = MRun::make(name);
         r.sty = word::MathSty::plain;

@@ -36,6 +36,9 @@ namespace tavix::formats {
 using word::Columns;
 
 inline constexpr std::uint64_t kOdtPartLimit = 256ull << 20;  // 268,435,456
+// The media type of a text document: the packaged form's stored first
+// entry, the flat form's office:mimetype.
+inline constexpr std::string_view kOdtTextMediaType = "application/vnd.oasis.opendocument.text";
 
 struct OdtImport {
   FlowDocument flow;

@@ -158,7 +158,7 @@ std::expected<OdtImport, std::string> flow_from_odt(std::string_view bytes) {
   OdtPackage package(std::move(*zip));
   if (auto mimetype = read_odt_part(package, "mimetype")) {
     const std::string text(trim_space(utf8_replaced(*mimetype)));
-    if (!text.starts_with("application/vnd.oasis.opendocument.text"))
+    if (!text.starts_with(kOdtTextMediaType))
       return std::unexpected("ODT: not a text document (" + text + ")");
   }
   std::optional<std::string> content = read_odt_part(package, "content.xml");
@@ -199,7 +199,7 @@ std::expected<OdtImport, std::string> flow_from_flat_odt(std::string_view bytes)
     root_checked = true;
     if (auto type = find_xml_attr(*e.attributes, "office:mimetype")) {
       const std::string text(trim_space(*type));
-      if (!text.starts_with("application/vnd.oasis.opendocument.text")) wrong = text;
+      if (!text.starts_with(kOdtTextMediaType)) wrong = text;
     }
   });
   if (wrong) return std::unexpected("ODT: not a text document (" + *wrong + ")");

@@ -94,7 +94,6 @@ std::string document_start(std::string_view root) {
   return out;
 }
 
-constexpr std::string_view kTextMime = "application/vnd.oasis.opendocument.text";
 constexpr std::string_view kCodeFont = "Courier New";
 
 std::string num(std::uint64_t n) { return std::to_string(n); }
@@ -1165,8 +1164,10 @@ std::expected<std::string, std::string> write_odt(const word::Document& document
   manifest += kXmlHead;
   manifest +=
       "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">\n"
-      "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.3\" "
-      "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>\n"
+      "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.3\" manifest:media-type=\"";
+  manifest += kOdtTextMediaType;
+  manifest +=
+      "\"/>\n"
       "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>\n"
       "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>\n"
       "<manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>\n";
@@ -1176,7 +1177,7 @@ std::expected<std::string, std::string> write_odt(const word::Document& document
   manifest += "</manifest:manifest>\n";
 
   std::vector<ZipWriteEntry> entries;
-  entries.push_back(ZipWriteEntry{.name = "mimetype", .bytes = kTextMime, .store = true});
+  entries.push_back(ZipWriteEntry{.name = "mimetype", .bytes = kOdtTextMediaType, .store = true});
   entries.push_back(ZipWriteEntry{.name = "META-INF/manifest.xml", .bytes = manifest});
   entries.push_back(ZipWriteEntry{.name = "content.xml", .bytes = content});
   entries.push_back(ZipWriteEntry{.name = "styles.xml", .bytes = styles});
@@ -1196,7 +1197,9 @@ std::expected<std::string, std::string> write_odt(const word::Document& document
 std::expected<std::string, std::string> write_flat_odt(const word::Document& document) {
   Written w = write_all(document, true);
   std::string out = document_start("office:document");
-  out += " office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:meta>" + w.meta +
+  out += " office:mimetype=\"";
+  out += kOdtTextMediaType;
+  out += "\"><office:meta>" + w.meta +
          "</office:meta>\n<office:styles>" + w.styles_inner + "</office:styles>\n<office:automatic-styles>" +
          page_layouts(w.content.masters) + w.content.automatic_styles +
          "</office:automatic-styles>\n<office:master-styles>" + master_pages(w.content.masters) +

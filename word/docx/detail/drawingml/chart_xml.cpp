@@ -12,6 +12,7 @@
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/xml/element_queries.h"
 #include "word/docx/detail/xml/xml_write.h"
+#include "word/docx/xml_tree.h"
 
 namespace tavix {
 
@@ -142,9 +143,9 @@ std::string write_chart_xml(const ChartSpec& spec) {
   std::string out(XML_DECLARATION);
   const ChartKind kind = spec.kind;
   write_start_tag(out, "c:chartSpace",
-                  {{"xmlns:c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
-                   {"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
-                   {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"}});
+                  {xmlns_attr("c"),
+                   xmlns_attr("a"),
+                   xmlns_attr("r")});
   val(out, "c:roundedCorners", "0");
   write_start_tag(out, "c:chart");
   if (spec.title) {

@@ -17,33 +17,10 @@ void write_fill_color(std::string& out, const std::optional<word::Rgb>& color) {
   write_end_tag(out, "a:solidFill");
 }
 
-namespace {
-
-std::string_view preset_dash_name(word::LineDashKind kind) {
-  using K = word::LineDashKind;
-  switch (kind) {
-    case K::Dot: return "dot";
-    case K::Dash: return "dash";
-    case K::LongDash: return "lgDash";
-    case K::DashDot: return "dashDot";
-    case K::LongDashDot: return "lgDashDot";
-    case K::LongDashDotDot: return "lgDashDotDot";
-    case K::SystemDash: return "sysDash";
-    case K::SystemDot: return "sysDot";
-    case K::SystemDashDot: return "sysDashDot";
-    case K::SystemDashDotDot: return "sysDashDotDot";
-    case K::Solid:
-    case K::Custom: break;
-  }
-  return {};
-}
-
-}  // namespace
-
 void write_line_dash(std::string& out, const word::LineDash& dash) {
   if (dash.kind == word::LineDashKind::Solid) return;
   if (dash.kind != word::LineDashKind::Custom) {
-    write_empty_element(out, "a:prstDash", {{"val", std::string(preset_dash_name(dash.kind))}});
+    write_empty_element(out, "a:prstDash", {{"val", std::string(word::LineDash::preset_name(dash.kind))}});
     return;
   }
   if (dash.stops.empty()) return;

@@ -156,16 +156,10 @@ std::optional<word::LineDash> line_dash_of(const XmlElement& line) {
   const XmlElement* preset = line.child("a:prstDash");
   const auto val = preset ? preset->attr("val") : std::nullopt;
   if (!val) return std::nullopt;
-  using K = word::LineDashKind;
-  static constexpr std::pair<std::string_view, K> kMap[] = {
-      {"dot", K::Dot},         {"dash", K::Dash},           {"lgDash", K::LongDash},
-      {"dashDot", K::DashDot}, {"lgDashDot", K::LongDashDot}, {"lgDashDotDot", K::LongDashDotDot},
-      {"sysDash", K::SystemDash}, {"sysDot", K::SystemDot}, {"sysDashDot", K::SystemDashDot},
-      {"sysDashDotDot", K::SystemDashDotDot}};
-  for (const auto& [name, kind] : kMap) {
-    if (name == *val) return word::LineDash{kind, {}};
-  }
-  return std::nullopt;
+  // A name that is no preset ("solid" among them) states no dash.
+  word::LineDash dash = word::LineDash::from_preset_name(*val);
+  if (dash.is_solid()) return std::nullopt;
+  return dash;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "word/docx/detail/drawingml/smartart_reader.h"
 #include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/detail/xml/xml_write.h"
+#include "word/docx/xml_tree.h"
 
 namespace tavix {
 
@@ -584,9 +585,9 @@ std::string drawing_text(const SmartArtSpec& spec, float width, float height, bo
 
   std::string out(XML_DECLARATION);
   write_start_tag(out, "dsp:drawing",
-                  {{"xmlns:dgm", "http://schemas.openxmlformats.org/drawingml/2006/diagram"},
-                   {"xmlns:dsp", "http://schemas.microsoft.com/office/drawing/2008/diagram"},
-                   {"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"}});
+                  {xmlns_attr("dgm"),
+                   xmlns_attr("dsp"),
+                   xmlns_attr("a")});
   write_start_tag(out, "dsp:spTree");
   write_start_tag(out, "dsp:nvGrpSpPr");
   write_empty_element(out, "dsp:cNvPr", {{"id", "0"}, {"name", ""}});

@@ -2,6 +2,7 @@
 #include "word/docx/detail/xml/child_lists.h"
 #include "word/docx/detail/drawingml/preset_outlines.h"
 #include "word/docx/detail/drawingml/smartart_parts.h"
+#include "word/docx/detail/package/relationship_types.h"
 
 #include <functional>
 
@@ -9,6 +10,7 @@
 #include "word/docx/package.h"
 #include "word/docx/detail/drawingml/smartart_drawing.h"
 #include "word/docx/detail/xml/xml_write.h"
+#include "word/docx/xml_tree.h"
 
 namespace tavix {
 
@@ -18,10 +20,6 @@ using word::SmartArtSpec;
 
 namespace {
 
-constexpr std::string_view kDgm = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
-constexpr std::string_view kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
-constexpr std::string_view kR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr std::string_view kDsp = "http://schemas.microsoft.com/office/drawing/2008/diagram";
 constexpr std::string_view kQuickStyle = "urn:microsoft.com/office/officeart/2005/8/quickstyle/simple1";
 
 struct LayoutRow {
@@ -205,14 +203,14 @@ const std::array<SmartArtPartKind, 5> SMARTART_PARTS{{
     {"word/diagrams/colors", "application/vnd.openxmlformats-officedocument.drawingml.diagramColors+xml",
      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramColors", "r:cs"},
     {"word/diagrams/drawing", "application/vnd.ms-office.drawingml.diagramDrawing+xml",
-     "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", ""},
+     docx_detail::kDiagramDrawingRelationship, ""},
 }};
 
 std::string write_smartart_layout_def(SmartArtLayout layout) {
   const LayoutRow& row = layout_row(layout);
   std::string out(XML_DECLARATION);
   write_start_tag(out, "dgm:layoutDef",
-                  {{"xmlns:dgm", std::string(kDgm)}, {"xmlns:a", std::string(kA)}, {"xmlns:r", std::string(kR)},
+                  {xmlns_attr("dgm"), xmlns_attr("a"), xmlns_attr("r"),
                    {"uniqueId", std::string(row.urn)}});
   write_title_block(out, row.title, row.desc, row.category);
   layout_node(out, {{"name", "diagram"}}, row.alg, row.params, "", {}, [&] {
@@ -227,7 +225,7 @@ std::string write_smartart_layout_def(SmartArtLayout layout) {
 std::string write_smartart_colors_def(SmartArtColors colors) {
   std::string out(XML_DECLARATION);
   write_start_tag(out, "dgm:colorsDef",
-                  {{"xmlns:dgm", std::string(kDgm)}, {"xmlns:a", std::string(kA)}, {"uniqueId", colors_urn(colors)}});
+                  {xmlns_attr("dgm"), xmlns_attr("a"), {"uniqueId", colors_urn(colors)}});
   const bool colorful = colors == SmartArtColors::Colorful;
   write_title_block(out, colorful ? std::string("Colorful") : "Accent " + std::to_string(int(colors) + 1), "",
                     colors_category(colors));
@@ -253,7 +251,7 @@ std::string write_smartart_colors_def(SmartArtColors colors) {
 std::string write_smartart_style_def() {
   std::string out(XML_DECLARATION);
   write_start_tag(out, "dgm:styleDef",
-                  {{"xmlns:dgm", std::string(kDgm)}, {"xmlns:a", std::string(kA)}, {"uniqueId", std::string(kQuickStyle)}});
+                  {xmlns_attr("dgm"), xmlns_attr("a"), {"uniqueId", std::string(kQuickStyle)}});
   write_title_block(out, "Flat", "", "simple");
   write_scene(out);
   for (std::string_view label : kStyleLabels) {
@@ -278,7 +276,7 @@ std::string write_smartart_style_def() {
 std::string write_smartart_data_model(const SmartArtSpec& spec, std::string_view drawing_rel_id) {
   const LayoutRow& row = layout_row(spec.layout);
   std::string out(XML_DECLARATION);
-  write_start_tag(out, "dgm:dataModel", {{"xmlns:dgm", std::string(kDgm)}, {"xmlns:a", std::string(kA)}});
+  write_start_tag(out, "dgm:dataModel", {xmlns_attr("dgm"), xmlns_attr("a")});
   write_start_tag(out, "dgm:ptLst");
   write_start_tag(out, "dgm:pt", {{"modelId", model_id(0)}, {"type", "doc"}});
   write_empty_element(out, "dgm:prSet",
@@ -336,11 +334,11 @@ std::string write_smartart_data_model(const SmartArtSpec& spec, std::string_view
   write_empty_element(out, "dgm:bg");
   write_empty_element(out, "dgm:whole");
   write_start_tag(out, "dgm:extLst");
-  write_start_tag(out, "a:ext", {{"uri", std::string(kDsp)}});
+  write_start_tag(out, "a:ext", {{"uri", std::string(namespace_for_prefix("dsp"))}});
   write_empty_element(out, "dsp:dataModelExt",
-                      {{"xmlns:dsp", std::string(kDsp)},
+                      {xmlns_attr("dsp"),
                        {"relId", std::string(drawing_rel_id)},
-                       {"minVer", std::string(kDgm)}});
+                       {"minVer", std::string(namespace_for_prefix("dgm"))}});
   write_end_tag(out, "a:ext");
   write_end_tag(out, "dgm:extLst");
   write_end_tag(out, "dgm:dataModel");
@@ -452,11 +450,11 @@ std::string write_smartart_parts(SmartArtPartSink& sink, const SmartArtSpec& spe
     ids[i] = sink.add_relationship(SMARTART_PARTS[i].relationship_type, relative_target("word/document.xml", (*names)[i]));
   }
   std::string out;
-  write_start_tag(out, "a:graphic", {{"xmlns:a", std::string(kA)}});
-  write_start_tag(out, "a:graphicData", {{"uri", std::string(kDgm)}});
+  write_start_tag(out, "a:graphic", {xmlns_attr("a")});
+  write_start_tag(out, "a:graphicData", {{"uri", std::string(namespace_for_prefix("dgm"))}});
   write_empty_element(out, "dgm:relIds",
-                      {{"xmlns:dgm", std::string(kDgm)},
-                       {"xmlns:r", std::string(kR)},
+                      {xmlns_attr("dgm"),
+                       xmlns_attr("r"),
                        {"r:dm", ids[0]},
                        {"r:lo", ids[1]},
                        {"r:qs", ids[2]},

@@ -14,8 +14,6 @@ constexpr std::array<std::string_view, 22> kTypes{"i1",   "i2",   "i4",    "i8",
                                                  "ui1",  "ui2",  "ui4",   "ui8",   "bstr",   "uint",    "bool", "date",
                                                  "lpstr", "error", "clsid", "lpwstr", "decimal", "filetime"};
 
-constexpr std::string_view kVtNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
-
 bool supported(std::string_view type) { return std::find(kTypes.begin(), kTypes.end(), type) != kTypes.end(); }
 
 void write_element(std::string& out, const XmlElement& e, std::size_t depth) {
@@ -76,14 +74,13 @@ std::vector<word::CustomProp> read_custom_properties(const XmlElement& root) {
 std::string write_custom_properties(const std::vector<word::CustomProp>& props) {
   std::string out(XML_DECLARATION);
   write_start_tag(out, "Properties",
-                  {{"xmlns", "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties"},
-                   {"xmlns:vt", std::string(kVtNamespace)}});
+                  {{"xmlns", std::string(namespace_for_prefix("op"))}, xmlns_attr("vt")});
   uint64_t pid = 2;
   for (const word::CustomProp& p : props) {
     if (p.name.empty()) continue;
     const uint64_t id = pid++;
     if (p.kind == "raw") {
-      const std::string wrapped = "<x xmlns:vt=\"" + std::string(kVtNamespace) + "\">" + p.value + "</x>";
+      const std::string wrapped = "<x xmlns:vt=\"" + std::string(namespace_for_prefix("vt")) + "\">" + p.value + "</x>";
       // The text goes into the part as it stands: it must be markup a
       // strict reader takes, or the whole part would be damaged.
       if (!parse_xml_tree(wrapped) || !docx_detail::strictly_balanced(p.value, false)) continue;

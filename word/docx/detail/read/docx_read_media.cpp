@@ -9,6 +9,7 @@
 #include "word/doc/drawing.h"
 #include "word/docx/detail/drawingml/chart_part.h"
 #include "word/docx/detail/drawingml/chart_xml.h"
+#include "word/docx/detail/package/relationship_types.h"
 #include "word/doc/freeform.h"
 #include "word/doc/shape_effects.h"
 #include "word/doc/text_warp.h"
@@ -30,8 +31,6 @@
 namespace tavix::docx_read {
 
 namespace {
-
-constexpr std::string_view kInkUri = "http://schemas.microsoft.com/office/word/2010/wordprocessingInk";
 
 float emu_points(std::optional<std::string_view> v) {
   if (!v) return 0;
@@ -377,11 +376,6 @@ std::optional<word::InlineObject> read_group_shape(DocxReadContext& ctx, StorySt
   return word::InlineObject(std::move(group));
 }
 
-constexpr std::string_view kChartRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
-constexpr std::string_view kDiagramDataRel =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData";
-constexpr std::string_view kDiagramDrawingRel = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
-constexpr std::string_view kCustomXmlRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
 
 // The relationship `id` names when it is internal and of `type`.
 const Relationship* usable_rel(const Rels& rels, std::optional<std::string_view> id, std::string_view type) {
@@ -409,11 +403,11 @@ struct DiagramParts {
 DiagramParts diagram_parts(DocxReadContext& ctx, const XmlElement& graphic_data, const Rels& rels) {
   DiagramParts out;
   const XmlElement* ids = graphic_data.child("dgm:relIds");
-  out.data = ids ? usable_rel(rels, ids->attr("r:dm"), kDiagramDataRel) : nullptr;
+  out.data = ids ? usable_rel(rels, ids->attr("r:dm"), relationship_type_uri("diagramData")) : nullptr;
   if (!out.data) return out;
   out.data_tree = cached_part_tree(ctx, out.data->target);
   const XmlElement* ext = out.data_tree ? out.data_tree->find("dsp:dataModelExt") : nullptr;
-  if (ext) out.drawing_by_ext = usable_rel(rels, ext->attr("relId"), kDiagramDrawingRel);
+  if (ext) out.drawing_by_ext = usable_rel(rels, ext->attr("relId"), docx_detail::kDiagramDrawingRelationship);
   return out;
 }
 
@@ -425,7 +419,7 @@ const Relationship* diagram_drawing_rel(const DiagramParts& parts, const Rels& r
   const std::string digits = name_digits(parts.data->target);
   if (digits.empty()) return nullptr;
   for (const Relationship& r : rels) {
-    if (!r.external && rel_type_matches(r.rel_type, kDiagramDrawingRel) && name_digits(r.target) == digits) return &r;
+    if (!r.external && rel_type_matches(r.rel_type, docx_detail::kDiagramDrawingRelationship) && name_digits(r.target) == digits) return &r;
   }
   return nullptr;
 }
@@ -457,7 +451,7 @@ word::InlineObject read_chart_or_diagram(DocxReadContext& ctx, const XmlElement&
   const Relationship* target = nullptr;
   if (chart) {
     const XmlElement* c = graphic_data.child("c:chart");
-    target = c ? usable_rel(rels, c->attr("r:id"), kChartRel) : nullptr;
+    target = c ? usable_rel(rels, c->attr("r:id"), relationship_type_uri("chart")) : nullptr;
   } else {
     target = diagram_drawing_rel(diagram, rels);
   }
@@ -529,7 +523,7 @@ namespace {
 // part of InkML content; none otherwise.
 word::SharedBox<word::Embedded> keep_ink(DocxReadContext& ctx, const XmlElement* ref, const XmlElement& element,
                                          const Rels& rels) {
-  const Relationship* rel = ref ? usable_rel(rels, ref->attr("r:id"), kCustomXmlRel) : nullptr;
+  const Relationship* rel = ref ? usable_rel(rels, ref->attr("r:id"), relationship_type_uri("customXml")) : nullptr;
   if (!rel) return {};
   if (!ctx.content_types) ctx.content_types = read_content_types(ctx.package);
   if (ctx.content_types->lookup(rel->target) != std::optional<std::string_view>("application/inkml+xml")) return {};
@@ -662,7 +656,7 @@ std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState&
   const XmlElement* data = graphic ? graphic->child("a:graphicData") : nullptr;
   if (!data) return std::nullopt;
   const std::string_view uri = data->attr("uri").value_or("");
-  if (uri == kInkUri) {
+  if (uri == namespace_for_prefix("wpi")) {
     std::string alt = fl.alt.text;
     fl.alt.text.clear();
     std::optional<word::InlineObject> ink = read_ink(ctx, *graphic, *data, rels, std::move(fl), std::move(alt), w, h);
@@ -681,8 +675,6 @@ std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState&
 }
 
 namespace {
-
-constexpr std::string_view kChartexUri = "http://schemas.microsoft.com/office/drawing/2014/chartex";
 
 // The first a:graphicData below an element whose uri is `uri`.
 bool holds_graphic_data(const XmlElement& e, std::string_view uri, std::size_t depth = 0) {
@@ -711,7 +703,7 @@ std::optional<word::InlineObject> read_ink_alternate(DocxReadContext& ctx, Story
   const XmlElement* choice = choose_alternate_content(alt);
   if (!choice || choice->name != "mc:Choice") return std::nullopt;
   const XmlElement* drawing = choice->child("w:drawing");
-  if (!drawing || !holds_graphic_data(*drawing, kInkUri)) return std::nullopt;
+  if (!drawing || !holds_graphic_data(*drawing, namespace_for_prefix("wpi"))) return std::nullopt;
   const XmlElement* fallback = alt.child("mc:Fallback");
   std::optional<word::InlineObject> picture;
   if (const XmlElement* pict = fallback ? fallback->child("w:pict") : nullptr) {
@@ -745,7 +737,7 @@ std::optional<word::InlineObject> read_chartex_alternate(DocxReadContext& ctx, S
     const XmlElement* c = n.element();
     if (!c || c->name != "mc:Choice") continue;
     const XmlElement* drawing = c->child("w:drawing");
-    if (drawing && holds_graphic_data(*drawing, kChartexUri)) {
+    if (drawing && holds_graphic_data(*drawing, namespace_for_prefix("cx"))) {
       choice = c;
       break;
     }

@@ -9,7 +9,9 @@
 #include "word/doc/table_style.h"
 #include "word/docx/detail/wml/bibliography.h"
 #include "word/docx/detail/wml/border_xml.h"
+#include "word/docx/detail/package/app_properties.h"
 #include "word/docx/detail/package/custom_properties.h"
+#include "word/docx/detail/package/relationship_types.h"
 #include "word/docx/detail/read/docx_read_context.h"
 #include "word/docx/detail/wml/docx_shared.h"
 #include "word/docx/detail/xml/element_queries.h"
@@ -24,11 +26,6 @@
 namespace tavix::docx_read {
 
 namespace {
-
-const char* const kRelFontTable = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable";
-const char* const kRelTheme = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
-const char* const kRelSettings = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
-const char* const kRelCore = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 
 inline constexpr std::size_t kMaxStyles = 10'000;
 inline constexpr std::size_t kMaxNumberingDefs = 10'000;
@@ -50,7 +47,7 @@ std::optional<uint32_t> uint_val(std::optional<std::string_view> v, uint32_t max
 }
 
 void read_font_table(DocxReadContext& ctx) {
-  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelFontTable);
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, relationship_type_uri("fontTable"));
   if (!rel || rel->external) return;
   // The table and the font files it reaches travel with the document: the
   // embedded fonts are read from them.
@@ -61,7 +58,7 @@ void read_font_table(DocxReadContext& ctx) {
 }
 
 void read_theme(DocxReadContext& ctx) {
-  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelTheme);
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, relationship_type_uri("theme"));
   if (!rel) return;
   auto tree = ctx.package.read_xml_part(rel->target);
   if (!tree || !*tree) return;
@@ -105,7 +102,7 @@ void read_theme(DocxReadContext& ctx) {
 }
 
 void read_color_map(DocxReadContext& ctx) {
-  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelSettings);
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, relationship_type_uri("settings"));
   if (!rel) return;
   auto tree = ctx.package.read_xml_part(rel->target);
   if (!tree || !*tree) return;
@@ -563,7 +560,7 @@ std::expected<void, DocxError> read_settings(DocxReadContext& ctx, const XmlElem
   auto& s = ctx.document.settings;
   // The part as read goes to the writer when it holds settings the model
   // does not represent, so that a save can merge the model's into it.
-  const Relationship* part = first_rel_of_type(ctx.main_rels, kRelSettings);
+  const Relationship* part = first_rel_of_type(ctx.main_rels, relationship_type_uri("settings"));
   Rels rels;
   if (part) {
     if (PartBytes bytes = ctx.package.find_part(part->target)) {
@@ -668,10 +665,6 @@ std::expected<void, DocxError> read_notes(DocxReadContext& ctx, std::string_view
 
 namespace {
 
-const char* const kRelCommentsExtended = "http://schemas.microsoft.com/office/2011/relationships/commentsExtended";
-const char* const kRelCommentsIds = "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds";
-const char* const kRelCommentsExtensible = "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible";
-
 std::optional<std::string_view> attr_by_local(const XmlElement& e, std::string_view local) {
   for (const auto& [name, value] : e.attributes) {
     auto colon = name.rfind(':');
@@ -733,14 +726,14 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
     comments.emplace(*id, std::move(comment));
     ctx.comment_ids.emplace(std::move(key), *id);
   }
-  auto extension = [&](const char* type) -> std::optional<XmlElement> {
+  auto extension = [&](std::string_view type) -> std::optional<XmlElement> {
     const Relationship* rel = first_rel_of_type(ctx.main_rels, type);
     if (!rel) return std::nullopt;
     auto t = ctx.package.read_xml_part(rel->target);
     if (!t || !*t) return std::nullopt;
     return std::move(**t);
   };
-  if (auto ext = extension(kRelCommentsExtended)) {
+  if (auto ext = extension(docx_detail::kCommentsExtendedRelationship)) {
     for (const auto& n : ext->children) {
       const XmlElement* e = n.element();
       if (!e || e->local_name() != "commentEx") continue;
@@ -756,7 +749,7 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
       c.resolved = done == "true" || done == "1";
     }
   }
-  if (auto ids = extension(kRelCommentsIds)) {
+  if (auto ids = extension(docx_detail::kCommentsIdsRelationship)) {
     for (const auto& n : ids->children) {
       const XmlElement* e = n.element();
       if (!e || e->local_name() != "commentId") continue;
@@ -770,7 +763,7 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
       by_durable[upper] = it->second;
     }
   }
-  if (auto ext = extension(kRelCommentsExtensible)) {
+  if (auto ext = extension(docx_detail::kCommentsExtensibleRelationship)) {
     for (const auto& n : ext->children) {
       const XmlElement* e = n.element();
       if (!e || e->local_name() != "commentExtensible") continue;
@@ -790,10 +783,6 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
 }
 
 namespace {
-
-const char* const kRelExtended = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
-const char* const kRelCustom = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
-const char* const kRelVba = "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
 
 // The first relationship of a type, external or not.
 const Relationship* first_any_of_type(const Rels& rels, std::string_view type) {
@@ -850,7 +839,8 @@ void read_bibliography(DocxReadContext& ctx, const Rels& package_rels) {
 
 void read_core_props(DocxReadContext& ctx, const Rels& package_rels) {
   std::string part = "docProps/core.xml";
-  if (const Relationship* rel = first_any_of_type(package_rels, kRelCore)) part = rel->target;
+  if (const Relationship* rel = first_any_of_type(package_rels, relationship_type_uri("core-properties")))
+    part = rel->target;
   if (auto tree = ctx.package.read_xml_part(part); tree && *tree) {
     auto& core = ctx.document.core;
     for (const auto& n : (*tree)->children) {
@@ -873,14 +863,12 @@ void read_core_props(DocxReadContext& ctx, const Rels& package_rels) {
       }
     }
   }
-  if (const Relationship* rel = first_any_of_type(package_rels, kRelExtended)) {
+  if (const Relationship* rel = first_any_of_type(package_rels, relationship_type_uri("extended-properties"))) {
     if (auto tree = ctx.package.read_xml_part(rel->target); tree && *tree) {
-      static constexpr std::string_view kept[] = {"Manager",       "Company",       "Template",      "ScaleCrop",
-                                                  "SharedDoc",     "HyperlinkBase", "LinksUpToDate", "HyperlinksChanged"};
       std::string lines;
       for (const auto& n : (*tree)->children) {
         const XmlElement* e = n.element();
-        if (!e || std::find(std::begin(kept), std::end(kept), e->local_name()) == std::end(kept)) continue;
+        if (!e || !docx_detail::is_kept_app_property(e->local_name())) continue;
         std::string text = e->text();
         if (text.size() > 2048 || text.find_first_of("\t\n") != std::string::npos) continue;
         lines += std::string(e->local_name()) + "\t" + text + "\n";
@@ -888,7 +876,7 @@ void read_core_props(DocxReadContext& ctx, const Rels& package_rels) {
       if (!lines.empty()) ctx.document.passthrough["pennavelo:app.kept"] = shared_bytes(lines);
     }
   }
-  if (const Relationship* rel = first_any_of_type(package_rels, kRelCustom)) {
+  if (const Relationship* rel = first_any_of_type(package_rels, relationship_type_uri("custom-properties"))) {
     if (auto tree = ctx.package.read_xml_part(rel->target); tree && *tree) {
       ctx.document.custom_props = read_custom_properties(**tree);
     }
@@ -983,7 +971,7 @@ void read_glossary(DocxReadContext& ctx) {
 }
 
 void read_vba_project(DocxReadContext& ctx) {
-  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelVba);
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, relationship_type_uri("vbaProject"));
   if (!rel) return;
   PartBytes project = ctx.package.find_part(rel->target);
   if (!project || project->empty()) return;

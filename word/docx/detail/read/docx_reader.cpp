@@ -75,14 +75,6 @@ std::expected<word::Document, DocxError> open_word_xml(std::string_view bytes, D
 
 namespace {
 
-const char* const kRelOfficeDocument = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
-const char* const kRelStyles = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
-const char* const kRelNumbering = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering";
-const char* const kRelSettings = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
-const char* const kRelFootnotes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes";
-const char* const kRelEndnotes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes";
-const char* const kRelComments = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
-
 // Below this many children a body is read in one pass.
 constexpr std::size_t kMinParallelParagraphs = 128;
 
@@ -353,7 +345,8 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
   PackageWarnings warnings;
   Rels package_rels = package.relationships("", &warnings);
   std::string main_part = "word/document.xml";
-  if (const Relationship* rel = first_rel_of_type(package_rels, kRelOfficeDocument)) main_part = rel->target;
+  if (const Relationship* rel = first_rel_of_type(package_rels, relationship_type_uri("officeDocument")))
+    main_part = rel->target;
   const PartBytes main_bytes = package.find_part(main_part);
   if (!main_bytes) return std::unexpected(DocxError::missing_part(main_part));
   const std::size_t threads = reading_threads(options.threads);
@@ -372,15 +365,19 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
   ctx.elements.theme_colors = ctx.document.settings.theme_colors;
 
   read_font_table_theme_colors(ctx);
-  read_optional_part(ctx, kRelStyles, "styles", [&](const XmlElement& e) { return read_styles(ctx, e); });
-  read_optional_part(ctx, kRelNumbering, "numbering", [&](const XmlElement& e) { return read_numbering(ctx, e); });
+  read_optional_part(ctx, relationship_type_uri("styles"), "styles",
+                     [&](const XmlElement& e) { return read_styles(ctx, e); });
+  read_optional_part(ctx, relationship_type_uri("numbering"), "numbering",
+                     [&](const XmlElement& e) { return read_numbering(ctx, e); });
   ctx.document.settings.compat_mode = 12;
-  read_optional_part(ctx, kRelSettings, "settings", [&](const XmlElement& e) { return read_settings(ctx, e); });
-  read_named_part(ctx, kRelFootnotes, "footnotes",
+  read_optional_part(ctx, relationship_type_uri("settings"), "settings",
+                     [&](const XmlElement& e) { return read_settings(ctx, e); });
+  read_named_part(ctx, relationship_type_uri("footnotes"), "footnotes",
                   [&](std::string_view part) { return read_notes(ctx, part, word::NoteKind::Footnote); });
-  read_named_part(ctx, kRelEndnotes, "endnotes",
+  read_named_part(ctx, relationship_type_uri("endnotes"), "endnotes",
                   [&](std::string_view part) { return read_notes(ctx, part, word::NoteKind::Endnote); });
-  read_named_part(ctx, kRelComments, "comments", [&](std::string_view part) { return read_comments(ctx, part); });
+  read_named_part(ctx, relationship_type_uri("comments"), "comments",
+                  [&](std::string_view part) { return read_comments(ctx, part); });
   read_page_background(ctx, root);
 
   XmlElement* body = nullptr;

@@ -161,12 +161,4 @@ void write_shading(std::string& out, const Rgb& fill) {
   write_empty_element(out, "w:shd", {{"w:val", "clear"}, {"w:color", "auto"}, {"w:fill", fill.to_hex()}});
 }
 
-std::string_view highlight_token(word::Highlight highlight) {
-  static constexpr std::string_view tokens[] = {
-      "none",    "yellow",    "green",    "cyan",      "magenta",    "blue",     "red",   "darkBlue", "darkCyan",
-      "darkGreen", "darkMagenta", "darkRed", "darkYellow", "darkGray", "lightGray", "black", "white"};
-  const auto i = static_cast<std::size_t>(highlight);
-  return i < std::size(tokens) ? tokens[i] : "none";
-}
-
 }  // namespace tavix

@@ -43,6 +43,4 @@ void write_borders(std::string& out, std::string_view name, const word::Borders&
 // <w:shd w:val="clear" w:color="auto" w:fill="RRGGBB"/>
 void write_shading(std::string& out, const word::Rgb& fill);
 
-std::string_view highlight_token(word::Highlight highlight);
-
 }  // namespace tavix

@@ -233,7 +233,7 @@ void write_char_props_children(std::string& out, const CharProps& p) {
   };
   if (p.size) write_val_element(out, "w:sz", half_points(*p.size));
   if (p.size_cs) write_val_element(out, "w:szCs", half_points(*p.size_cs));
-  if (p.highlight) write_val_element(out, "w:highlight", highlight_token(*p.highlight));
+  if (p.highlight) write_val_element(out, "w:highlight", word::highlight_docx_name(*p.highlight));
   if (p.underline || p.underline_color) {
     XmlAttrs a;
     if (p.underline) a.emplace_back("w:val", std::string(underline_token(*p.underline)));

@@ -13,6 +13,7 @@
 #include "common/crypto/crypto.h"
 #include "common/text/ascii.h"
 #include "word/docx/detail/package/picture_types.h"
+#include "word/docx/detail/wml2003/number_format_codes.h"
 #include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/xml_tree.h"
 #include "word/docx/detail/xml/xml_trim.h"
@@ -27,8 +28,6 @@ constexpr NamespaceMapping kWordMl2003Namespaces[] = {
     {"wx", "http://schemas.microsoft.com/office/word/2003/auxHint"},
     {"aml", "http://schemas.microsoft.com/aml/2001/core"},
 };
-
-constexpr std::string_view kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 // The relationships of one part being written: Ids "rId1", "rId2", ... in
 // the order first needed, an equal relationship reusing its Id.
@@ -163,29 +162,7 @@ std::string_view number_format(std::optional<std::string_view> value) {
     n = n * 10 + std::uint64_t(c - '0');
     if (n > 0xFFFFFFFFull) return "decimal";
   }
-  switch (n) {
-    case 0: return "decimal";
-    case 1: return "upperRoman";
-    case 2: return "lowerRoman";
-    case 3: return "upperLetter";
-    case 4: return "lowerLetter";
-    case 5: return "ordinal";
-    case 6: return "cardinalText";
-    case 7: return "ordinalText";
-    case 9: return "chicago";
-    case 14: return "decimalFullWidth";
-    case 15: return "decimalHalfWidth";
-    case 18: return "decimalEnclosedCircle";
-    case 19: return "decimalFullWidth";
-    case 22: return "decimalZero";
-    case 23: return "bullet";
-    case 24: return "ganada";
-    case 25: return "chosung";
-    case 26: return "decimalEnclosedFullstop";
-    case 27: return "decimalEnclosedParen";
-    case 255: return "none";
-    default: return "decimal";
-  }
+  return docx_detail::number_format_of_code(n);
 }
 
 Nodes convert_note(Context& ctx, const XmlElement& e, std::size_t depth) {
@@ -205,7 +182,8 @@ Nodes convert_note(Context& ctx, const XmlElement& e, std::size_t depth) {
 XmlElement convert_hlink(Context& ctx, const XmlElement& e, std::size_t story, std::size_t depth) {
   XmlElement out = bare("w:hyperlink");
   if (auto dest = e.attr("w:dest"); dest && !dest->empty() && story < ctx.story_relationships.size()) {
-    out.attributes.emplace_back("r:id", ctx.story_relationships[story].add(std::string(kRelBase) + "hyperlink", *dest, true));
+    out.attributes.emplace_back("r:id",
+                                ctx.story_relationships[story].add(relationship_type_uri("hyperlink"), *dest, true));
   }
   if (auto v = e.attr("w:bookmark")) out.attributes.emplace_back("w:anchor", std::string(*v));
   if (auto v = e.attr("w:screenTip")) out.attributes.emplace_back("w:tooltip", std::string(*v));
@@ -241,7 +219,7 @@ XmlElement convert_sect_pr(Context& ctx, const XmlElement& e, std::size_t story,
       ctx.header_footer_parts.push_back({file, c->name, std::move(part)});
       std::string id;
       if (story < ctx.story_relationships.size()) {
-        id = ctx.story_relationships[story].add(std::string(kRelBase) + (header ? "header" : "footer"), file, false);
+        id = ctx.story_relationships[story].add(relationship_type_uri(header ? "header" : "footer"), file, false);
       }
       refs.emplace_back(bare(header ? "w:headerReference" : "w:footerReference", {{"w:type", type}, {"r:id", id}}));
       continue;
@@ -346,7 +324,7 @@ Nodes convert_element(Context& ctx, const XmlElement& e, std::size_t story, std:
     if (auto src = e.attr("src")) {
       auto it = ctx.picture_targets.find(std::string(*src));
       if (it != ctx.picture_targets.end() && story < ctx.story_relationships.size()) {
-        const std::string id = ctx.story_relationships[story].add(std::string(kRelBase) + "image", it->second, false);
+        const std::string id = ctx.story_relationships[story].add(relationship_type_uri("image"), it->second, false);
         remove_relationship_id(converted);
         converted.attributes.emplace_back("r:id", id);
       }
@@ -528,9 +506,9 @@ XmlElement build_numbering(Context& ctx, const XmlElement& lists) {
 std::string build_core(const XmlElement& props) {
   std::string out(XML_DECLARATION);
   write_start_tag(out, "cp:coreProperties",
-                  {{"xmlns:cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
-                   {"xmlns:dc", "http://purl.org/dc/elements/1.1/"},
-                   {"xmlns:dcterms", "http://purl.org/dc/terms/"}});
+                  {xmlns_attr("cp"),
+                   xmlns_attr("dc"),
+                   xmlns_attr("dcterms")});
   static constexpr std::pair<std::string_view, std::string_view> rows[] = {
       {"o:Title", "dc:title"},          {"o:Subject", "dc:subject"},       {"o:Author", "dc:creator"},
       {"o:Keywords", "cp:keywords"},    {"o:Description", "dc:description"}, {"o:LastAuthor", "cp:lastModifiedBy"},
@@ -573,13 +551,12 @@ std::expected<Package, DocxError> wordml2003_to_package(std::string_view bytes, 
   document.children.emplace_back(std::move(body));
 
   std::vector<std::pair<std::string, std::string>> overrides;
-  const std::string rel = std::string(kRelBase);
   write_converted_part(ctx, "word/styles.xml", build_styles(ctx, root));
-  ctx.story_relationships[0].add(rel + "styles", "styles.xml", false);
+  ctx.story_relationships[0].add(relationship_type_uri("styles"), "styles.xml", false);
   overrides.emplace_back("/word/styles.xml", "styles");
   if (const XmlElement* lists = root.child("w:lists")) {
     write_converted_part(ctx, "word/numbering.xml", build_numbering(ctx, *lists));
-    ctx.story_relationships[0].add(rel + "numbering", "numbering.xml", false);
+    ctx.story_relationships[0].add(relationship_type_uri("numbering"), "numbering.xml", false);
     overrides.emplace_back("/word/numbering.xml", "numbering");
   }
   struct NoteRow {
@@ -598,7 +575,7 @@ std::expected<Package, DocxError> wordml2003_to_package(std::string_view bytes, 
     part.children = std::move(*row.list);
     write_converted_part(ctx, "word/" + file, part);
     write_story_relationships(ctx, file, row.story);
-    ctx.story_relationships[0].add(rel + row.base, file, false);
+    ctx.story_relationships[0].add(relationship_type_uri(row.base), file, false);
     overrides.emplace_back("/word/" + file, row.base);
   }
   for (std::size_t k = 0; k < ctx.header_footer_parts.size(); ++k) {
@@ -611,7 +588,7 @@ std::expected<Package, DocxError> wordml2003_to_package(std::string_view bytes, 
   write_story_relationships(ctx, "document.xml", 0);
 
   RelationshipSet package_rels;
-  package_rels.add(rel + "officeDocument", "word/document.xml", false);
+  package_rels.add(relationship_type_uri("officeDocument"), "word/document.xml", false);
   if (const XmlElement* props = root.child("o:DocumentProperties")) {
     ctx.parts["docProps/core.xml"] = build_core(*props);
     package_rels.add("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",

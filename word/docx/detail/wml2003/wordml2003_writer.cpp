@@ -10,6 +10,7 @@
 
 #include "common/crypto/crypto.h"
 #include "word/docx/detail/unicode.h"
+#include "word/docx/detail/wml2003/number_format_codes.h"
 #include "word/docx/docx_writer.h"
 #include "word/docx/detail/xml/element_queries.h"
 #include "word/docx/detail/xml/text_filters.h"
@@ -22,15 +23,6 @@ namespace {
 
 using docx_detail::trim_unicode;
 using Rels = std::vector<Relationship>;
-
-constexpr std::string_view kOfficeDocumentRel =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
-constexpr std::string_view kFootnotesRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes";
-constexpr std::string_view kEndnotesRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes";
-constexpr std::string_view kCommentsRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
-constexpr std::string_view kStylesRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
-constexpr std::string_view kNumberingRel =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering";
 
 // The WordprocessingML local names that have the same meaning in 2003.
 constexpr auto kKeptNames = [] {
@@ -140,31 +132,8 @@ std::optional<XmlElement> convert_list_reference(const XmlElement& num_pr) {
 }
 
 XmlElement convert_number_format(const XmlElement& num_fmt) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kFormats{{
-      {"upperRoman", "1"},
-      {"lowerRoman", "2"},
-      {"upperLetter", "3"},
-      {"lowerLetter", "4"},
-      {"ordinal", "5"},
-      {"cardinalText", "6"},
-      {"ordinalText", "7"},
-      {"chicago", "9"},
-      {"decimalFullWidth", "14"},
-      {"decimalHalfWidth", "15"},
-      {"decimalEnclosedCircle", "18"},
-      {"decimalZero", "22"},
-      {"bullet", "23"},
-      {"ganada", "24"},
-      {"chosung", "25"},
-      {"decimalEnclosedFullstop", "26"},
-      {"decimalEnclosedParen", "27"},
-      {"none", "255"},
-  }};
   const std::string_view v = exact_attr(num_fmt, "w:val").value_or("decimal");
-  std::string_view nfc = "0";
-  for (const auto& [name, number] : kFormats)
-    if (name == v) nfc = number;
-  return element("w:nfc", {{"w:val", std::string(nfc)}});
+  return element("w:nfc", {{"w:val", std::to_string(docx_detail::number_format_code(v))}});
 }
 
 XmlNodes convert_revision(Wordml2003Context& ctx, const XmlElement& e, const Rels& rels, std::string_view parent,
@@ -642,18 +611,22 @@ XmlElement styles_element(Wordml2003Context& ctx) {
 std::expected<std::string, DocxError> write_wordml2003_package(const Package& package, const word::CoreProps& props) {
   std::string main = "word/document.xml";
   const Rels root_rels = package.relationships("");
-  if (const Relationship* r = first_of_type(root_rels, kOfficeDocumentRel); r && package.find_part(r->target))
+  if (const Relationship* r = first_of_type(root_rels, relationship_type_uri("officeDocument"));
+      r && package.find_part(r->target))
     main = r->target;
 
   Wordml2003Context ctx;
   ctx.package = &package;
   ctx.document_relationships = package.relationships(main);
-  index_notes(package, ctx.document_relationships, kFootnotesRel, "w:footnote", ctx.footnotes,
+  index_notes(package, ctx.document_relationships, relationship_type_uri("footnotes"), "w:footnote", ctx.footnotes,
               ctx.footnote_relationships);
-  index_notes(package, ctx.document_relationships, kEndnotesRel, "w:endnote", ctx.endnotes, ctx.endnote_relationships);
-  index_notes(package, ctx.document_relationships, kCommentsRel, "w:comment", ctx.comments, ctx.comment_relationships);
-  if (const Relationship* r = first_of_type(ctx.document_relationships, kStylesRel)) ctx.styles = parse_part(package, r->target);
-  if (const Relationship* r = first_of_type(ctx.document_relationships, kNumberingRel))
+  index_notes(package, ctx.document_relationships, relationship_type_uri("endnotes"), "w:endnote", ctx.endnotes,
+              ctx.endnote_relationships);
+  index_notes(package, ctx.document_relationships, relationship_type_uri("comments"), "w:comment", ctx.comments,
+              ctx.comment_relationships);
+  if (const Relationship* r = first_of_type(ctx.document_relationships, relationship_type_uri("styles")))
+    ctx.styles = parse_part(package, r->target);
+  if (const Relationship* r = first_of_type(ctx.document_relationships, relationship_type_uri("numbering")))
     ctx.numbering = parse_part(package, r->target);
 
   XmlNodes body;

@@ -52,8 +52,6 @@ using word::Paragraph;
 // Block lists nested deeper (tables in cells, text boxes, in any mix) are
 // written as one empty paragraph.
 constexpr std::uint32_t kMaxWriteDepth = 24;
-const char* const kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
-const char* const kRelHyperlink = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 
 std::string emu(float points, float lo, float hi) {
   float v = std::isfinite(points) ? std::clamp(points, lo, hi) : 0.0f;
@@ -360,7 +358,7 @@ void write_drawing_start(Writer& w, std::string& out, const word::Float& f, std:
   write_start_tag(out, "w:drawing");
   write_drawing_anchor(w, out, f, id, name, descr, width, height);
   write_empty_element(out, "wp:cNvGraphicFramePr");
-  write_start_tag(out, "a:graphic", {{"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"}});
+  write_start_tag(out, "a:graphic", {xmlns_attr("a")});
   write_start_tag(out, "a:graphicData", {{"uri", std::string(uri)}});
 }
 
@@ -381,9 +379,9 @@ std::string pct(float v) { return dec(round_away(double(std::clamp(std::isfinite
 void write_picture(Writer& w, std::string& out, const InlineObject::Image& image, std::string_view file, Rels& rels,
                    std::string_view id, float x, float y, std::string_view part_folder) {
   std::string target = relative_target(std::string(part_folder) + "x", "word/media/" + std::string(file));
-  std::string rid = rels.add(kRelImage, target);
+  std::string rid = rels.add(relationship_type_uri("image"), target);
   w.referenced_media.insert(std::string(file));
-  write_start_tag(out, "pic:pic", {{"xmlns:pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"}});
+  write_start_tag(out, "pic:pic", {xmlns_attr("pic")});
   write_start_tag(out, "pic:nvPicPr");
   (void)id;  // the drawing's; the picture inside it is always 0
   write_doc_pr(out, "pic:cNvPr", "0", file, image.alt, image.float_.alt, image.float_.hidden);
@@ -625,8 +623,7 @@ void write_group(Writer& w, std::string& out, const InlineObject::Group& g, cons
   Frame frame(w, out, props);
   const bool canvas = g.canvas.has_value();
   write_drawing_start(w, out, g.float_, id, name, g.float_.alt.text, g.w, g.h,
-                      canvas ? "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"
-                             : "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup");
+                      namespace_for_prefix(canvas ? "wpc" : "wpg"));
   if (canvas) {
     write_start_tag(out, "wpc:wpc");
     write_start_tag(out, "wpc:bg");
@@ -788,11 +785,10 @@ void write_graphic(Writer& w, std::string& out, const InlineObject::Graphic& g, 
     if (!xml) return;
     const std::string name = w.kept->numbered_part_name("word/charts/chart", ".xml");
     w.output.push_back({name, std::move(*xml), "application/vnd.openxmlformats-officedocument.drawingml.chart+xml", {}});
-    const std::string rid = ctx.rels.add("http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
-                                         relative_target("word/document.xml", name));
-    uri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
-    write_empty_element(body, "c:chart", {{"xmlns:c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
-                                          {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    const std::string rid = ctx.rels.add(relationship_type_uri("chart"), relative_target("word/document.xml", name));
+    uri = namespace_for_prefix("c");
+    write_empty_element(body, "c:chart", {xmlns_attr("c"),
+                                          xmlns_attr("r"),
                                           {"r:id", rid}});
   } else if (g.graphic->source && !g.graphic->smart_art) {
     write_kept_graphic(w, out, g, props, ctx);
@@ -1045,7 +1041,7 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
     std::string id = w.next_drawing_id();
     Frame frame(w, out, props);
     write_drawing_start(w, out, img->float_, id, "Picture " + id, img->alt, img->w, img->h,
-                        "http://schemas.openxmlformats.org/drawingml/2006/picture");
+                        namespace_for_prefix("pic"));
     write_picture(w, out, *img, f->second, ctx.rels, id, 0, 0, ctx.part_folder);
     write_drawing_end(out, img->float_);
   } else if (const auto* s = o.as<InlineObject::Shape>()) {
@@ -1067,7 +1063,7 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
     }
     Frame frame(w, out, props);
     write_drawing_start(w, out, fl, id, shape_name(*s, id), fl.alt.text, s->w, s->h,
-                        "http://schemas.microsoft.com/office/word/2010/wordprocessingShape");
+                        namespace_for_prefix("wps"));
     write_shape(w, out, *s, std::nullopt, ctx.rels, 0, 0, ctx.depth);
     write_drawing_end(out, fl);
   } else if (const auto* g = o.as<InlineObject::Group>()) {
@@ -1106,12 +1102,11 @@ void open_link(Writer& w, std::string& out, const std::string& link, Rels& rels)
   if (link.starts_with('#')) {
     a.emplace_back("w:anchor", link.substr(1));
   } else {
-    a.emplace_back("r:id", rels.add(kRelHyperlink, link, true));
+    a.emplace_back("r:id", rels.add(relationship_type_uri("hyperlink"), link, true));
   }
   a.emplace_back("w:history", "1");
   write_start_tag(out, "w:hyperlink", a);
 }
-
 
 void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Context& ctx) {
   if (ctx.toc_begin) {

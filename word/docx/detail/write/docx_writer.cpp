@@ -13,7 +13,9 @@
 #include <utility>
 
 #include "word/docx/detail/wml/border_xml.h"
+#include "word/docx/detail/package/app_properties.h"
 #include "word/docx/detail/package/custom_properties.h"
+#include "word/docx/detail/package/relationship_types.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/write/write_state.h"
 #include "word/docx/detail/wml/docx_shared.h"
@@ -29,6 +31,7 @@
 #include "word/docx/detail/wml/table_props_xml.h"
 #include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/detail/xml/xml_write.h"
+#include "word/docx/xml_tree.h"
 
 namespace tavix {
 
@@ -78,9 +81,6 @@ XmlAttrs Writer::revision_attrs(std::uint32_t revision) {
 
 namespace {
 
-constexpr std::string_view kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-std::string rel_type(std::string_view last) { return std::string(kRelBase) + std::string(last); }
-
 }  // namespace
 
 XmlAttrs namespace_declarations() { return document_namespace_attrs(); }
@@ -102,7 +102,6 @@ const word::Paragraph* last_story_paragraph(const word::BlockList& blocks) {
 }
 
 }  // namespace
-
 
 std::string dec(std::int64_t v) { return std::to_string(v); }
 
@@ -264,7 +263,7 @@ void write_section_props(Writer& w, std::string& out, const word::SectionProps& 
         it = w.header_footer_names.emplace(**id, name).first;
         w.header_footer_list.emplace_back(name, **id, footer);
       }
-      std::string rid = rels.add(rel_type(footer ? "footer" : "header"), it->second);
+      std::string rid = rels.add(relationship_type_uri(footer ? "footer" : "header"), it->second);
       write_empty_element(out, footer ? "w:footerReference" : "w:headerReference", {{"w:type", type}, {"r:id", rid}});
     }
   };
@@ -293,7 +292,6 @@ std::string_view docx_main_content_type(DocxKind kind) {
 }
 
 namespace {
-
 
 // A table style's own block: the whole table's band size, borders and cell
 // margins, then each region's format in the fixed order, an empty region
@@ -574,7 +572,7 @@ std::string write_theme_part(const word::Settings& s) {
                                                "a:folHlink"};
   const auto defaults = word::Settings::default_theme_colors();
   std::string out(XML_DECLARATION);
-  write_start_tag(out, "a:theme", {{"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"}, {"name", name}});
+  write_start_tag(out, "a:theme", {xmlns_attr("a"), {"name", name}});
   write_start_tag(out, "a:themeElements");
   write_start_tag(out, "a:clrScheme", {{"name", name}});
   for (std::size_t i = 0; i < 12; ++i) {
@@ -626,11 +624,11 @@ std::string write_font_table(const std::vector<std::string>& roman) {
 std::string write_core_part(const word::CoreProps& c, bool remove_personal_info) {
   std::string out(XML_DECLARATION);
   write_start_tag(out, "cp:coreProperties",
-                  {{"xmlns:cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
-                   {"xmlns:dc", "http://purl.org/dc/elements/1.1/"},
-                   {"xmlns:dcterms", "http://purl.org/dc/terms/"},
+                  {xmlns_attr("cp"),
+                   xmlns_attr("dc"),
+                   xmlns_attr("dcterms"),
                    {"xmlns:dcmitype", "http://purl.org/dc/dcmitype/"},
-                   {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"}});
+                   xmlns_attr("xsi")});
   using C = word::CoreProps;
   struct Field {
     const char* name;
@@ -661,8 +659,8 @@ std::string kept_text(const word::Document& doc, std::string_view key) {
 std::string write_app_part(const word::Document& doc) {
   std::string out(XML_DECLARATION);
   write_start_tag(out, "Properties",
-                  {{"xmlns", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"},
-                   {"xmlns:vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"}});
+                  {{"xmlns", std::string(namespace_for_prefix("ep"))},
+                   xmlns_attr("vt")});
   write_text_element(out, "Application", {}, "Tavix");
   write_text_element(out, "Words", {}, dec(static_cast<std::int64_t>(doc.body_word_count())));
   write_text_element(out, "Paragraphs", {}, dec(static_cast<std::int64_t>(doc.body_paragraph_count())));
@@ -670,8 +668,6 @@ std::string write_app_part(const word::Document& doc) {
   // The opened file's own extended properties that the model does not
   // cover: only the known names, from the first lines kept, and never the
   // people's names when the document asks for them to be removed.
-  static constexpr std::string_view kKept[] = {"Template", "Manager", "Company", "HyperlinkBase",
-                                               "ScaleCrop", "LinksUpToDate", "SharedDoc", "HyperlinksChanged"};
   const std::string kept = docx_detail::lossy_utf8(kept_text(doc, "pennavelo:app.kept"));
   std::size_t start = 0;
   for (int line_number = 0; line_number < 8 && start < kept.size(); ++line_number) {
@@ -683,7 +679,7 @@ std::string write_app_part(const word::Document& doc) {
     const auto tab = line.find('\t');
     if (tab == std::string_view::npos) continue;
     const std::string_view name = line.substr(0, tab);
-    if (std::find(std::begin(kKept), std::end(kKept), name) == std::end(kKept)) continue;
+    if (!docx_detail::is_kept_app_property(name)) continue;
     if (doc.settings.remove_personal_info && (name == "Manager" || name == "Company")) continue;
     write_text_element(out, name, {}, line.substr(tab + 1));
   }
@@ -879,7 +875,7 @@ bool PreservedParts::copy_font_table(Rels& document_rels) {
   std::map<std::string, std::string> fresh;
   const auto name = copy_part("word/fontTable.xml", fresh);
   if (!name) return false;
-  document_rels.add(rel_type("fontTable"), relative_target("word/document.xml", *name));
+  document_rels.add(relationship_type_uri("fontTable"), relative_target("word/document.xml", *name));
   return true;
 }
 
@@ -1143,13 +1139,12 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
   // The ids belong to this part's paragraphs only: a paragraph handle the
   // body shares gets none there.
   w.comment_paragraph_ids.clear();
-  doc_rels.add(rel_type("comments"), "comments.xml");
+  doc_rels.add(relationship_type_uri("comments"), "comments.xml");
   pkg.add("word/comments.xml", std::move(out),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml", rels);
 
-  constexpr std::string_view kMc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
   std::string ext = extension_part_start(
-      "w15:commentsEx", {{"xmlns:w15", "http://schemas.microsoft.com/office/word/2012/wordml"}, {"xmlns:mc", std::string(kMc)}});
+      "w15:commentsEx", {xmlns_attr("w15"), xmlns_attr("mc")});
   for (const auto& [id, para_id] : para_list) {
     const word::Comment& c = doc.comments.at(id);
     XmlAttrs a{{"w15:paraId", para_id}};
@@ -1158,7 +1153,7 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
     write_empty_element(ext, "w15:commentEx", a);
   }
   write_end_tag(ext, "w15:commentsEx");
-  doc_rels.add("http://schemas.microsoft.com/office/2011/relationships/commentsExtended", "commentsExtended.xml");
+  doc_rels.add(docx_detail::kCommentsExtendedRelationship, "commentsExtended.xml");
   pkg.add("word/commentsExtended.xml", std::move(ext),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml", {});
   if (para_list.empty()) return;
@@ -1170,12 +1165,12 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
     if (c.durable_id) stored.insert(*c.durable_id);
   std::set<std::string> given;
   std::uint32_t counter = 0x10000000u;
-  std::string ids = extension_part_start("w16cid:commentsIds", {{"xmlns:mc", std::string(kMc)},
-                                                                {"xmlns:w16cid", "http://schemas.microsoft.com/office/word/2016/wordml/cid"},
+  std::string ids = extension_part_start("w16cid:commentsIds", {xmlns_attr("mc"),
+                                                                xmlns_attr("w16cid"),
                                                                 {"mc:Ignorable", "w16cid"}});
   std::string exts = extension_part_start("w16cex:commentsExtensible",
-                                          {{"xmlns:mc", std::string(kMc)},
-                                           {"xmlns:w16cex", "http://schemas.microsoft.com/office/word/2018/wordml/cex"},
+                                          {xmlns_attr("mc"),
+                                           xmlns_attr("w16cex"),
                                            {"mc:Ignorable", "w16cex"}});
   for (const auto& [id, para_id] : para_list) {
     const word::Comment& c = doc.comments.at(id);
@@ -1202,10 +1197,10 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
   }
   write_end_tag(ids, "w16cid:commentsIds");
   write_end_tag(exts, "w16cex:commentsExtensible");
-  doc_rels.add("http://schemas.microsoft.com/office/2016/09/relationships/commentsIds", "commentsIds.xml");
+  doc_rels.add(docx_detail::kCommentsIdsRelationship, "commentsIds.xml");
   pkg.add("word/commentsIds.xml", std::move(ids),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsIds+xml", {});
-  doc_rels.add("http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible", "commentsExtensible.xml");
+  doc_rels.add(docx_detail::kCommentsExtensibleRelationship, "commentsExtensible.xml");
   pkg.add("word/commentsExtensible.xml", std::move(exts),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtensible+xml", {});
 }
@@ -1276,7 +1271,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     if (doc.settings.page_picture && w.media_file_names.contains(doc.settings.page_picture->media)) {
       const auto& pic = *doc.settings.page_picture;
       write_start_tag(body, "w:background", a);
-      std::string rid = doc_rels.add(rel_type("image"), "media/" + w.media_file_names[pic.media]);
+      std::string rid = doc_rels.add(relationship_type_uri("image"), "media/" + w.media_file_names[pic.media]);
       w.referenced_media.insert(w.media_file_names[pic.media]);
       write_start_tag(body, "v:background", {{"id", "_x0000_s1025"}, {"o:bwmode", "white"}});
       XmlAttrs fa{{"r:id", rid}};
@@ -1329,9 +1324,9 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     Rels rels;
     std::string text = write_glossary_part(w, rels);
     const bool numbered = !doc.numbering->abstracts.empty() || !doc.numbering->nums.empty();
-    rels.add(rel_type("styles"), "glossaryStyles" + stem + ".xml");
-    if (numbered) rels.add(rel_type("numbering"), "glossaryNumbering" + stem + ".xml");
-    doc_rels.add(rel_type("glossaryDocument"), "glossary" + stem + ".xml");
+    rels.add(relationship_type_uri("styles"), "glossaryStyles" + stem + ".xml");
+    if (numbered) rels.add(relationship_type_uri("numbering"), "glossaryNumbering" + stem + ".xml");
+    doc_rels.add(relationship_type_uri("glossaryDocument"), "glossary" + stem + ".xml");
     pkg.add("word/glossary" + stem + ".xml", std::move(text),
             "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml", rels);
     pkg.add("word/glossaryStyles" + stem + ".xml", write_styles_part(*doc.styles),
@@ -1386,7 +1381,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
       write_end_tag(out, el);
     }
     write_end_tag(out, root);
-    doc_rels.add(rel_type(foot ? "footnotes" : "endnotes"), foot ? "footnotes.xml" : "endnotes.xml");
+    doc_rels.add(relationship_type_uri(foot ? "footnotes" : "endnotes"), foot ? "footnotes.xml" : "endnotes.xml");
     pkg.add(foot ? "word/footnotes.xml" : "word/endnotes.xml", std::move(out),
             foot ? "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"
                  : "application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml",
@@ -1399,25 +1394,25 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   if (!doc.comments.empty()) write_comment_parts(w, doc_rels, pkg);
 
   // Styles and numbering.
-  doc_rels.add(rel_type("styles"), "styles.xml");
+  doc_rels.add(relationship_type_uri("styles"), "styles.xml");
   pkg.add("word/styles.xml", write_styles_part(*doc.styles),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml", {});
   if (!doc.numbering->abstracts.empty() || !doc.numbering->nums.empty()) {
-    doc_rels.add(rel_type("numbering"), "numbering.xml");
+    doc_rels.add(relationship_type_uri("numbering"), "numbering.xml");
     pkg.add("word/numbering.xml", write_numbering_part(*doc.numbering),
             "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml", {});
   }
 
   // Settings, merged into the kept settings part when there is one.
   {
-    doc_rels.add(rel_type("settings"), "settings.xml");
+    doc_rels.add(relationship_type_uri("settings"), "settings.xml");
     Rels rels;
     std::optional<std::string> template_id;
     if (doc.settings.attached_template) {
       std::string_view t = *doc.settings.attached_template;
       while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
       while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-      if (!t.empty()) template_id = rels.add(rel_type("attachedTemplate"), t, true);
+      if (!t.empty()) template_id = rels.add(relationship_type_uri("attachedTemplate"), t, true);
     }
     std::string text = write_settings_part(doc, template_id, !w.footnotes.empty(), !w.endnotes.empty());
     const std::string kept = kept_text(doc, "pennavelo:settings.orig");
@@ -1427,12 +1422,12 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     pkg.add("word/settings.xml", std::move(text),
             "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml", rels);
   }
-  doc_rels.add(rel_type("theme"), "theme/theme1.xml");
+  doc_rels.add(relationship_type_uri("theme"), "theme/theme1.xml");
   pkg.add("word/theme/theme1.xml", write_theme_part(doc.settings), "application/vnd.openxmlformats-officedocument.theme+xml", {});
   // The opened file's font table goes back with the fonts it embeds; a
   // document without one gets a table of its serif fonts.
   if (!copier.copy_font_table(doc_rels) && !doc.settings.roman_fonts.empty()) {
-    doc_rels.add(rel_type("fontTable"), "fontTable.xml");
+    doc_rels.add(relationship_type_uri("fontTable"), "fontTable.xml");
     pkg.add("word/fontTable.xml", write_font_table(doc.settings.roman_fonts),
             "application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml", {});
   }
@@ -1489,24 +1484,24 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   pkg.parts.insert(pkg.parts.begin(), {"word/document.xml", std::move(body)});
   pkg.overrides.insert(pkg.overrides.begin(), {"/word/document.xml", std::string(docx_main_content_type(kind))});
 
-  package_rels.add(rel_type("officeDocument"), "word/document.xml");
+  package_rels.add(relationship_type_uri("officeDocument"), "word/document.xml");
   package_rels.add("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
                    "docProps/core.xml");
-  package_rels.add(rel_type("extended-properties"), "docProps/app.xml");
+  package_rels.add(relationship_type_uri("extended-properties"), "docProps/app.xml");
   pkg.add("docProps/core.xml", write_core_part(doc.core, doc.settings.remove_personal_info),
           "application/vnd.openxmlformats-package.core-properties+xml", {});
   pkg.add("docProps/app.xml", write_app_part(doc),
           "application/vnd.openxmlformats-officedocument.extended-properties+xml", {});
   if (!doc.custom_props.empty()) {
-    package_rels.add(rel_type("custom-properties"), "docProps/custom.xml");
+    package_rels.add(relationship_type_uri("custom-properties"), "docProps/custom.xml");
     pkg.add("docProps/custom.xml", write_custom_properties(doc.custom_props),
             "application/vnd.openxmlformats-officedocument.custom-properties+xml", {});
   }
 
   if (!doc.sources.empty()) {
-    package_rels.add(rel_type("customXml"), "customXml/item1.xml");
+    package_rels.add(relationship_type_uri("customXml"), "customXml/item1.xml");
     Rels rels;
-    rels.add(rel_type("customXmlProps"), "itemProps1.xml");
+    rels.add(relationship_type_uri("customXmlProps"), "itemProps1.xml");
     pkg.add("customXml/item1.xml", write_bibliography_item(doc), "application/vnd.openxmlformats-officedocument.customXml+xml",
             rels);
     std::string props(XML_DECLARATION);

@@ -679,6 +679,18 @@ std::string_view prefix_for_namespace(std::string_view uri) {
   return "?";
 }
 
+std::string_view namespace_for_prefix(std::string_view prefix) {
+  const std::span<const NamespaceRow> tables[] = {kWord, kPackage, kWordExtensions};
+  for (const std::span<const NamespaceRow> rows : tables)
+    for (const NamespaceRow& r : rows)
+      if (r.prefix == prefix) return r.uri;
+  return {};
+}
+
+std::pair<std::string, std::string> xmlns_attr(std::string_view prefix) {
+  return {"xmlns:" + std::string(prefix), std::string(namespace_for_prefix(prefix))};
+}
+
 std::vector<std::pair<std::string, std::string>> document_namespace_attrs() {
   std::vector<std::pair<std::string_view, std::string_view>> namespaces;
   namespaces.reserve(kWord.size());
