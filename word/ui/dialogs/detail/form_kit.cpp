@@ -208,6 +208,15 @@ void row_controls(std::vector<DialogControl>& out, const JsonValue& st, const st
   }
 }
 
+void blank_row_list(std::vector<DialogControl>& out, const JsonValue& st, const std::string& list, std::string label,
+                    std::vector<std::string> columns, std::vector<DialogControl> fields, std::string_view selected,
+                    std::string page) {
+  DialogControl c = rows(list, std::move(label), std::move(columns), std::move(page));
+  c.fresh = blank_row(selected_or_last(st, list, selected));
+  out.push_back(std::move(c));
+  row_controls(out, st, list, std::move(fields), selected);
+}
+
 void preview_lines(Ui& ui, float x0, float x1, float y, int n, float first) {
   const ImU32 dark = IM_COL32(90, 90, 90, 255);
   for (int i = 0; i < n; ++i)

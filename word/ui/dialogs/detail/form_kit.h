@@ -241,6 +241,12 @@ JsonValue blank_row(JsonValue row);
 void row_controls(std::vector<DialogControl>& out, const JsonValue& state, const std::string& list,
                   std::vector<DialogControl> fields, std::string_view selected = "selected");
 
+// A list of rows whose new row starts blank (shaped as the selected row,
+// else the last), followed by the selected row's fields.
+void blank_row_list(std::vector<DialogControl>& out, const JsonValue& state, const std::string& list, std::string label,
+                    std::vector<std::string> columns, std::vector<DialogControl> fields, std::string_view selected,
+                    std::string page = {});
+
 // The dark lines of a preview, `n` of them from `y`, the first indented.
 void preview_lines(Ui& ui, float x0, float x1, float y, int n, float first = 0);
 

@@ -515,10 +515,7 @@ std::vector<DialogControl> chart_data_controls(const EditorDialog& d, const Edit
         simple(std::to_string(k), shown.empty() ? "Series " + std::to_string(k + 1) : shown, ControlKind::text));
   }
   // A new row of data starts empty.
-  DialogControl data = rows(rows_key, "Data", cols);
-  data.fresh = blank_row(selected_or_last(st, rows_key, key(&F::selected)));
-  out.push_back(std::move(data));
-  row_controls(out, st, rows_key, std::move(row_fields), key(&F::selected));
+  blank_row_list(out, st, rows_key, "Data", std::move(cols), std::move(row_fields), key(&F::selected));
   return out;
 }
 
