@@ -59,7 +59,7 @@ std::optional<EditorDialog> open_bookmark(Editor& editor, std::size_t) {
     if (!b.name.starts_with("_")) f.bookmarks.push_back(b.name);
   f.name = caret_bookmark_name(s);
   // The name field takes the typing from the start.
-  editor.chrome.focused_field = "form:" + std::string(key(&BookmarkForm::name));
+  focus_field(editor, key(&BookmarkForm::name));
   return EditorDialog("bookmark", 0, record_state(f));
 }
 
@@ -457,7 +457,7 @@ void fill_icon_matches(IconsForm& f) {
 
 std::optional<EditorDialog> open_icons(Editor& editor, std::size_t) {
   // The search field takes the typing from the start.
-  editor.chrome.focused_field = "form:" + std::string(key(&IconsForm::search));
+  focus_field(editor, key(&IconsForm::search));
   return EditorDialog("icons", 0, record_state(IconsForm{}));
 }
 

@@ -172,6 +172,14 @@ DialogControl pick(std::string_view key, std::string label, std::string source, 
   return c;
 }
 
+std::string field_id(std::string_view key) {
+  std::string id = "form:";
+  id += key;
+  return id;
+}
+
+void focus_field(Editor& editor, std::string_view key) { editor.chrome.focused_field = field_id(key); }
+
 DialogControl rows(std::string_view key, std::string label, std::vector<std::string> columns, std::string page) {
   DialogControl c = simple(key, std::move(label), ControlKind::rows, std::move(page));
   c.columns = std::move(columns);

@@ -224,6 +224,11 @@ std::optional<std::int64_t> parse_int(std::string_view text);
 
 // ---- controls -----------------------------------------------------------
 
+// The id a control's widget goes by in the form view: its key behind "form:".
+std::string field_id(std::string_view key);
+// The control of `key` takes the typing from the dialog's first frame.
+void focus_field(Editor& editor, std::string_view key);
+
 DialogControl simple(std::string_view key, std::string label, ControlKind kind, std::string page = {});
 DialogControl number(std::string_view key, std::string label, std::string unit, double min, double max, double step,
                      std::string page = {});

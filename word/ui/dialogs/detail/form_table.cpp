@@ -298,7 +298,7 @@ std::optional<EditorDialog> open_table_style(Editor& editor, std::size_t variant
   f.initial_based_on = f.based_on;
   write_record(f, st);
   // A new style's name field takes the typing from the start.
-  if (variant != 1) editor.chrome.focused_field = "form:" + std::string(key(&F::name));
+  if (variant != 1) focus_field(editor, key(&F::name));
   return EditorDialog("newTableStyle", int(variant), std::move(st));
 }
 
