@@ -53,6 +53,14 @@ bool is_drawing_object(const InlineObject& obj) {
          obj.is<InlineObject::Group>();
 }
 
+const Part* text_box_part(const Document& doc, std::uint32_t id) {
+  const auto& parts = std::as_const(doc.parts);
+  const auto it = parts.find(id);
+  return it != parts.get().end() && it->second.kind == PartKind::textBox ? &it->second : nullptr;
+}
+
+bool in_text_box(const Document& doc, StoryRef story) { return !story.is_body() && text_box_part(doc, story.part); }
+
 std::pair<float, float> drawing_object_size(const InlineObject& obj) {
   if (auto* o = obj.as<InlineObject::Image>()) return {o->w, o->h};
   if (auto* o = obj.as<InlineObject::Graphic>()) return {o->w, o->h};
@@ -197,11 +205,7 @@ std::vector<ObjectRecord> Session::selection_pane_objects() const {
 }
 
 std::optional<std::pair<Pos, std::uint32_t>> Session::selected_text_box() const {
-  const auto& parts = std::as_const(state().document.parts);
-  const auto is_text_box = [&](std::uint32_t id) {
-    auto it = parts.find(id);
-    return it != parts.get().end() && it->second.kind == PartKind::textBox;
-  };
+  const auto is_text_box = [&](std::uint32_t id) { return text_box_part(state().document, id) != nullptr; };
   if (auto primary = primary_selected_object()) {
     if (auto* sh = primary->object.as<InlineObject::Shape>(); sh && sh->story && is_text_box(*sh->story)) {
       return std::pair{primary->pos, *sh->story};
