@@ -11,6 +11,7 @@
 #include "word/engine/detail/session_state.h"
 #include "word/json/doc_json_records.h"
 #include "word/json/doc_json_value.h"
+#include "word/engine/story_objects.h"
 
 namespace tavix::word {
 
@@ -192,15 +193,9 @@ std::vector<Pos> Session::selected_objects() const {
 
 std::vector<ObjectRecord> Session::selection_pane_objects() const {
   std::vector<ObjectRecord> out;
-  const StoryRef body = StoryRef::body();
-  for (const IndexPath& path : state().document.paragraph_paths(body)) {
-    const Paragraph* p = state().document.paragraph_at_path(body, path);
-    if (!p) continue;
-    for (const std::size_t off : p->object_offsets()) {
-      const InlineObject* obj = p->object_at(off);
-      if (obj && is_drawing_object(*obj)) out.push_back(ObjectRecord{Pos{body, path, off}, *obj});
-    }
-  }
+  visit_story_objects(state().document, StoryRef::body(), [&](const Paragraph&, const Pos& at, const InlineObject& obj) {
+    if (is_drawing_object(obj)) out.push_back(ObjectRecord{at, obj});
+  });
   return out;
 }
 
