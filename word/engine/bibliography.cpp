@@ -11,6 +11,7 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
+#include "word/engine/story_objects.h"
 
 namespace tavix::word {
 
@@ -93,16 +94,11 @@ std::vector<BibliographyItem> authority_items(Session& s) {
   };
   std::map<SortKey, Group> groups;
   std::vector<std::pair<std::string, Pos>> marks;
-  for (const IndexPath& path : s.state().document.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = s.state().document.paragraph_at_path(StoryRef::body(), path);
-    if (!p || p->objects.empty()) continue;
-    const std::vector<std::size_t> offsets = p->object_offsets();
-    for (std::size_t k = 0; k < p->objects.size() && k < offsets.size(); ++k) {
-      const auto* f = p->objects[k].as<InlineObject::Field>();
-      if (!f || !bibliography_trim_leading(f->instr).starts_with("TA")) continue;
-      marks.emplace_back(first_quoted_text(f->instr).value_or(""), Pos{StoryRef::body(), path, offsets[k]});
-    }
-  }
+  visit_story_objects(s.state().document, StoryRef::body(), [&](const Paragraph&, const Pos& at, const InlineObject& o) {
+    const auto* f = o.as<InlineObject::Field>();
+    if (f && bibliography_trim_leading(f->instr).starts_with("TA"))
+      marks.emplace_back(first_quoted_text(f->instr).value_or(""), at);
+  });
   for (const auto& [text, pos] : marks) {
     const std::uint32_t page = page_number_at(s, pos);
     Group& g = groups[collation_sort_key(text, lang)];

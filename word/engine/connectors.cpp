@@ -11,6 +11,7 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/geom/finite.h"
+#include "word/engine/story_objects.h"
 
 namespace tavix::word {
 
@@ -106,26 +107,19 @@ std::optional<Point> glued_end_point(const ShapeIdIndex& ids, const Document& do
 bool reroute_glued_connectors(Session& s) {
   ShapeIdIndex ids;
   std::vector<Pos> connectors, groups;
-  const StoryRef body = StoryRef::body();
-  for (const IndexPath& path : s.state().document.paragraph_paths(body)) {
-    const Paragraph* p = s.state().document.paragraph_at_path(body, path);
-    if (!p) continue;
-    for (const std::size_t off : p->object_offsets()) {
-      const InlineObject* obj = p->object_at(off);
-      if (!obj) continue;
-      if (const auto* sh = obj->as<InlineObject::Shape>()) {
-        const std::uint32_t id = connector_extra(*sh).id;
-        if (id != 0) ids.try_emplace(id, Pos{body, path, off});
-        if (sh->float_.wrap != WrapKind::Inline && connector_is_glued(*sh)) connectors.push_back(Pos{body, path, off});
-      } else if (const auto* g = obj->as<InlineObject::Group>()) {
-        const bool any = std::any_of(g->children.begin(), g->children.end(), [](const GroupChild& c) {
-          const auto* sh = c.obj.as<InlineObject::Shape>();
-          return sh && connector_is_glued(*sh);
-        });
-        if (any) groups.push_back(Pos{body, path, off});
-      }
+  visit_story_objects(s.state().document, StoryRef::body(), [&](const Paragraph&, const Pos& at, const InlineObject& obj) {
+    if (const auto* sh = obj.as<InlineObject::Shape>()) {
+      const std::uint32_t id = connector_extra(*sh).id;
+      if (id != 0) ids.try_emplace(id, at);
+      if (sh->float_.wrap != WrapKind::Inline && connector_is_glued(*sh)) connectors.push_back(at);
+    } else if (const auto* g = obj.as<InlineObject::Group>()) {
+      const bool any = std::any_of(g->children.begin(), g->children.end(), [](const GroupChild& c) {
+        const auto* sh = c.obj.as<InlineObject::Shape>();
+        return sh && connector_is_glued(*sh);
+      });
+      if (any) groups.push_back(at);
     }
-  }
+  });
   bool changed = false;
   bool group_changed = false;
   for (const Pos& at : groups) {

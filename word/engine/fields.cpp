@@ -15,6 +15,7 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
+#include "word/engine/story_objects.h"
 
 namespace tavix::word {
 
@@ -226,15 +227,9 @@ std::string format_current_date_time(std::string_view picture) {
 
 std::vector<FieldRef> Session::story_fields(StoryRef story) const {
   std::vector<FieldRef> out;
-  for (const IndexPath& path : state().document.paragraph_paths(story)) {
-    const Paragraph* p = state().document.paragraph_at_path(story, path);
-    if (!p || p->objects.empty()) continue;
-    for (std::size_t off : p->object_offsets()) {
-      const InlineObject* o = p->object_at(off);
-      if (const auto* f = o ? o->as<InlineObject::Field>() : nullptr)
-        out.push_back({Pos{story, path, off}, f->instr, std::nullopt, f->locked, f->code});
-    }
-  }
+  visit_story_objects(state().document, story, [&](const Paragraph&, const Pos& at, const InlineObject& o) {
+    if (const auto* f = o.as<InlineObject::Field>()) out.push_back({at, f->instr, std::nullopt, f->locked, f->code});
+  });
   for (const FieldRange& r : state().document.field_ranges(story)) out.push_back({r.start, r.instr, r.end, r.locked, false});
   std::stable_sort(out.begin(), out.end(),
                    [](const FieldRef& a, const FieldRef& b) { return compare_pos(a.start, b.start) < 0; });

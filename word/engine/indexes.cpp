@@ -15,6 +15,7 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
+#include "word/engine/story_objects.h"
 
 namespace tavix::word {
 
@@ -87,15 +88,12 @@ const SectionProps& index_section_of(const std::vector<SectionBreak>& breaks, co
 
 // The first bookmark end of that name in the body, in reading order.
 std::optional<Pos> index_bookmark_end(const Document& doc, std::string_view name) {
-  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
-    if (!p || p->objects.empty()) continue;
-    const std::vector<std::size_t> offsets = p->object_offsets();
-    for (std::size_t k = 0; k < p->objects.size() && k < offsets.size(); ++k)
-      if (const auto* e = p->objects[k].as<InlineObject::BookmarkEnd>(); e && e->name == name)
-        return Pos{StoryRef::body(), path, offsets[k]};
-  }
-  return std::nullopt;
+  std::optional<Pos> found;
+  visit_story_objects(doc, StoryRef::body(), [&](const Paragraph&, const Pos& at, const InlineObject& o) {
+    if (const auto* e = o.as<InlineObject::BookmarkEnd>(); e && e->name == name) found = at;
+    return found.has_value();
+  });
+  return found;
 }
 
 std::expected<Paragraph*, SessionError> index_paragraph_mut(Document& doc, std::uint32_t block) {
@@ -195,17 +193,12 @@ std::expected<void, SessionError> build_index(Session& s, std::uint32_t block, s
     Pos pos;
   };
   std::vector<Entry> entries;
-  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
-    if (!p || p->objects.empty()) continue;
-    const std::vector<std::size_t> offsets = p->object_offsets();
-    for (std::size_t k = 0; k < p->objects.size() && k < offsets.size(); ++k) {
-      const auto* f = p->objects[k].as<InlineObject::Field>();
-      if (!f) continue;
-      FieldInstruction parsed = parse_field_instruction(f->instr);
-      if (parsed.field_type == "XE") entries.push_back({std::move(parsed), Pos{StoryRef::body(), path, offsets[k]}});
-    }
-  }
+  visit_story_objects(doc, StoryRef::body(), [&](const Paragraph&, const Pos& at, const InlineObject& o) {
+    const auto* f = o.as<InlineObject::Field>();
+    if (!f) return;
+    FieldInstruction parsed = parse_field_instruction(f->instr);
+    if (parsed.field_type == "XE") entries.push_back({std::move(parsed), at});
+  });
 
   // 7.-8. The index map.
   const std::vector<Bookmark> bookmarks = doc.bookmarks();

@@ -10,6 +10,7 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
+#include "word/engine/story_objects.h"
 
 namespace tavix::word {
 
@@ -190,22 +191,15 @@ JsonValue inspector_unsupported(const Document& doc) {
   JsonValue out = JsonValue::array();
   for (StoryRef story : inspector_stories(doc)) {
     const std::string name = story_kind_name(doc, story);
-    for (const IndexPath& path : doc.paragraph_paths(story)) {
-      const Paragraph* p = doc.paragraph_at_path(story, path);
-      if (!p) continue;
-      const auto offsets = p->object_offsets();
-      for (std::size_t k = 0; k < offsets.size() && k < p->objects.size(); ++k) {
-        const auto* opaque = p->objects[k].as<InlineObject::Opaque>();
-        if (!opaque || opaque->xml.find("vanish") == std::string::npos) continue;
-        if (doc.styles->resolved_char_props(p->props->style, nullptr, inspector_props_at(*p, offsets[k])).hidden) {
-          continue;
-        }
-        out.push_back(JsonValue{{"format", opaque->format},
-                                {"object", "opaque"},
-                                {"reason", std::string(kOpaqueReason)},
-                                {"story", name}});
-      }
-    }
+    visit_story_objects(doc, story, [&](const Paragraph& p, const Pos& at, const InlineObject& o) {
+      const auto* opaque = o.as<InlineObject::Opaque>();
+      if (!opaque || opaque->xml.find("vanish") == std::string::npos) return;
+      if (doc.styles->resolved_char_props(p.props->style, nullptr, inspector_props_at(p, at.off)).hidden) return;
+      out.push_back(JsonValue{{"format", opaque->format},
+                              {"object", "opaque"},
+                              {"reason", std::string(kOpaqueReason)},
+                              {"story", name}});
+    });
     if (const BlockList* blocks = doc.story(story)) inspector_scan_tables(doc, *blocks, name, 0, out);
   }
   return out;

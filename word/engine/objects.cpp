@@ -11,6 +11,7 @@
 #include "word/engine/detail/session_state.h"
 #include "word/json/doc_json_records.h"
 #include "word/json/doc_json_value.h"
+#include "word/engine/story_objects.h"
 
 namespace tavix::word {
 
@@ -52,6 +53,14 @@ bool is_drawing_object(const InlineObject& obj) {
   return obj.is<InlineObject::Image>() || obj.is<InlineObject::Graphic>() || obj.is<InlineObject::Shape>() ||
          obj.is<InlineObject::Group>();
 }
+
+const Part* text_box_part(const Document& doc, std::uint32_t id) {
+  const auto& parts = std::as_const(doc.parts);
+  const auto it = parts.find(id);
+  return it != parts.get().end() && it->second.kind == PartKind::textBox ? &it->second : nullptr;
+}
+
+bool in_text_box(const Document& doc, StoryRef story) { return !story.is_body() && text_box_part(doc, story.part); }
 
 std::pair<float, float> drawing_object_size(const InlineObject& obj) {
   if (auto* o = obj.as<InlineObject::Image>()) return {o->w, o->h};
@@ -184,24 +193,14 @@ std::vector<Pos> Session::selected_objects() const {
 
 std::vector<ObjectRecord> Session::selection_pane_objects() const {
   std::vector<ObjectRecord> out;
-  const StoryRef body = StoryRef::body();
-  for (const IndexPath& path : state().document.paragraph_paths(body)) {
-    const Paragraph* p = state().document.paragraph_at_path(body, path);
-    if (!p) continue;
-    for (const std::size_t off : p->object_offsets()) {
-      const InlineObject* obj = p->object_at(off);
-      if (obj && is_drawing_object(*obj)) out.push_back(ObjectRecord{Pos{body, path, off}, *obj});
-    }
-  }
+  visit_story_objects(state().document, StoryRef::body(), [&](const Paragraph&, const Pos& at, const InlineObject& obj) {
+    if (is_drawing_object(obj)) out.push_back(ObjectRecord{at, obj});
+  });
   return out;
 }
 
 std::optional<std::pair<Pos, std::uint32_t>> Session::selected_text_box() const {
-  const auto& parts = std::as_const(state().document.parts);
-  const auto is_text_box = [&](std::uint32_t id) {
-    auto it = parts.find(id);
-    return it != parts.get().end() && it->second.kind == PartKind::textBox;
-  };
+  const auto is_text_box = [&](std::uint32_t id) { return text_box_part(state().document, id) != nullptr; };
   if (auto primary = primary_selected_object()) {
     if (auto* sh = primary->object.as<InlineObject::Shape>(); sh && sh->story && is_text_box(*sh->story)) {
       return std::pair{primary->pos, *sh->story};

@@ -471,6 +471,19 @@ void scale_column_widths(std::vector<float>& widths, float factor) {
 
 float dragged_row_height(float height) { return std::clamp(height, 4.0f, 1584.0f); }
 
+CornerDragSizes corner_drag_sizes(std::vector<float> widths, float width,
+                                  const std::vector<std::pair<std::uint64_t, float>>& rows, float height, float dx,
+                                  float dy) {
+  CornerDragSizes out;
+  if (const auto fx = corner_drag_factor(width, dx)) {
+    scale_column_widths(widths, *fx);
+    out.widths = std::move(widths);
+  }
+  if (const auto fy = corner_drag_factor(height, dy))
+    for (const auto& [row, h] : rows) out.row_heights.emplace_back(row, dragged_row_height(h * *fy));
+  return out;
+}
+
 TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table&, ResizeMode mode, float dx, float dy) {
   auto clean = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
   dx = clean(dx);
@@ -530,15 +543,12 @@ TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table&, ResizeMod
       return plan;
     }
     case TableHitKind::ResizeHandle: {
-      const auto fx = corner_drag_factor(g.edges.empty() ? 0 : g.edges.back() - g.edges.front(), dx);
-      const auto fy = corner_drag_factor(g.bottom() - g.top(), dy);
-      if (fx) {
-        scale_column_widths(widths, *fx);
-        plan.grid_widths = std::move(widths);
-      }
-      for (const RowBand& b : g.rows) {
-        if (fy) plan.row_heights.emplace_back(b.row, dragged_row_height((b.bottom - b.top) * *fy));
-      }
+      std::vector<std::pair<std::uint64_t, float>> bands;
+      for (const RowBand& b : g.rows) bands.emplace_back(b.row, b.bottom - b.top);
+      const float width = g.edges.empty() ? 0 : g.edges.back() - g.edges.front();
+      CornerDragSizes sizes = corner_drag_sizes(std::move(widths), width, bands, g.bottom() - g.top(), dx, dy);
+      plan.grid_widths = std::move(sizes.widths);
+      plan.row_heights = std::move(sizes.row_heights);
       return plan;
     }
   }

@@ -178,6 +178,18 @@ void scale_column_widths(std::vector<float>& widths, float factor);
 // A row height a drag asks for, kept within 4..1584 pt.
 float dragged_row_height(float height);
 
+// What a drag of the corner handle by (dx, dy) asks of a table `width`
+// wide and `height` high, with its column `widths` and its rows' (row,
+// height): every width scaled when the width changes, every row's height
+// when the height does.
+struct CornerDragSizes {
+  std::optional<std::vector<float>> widths;
+  std::vector<std::pair<std::uint64_t, float>> row_heights;
+};
+CornerDragSizes corner_drag_sizes(std::vector<float> widths, float width,
+                                  const std::vector<std::pair<std::uint64_t, float>>& rows, float height, float dx,
+                                  float dy);
+
 // The change a drag from the hit by (dx, dy) makes.
 TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table& t, ResizeMode mode, float dx, float dy);
 

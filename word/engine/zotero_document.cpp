@@ -14,6 +14,7 @@
 #include "word/engine/detail/private_commands.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/formats.h"
+#include "word/engine/story_objects.h"
 
 namespace tavix::word {
 
@@ -103,16 +104,10 @@ std::vector<ZoteroField> zotero_fields(const Session& s) {
   };
   std::vector<NoteAt> notes;
   std::uint64_t footnotes = 0, endnotes = 0;
-  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
-    if (!p || p->objects.empty()) continue;
-    for (std::size_t off : p->object_offsets()) {
-      const InlineObject* o = p->object_at(off);
-      if (const auto* n = o ? o->as<InlineObject::NoteRef>() : nullptr)
-        notes.push_back({Pos{StoryRef::body(), path, off}, n->id,
-                         n->kind == NoteKind::Footnote ? ++footnotes : ++endnotes});
-    }
-  }
+  visit_story_objects(doc, StoryRef::body(), [&](const Paragraph&, const Pos& at, const InlineObject& o) {
+    if (const auto* n = o.as<InlineObject::NoteRef>())
+      notes.push_back({at, n->id, n->kind == NoteKind::Footnote ? ++footnotes : ++endnotes});
+  });
   std::vector<ZoteroField> out;
   std::vector<FieldRef> body = zotero_story_fields(s, StoryRef::body());
   std::size_t next_note = 0;
@@ -421,16 +416,13 @@ CommandResult zotero_change_field(Session& s, const JsonValue& args) {
 
 // Where note `id`'s reference stands in the text.
 std::optional<Pos> zotero_note_reference(const Document& doc, std::uint32_t id) {
-  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
-    if (!p || p->objects.empty()) continue;
-    for (std::size_t off : p->object_offsets()) {
-      const InlineObject* o = p->object_at(off);
-      const auto* n = o ? o->as<InlineObject::NoteRef>() : nullptr;
-      if (n && n->id == id) return Pos{StoryRef::body(), path, off};
-    }
-  }
-  return std::nullopt;
+  std::optional<Pos> found;
+  visit_story_objects(doc, StoryRef::body(), [&](const Paragraph&, const Pos& at, const InlineObject& o) {
+    const auto* n = o.as<InlineObject::NoteRef>();
+    if (n && n->id == id) found = at;
+    return found.has_value();
+  });
+  return found;
 }
 
 // Whether the note holds nothing but its own mark and white space.

@@ -26,14 +26,8 @@ constexpr float kCanvasMaxMember = 4000;
 constexpr float kCanvasDefaultGrowth = 36;
 
 std::optional<std::string_view> canvas_insert_available(const Session& s) {
-  const StoryRef story = s.state().selection.focus.story;
-  if (!story.is_body()) {
-    const auto& parts = std::as_const(s.state().document.parts);
-    auto it = parts.find(story.part);
-    if (it != parts.get().end() && it->second.kind == PartKind::textBox) {
-      return "a drawing canvas can't go inside a text box";
-    }
-  }
+  if (in_text_box(s.state().document, s.state().selection.focus.story))
+    return "a drawing canvas can't go inside a text box";
   return std::nullopt;
 }
 

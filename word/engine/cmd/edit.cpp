@@ -10,6 +10,7 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/engine/story_objects.h"
 
 namespace tavix::word {
 
@@ -76,17 +77,12 @@ Result edit_undo_to(Session& s, const JsonValue& args) {
 
 // The position of the end marker of the body bookmark `name`.
 std::optional<Pos> bookmark_end(const Document& doc, const std::string& name) {
-  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
-    if (!p || p->objects.empty()) continue;
-    for (const std::size_t off : p->object_offsets()) {
-      const InlineObject* o = p->object_at(off);
-      if (const auto* e = o ? o->as<InlineObject::BookmarkEnd>() : nullptr; e && e->name == name) {
-        return Pos{StoryRef::body(), path, off};
-      }
-    }
-  }
-  return std::nullopt;
+  std::optional<Pos> found;
+  visit_story_objects(doc, StoryRef::body(), [&](const Paragraph&, const Pos& at, const InlineObject& o) {
+    if (const auto* e = o.as<InlineObject::BookmarkEnd>(); e && e->name == name) found = at;
+    return found.has_value();
+  });
+  return found;
 }
 
 JsonValue scroll_request() { return JsonValue{{"scrollTo", "caret"}}; }

@@ -235,10 +235,7 @@ CommandResult insert_picture_bytes(Session& s, std::vector<std::uint8_t> bytes, 
 }
 
 std::optional<std::string_view> text_box_availability(const Session& s) {
-  const StoryRef story = s.state().selection.focus.story;
-  if (story.is_body()) return std::nullopt;
-  const auto it = s.state().document.parts.find(story.part);
-  if (it != s.state().document.parts.end() && it->second.kind == PartKind::textBox) return "text boxes can't go inside a text box";
+  if (in_text_box(s.state().document, s.state().selection.focus.story)) return "text boxes can't go inside a text box";
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "word/engine/detail/layout_commands.h"
+#include "word/engine/detail/objects.h"
 #include "word/json/doc_json_records.h"
 #include "word/json/doc_json_value.h"
 #include "word/engine/params.h"
@@ -323,12 +324,9 @@ std::uint8_t caret_text_direction(const Session& s) {
     if (!t || cell->row >= t->rows.size() || cell->cell >= t->rows[cell->row].cells.size()) return 0;
     return static_cast<std::uint8_t>(t->rows[cell->row].cells[cell->cell].props->text_direction);
   }
-  if (!focus.story.is_body()) {
-    auto it = s.state().document.parts.find(focus.story.part);
-    if (it != s.state().document.parts.end() && it->second.kind == PartKind::textBox) {
-      const TextVert v = it->second.body.vert;
-      return v == TextVert::vert ? 1 : v == TextVert::vert270 ? 2 : 0;
-    }
+  if (const Part* box = focus.story.is_body() ? nullptr : text_box_part(s.state().document, focus.story.part)) {
+    const TextVert v = box->body.vert;
+    return v == TextVert::vert ? 1 : v == TextVert::vert270 ? 2 : 0;
   }
   return static_cast<std::uint8_t>(s.caret_section_props().text_direction);
 }

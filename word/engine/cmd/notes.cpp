@@ -9,6 +9,7 @@
 #include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 #include "word/engine/detail/toc.h"
+#include "word/engine/story_objects.h"
 
 namespace tavix::word {
 
@@ -128,16 +129,12 @@ struct NoteLook {
 
 // The character style of the text's reference to note `id`, if it has one.
 std::optional<std::optional<std::string>> note_anchor_style(const Document& doc, std::uint32_t id) {
-  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
-    if (!p || p->objects.empty()) continue;
-    for (std::size_t off : p->object_offsets()) {
-      const InlineObject* o = p->object_at(off);
-      if (const auto* n = o ? o->as<InlineObject::NoteRef>() : nullptr; n && n->id == id)
-        return p->char_props_at(off + 3).style;
-    }
-  }
-  return std::nullopt;
+  std::optional<std::optional<std::string>> found;
+  visit_story_objects(doc, StoryRef::body(), [&](const Paragraph& p, const Pos& at, const InlineObject& o) {
+    if (const auto* n = o.as<InlineObject::NoteRef>(); n && n->id == id) found.emplace(p.char_props_at(at.off + 3).style);
+    return found.has_value();
+  });
+  return found;
 }
 
 NoteLook document_note_look(const Document& doc, NoteKind kind) {
@@ -216,15 +213,9 @@ CommandResult references_convert_notes(Session& s, const JsonValue& args) {
 
 CommandResult references_next_footnote(Session& s, const JsonValue&) {
   std::vector<Pos> refs;
-  for (const IndexPath& path : s.state().document.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = s.state().document.paragraph_at_path(StoryRef::body(), path);
-    if (!p || p->objects.empty()) continue;
-    for (std::size_t off : p->object_offsets()) {
-      const InlineObject* o = p->object_at(off);
-      if (const auto* n = o ? o->as<InlineObject::NoteRef>() : nullptr; n && n->kind == NoteKind::Footnote)
-        refs.push_back(Pos{StoryRef::body(), path, off});
-    }
-  }
+  visit_story_objects(s.state().document, StoryRef::body(), [&](const Paragraph&, const Pos& at, const InlineObject& o) {
+    if (const auto* n = o.as<InlineObject::NoteRef>(); n && n->kind == NoteKind::Footnote) refs.push_back(at);
+  });
   if (!refs.empty()) {
     const Pos* target = &refs.front();
     for (const Pos& r : refs)

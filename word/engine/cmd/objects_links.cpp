@@ -3,18 +3,13 @@
 #include <algorithm>
 
 #include "word/engine/detail/objects_commands.h"
+#include "word/engine/detail/objects.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word::objects_cmd {
 
 namespace {
-
-const Part* links_text_box_part(const Document& doc, std::uint32_t id) {
-  const auto& parts = std::as_const(doc.parts);
-  auto it = parts.find(id);
-  return it != parts.get().end() && it->second.kind == PartKind::textBox ? &it->second : nullptr;
-}
 
 // The text-box part of the shape at a Selection Pane index or a position.
 std::expected<std::pair<Pos, std::uint32_t>, SessionError> links_target(const Session& s, const JsonValue& target) {
@@ -30,7 +25,7 @@ std::expected<std::pair<Pos, std::uint32_t>, SessionError> links_target(const Se
   const Paragraph* p = s.state().document.paragraph_at(*pos);
   const InlineObject* obj = p && pos->off <= p->text.size() ? p->object_at(static_cast<std::size_t>(pos->off)) : nullptr;
   const auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
-  if (!sh || !sh->story || !links_text_box_part(s.state().document, *sh->story)) {
+  if (!sh || !sh->story || !text_box_part(s.state().document, *sh->story)) {
     return std::unexpected(SessionError::bad_params("the target isn't a text box"));
   }
   return std::pair{*pos, *sh->story};
@@ -48,14 +43,14 @@ std::expected<void, SessionError> links_touch(Session& s, const Pos& shape) {
 std::optional<std::string_view> needs_unlinked_text_box(const Session& s) {
   auto box = s.selected_text_box();
   if (!box) return "select a text box first";
-  const Part* part = links_text_box_part(s.state().document, box->second);
+  const Part* part = text_box_part(s.state().document, box->second);
   if (part && part->body.next) return "this text box is already linked: break the link first";
   return std::nullopt;
 }
 
 std::optional<std::string_view> needs_linked_text_box(const Session& s) {
   auto box = s.selected_text_box();
-  const Part* part = box ? links_text_box_part(s.state().document, box->second) : nullptr;
+  const Part* part = box ? text_box_part(s.state().document, box->second) : nullptr;
   if (!part || !part->body.next) return "select a text box linked to another first";
   return std::nullopt;
 }
@@ -67,7 +62,7 @@ CommandResult shape_link(Session& s, const JsonValue& args) {
   if (given.is_null()) return std::unexpected(SessionError::bad_params("`target`: the text box to link to"));
   auto target = links_target(s, given);
   if (!target) return std::unexpected(target.error());
-  const Part* from = links_text_box_part(s.state().document, source->second);
+  const Part* from = text_box_part(s.state().document, source->second);
   if (from && from->body.next) {
     return std::unexpected(SessionError::failed("this text box is already linked: break the link first"));
   }

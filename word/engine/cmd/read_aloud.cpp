@@ -13,6 +13,7 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/engine/story_objects.h"
 
 namespace tavix::word {
 
@@ -155,15 +156,10 @@ CommandResult caret_past_citation(Session& s, const JsonValue&) {
     end.off += 3;
     citations.emplace_back(f.start, end);
   }
-  for (const IndexPath& path : s.state().document.paragraph_paths(story)) {
-    const Paragraph* p = s.state().document.paragraph_at_path(story, path);
-    if (!p || p->objects.empty()) continue;
-    const std::vector<std::size_t> offsets = p->object_offsets();
-    for (std::size_t n = 0; n < offsets.size() && n < p->objects.size(); ++n) {
-      const auto* f = p->objects[n].as<InlineObject::Field>();
-      if (f && is_citation_field(f->instr)) citations.emplace_back(Pos{story, path, offsets[n]}, Pos{story, path, offsets[n] + 3});
-    }
-  }
+  visit_story_objects(s.state().document, story, [&](const Paragraph&, const Pos& at, const InlineObject& o) {
+    const auto* f = o.as<InlineObject::Field>();
+    if (f && is_citation_field(f->instr)) citations.emplace_back(at, Pos{at.story, at.path, at.off + 3});
+  });
   std::stable_sort(citations.begin(), citations.end(),
                    [](const auto& a, const auto& b) { return compare_pos(a.first, b.first) < 0; });
   std::size_t i = 0;

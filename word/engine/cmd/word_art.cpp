@@ -136,11 +136,7 @@ std::optional<std::uint32_t> word_art_whole_box(const Session& s) {
     if (sh && sh->story) return *sh->story;
   }
   const StoryRef focus = s.state().selection.focus.story;
-  if (s.state().selection.collapsed() && !focus.is_body()) {
-    const auto& parts = std::as_const(s.state().document.parts);
-    auto it = parts.find(focus.part);
-    if (it != parts.get().end() && it->second.kind == PartKind::textBox) return focus.part;
-  }
+  if (s.state().selection.collapsed() && in_text_box(s.state().document, focus)) return focus.part;
   return std::nullopt;
 }
 

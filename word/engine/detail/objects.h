@@ -91,6 +91,11 @@ bool is_drawing_object(const InlineObject& obj);
 bool is_drawing_canvas(const InlineObject& obj);
 // Positions compare as positions: story kind, part id for parts, path, offset.
 bool same_object_pos(const Pos& a, const Pos& b);
+// The text-box part `id`; none where the document has no such part or the
+// part is another kind of story.
+const Part* text_box_part(const Document& doc, std::uint32_t id);
+// Whether a story is the text of a text box.
+bool in_text_box(const Document& doc, StoryRef story);
 
 // The Selection Pane entry of one object: {"index", "kind", "name", "pos",
 // "size", "hidden"}.

@@ -162,7 +162,7 @@ struct Form {
     const JsonValue v = state_value(d.state, c.key);
     const Rect box{{ui.cursor.x, y}, {ui.cursor.x + 18, y + 18}};
     const ImVec2 ts = ui.painter.text_size(tr(c.label));
-    Response r = ui.sense("form:" + c.key, {box.min, {box.max.x + 8 + ts.x, box.max.y}});
+    Response r = ui.sense(form::field_id(c.key), {box.min, {box.max.x + 8 + ts.x, box.max.y}});
     ui.painter.stroke_rect(box, ui.palette.popup_border, 1, 3);
     if (v.is_boolean() && v.get<bool>())
       ui.painter.fill_rect({{box.min.x + 4, box.min.y + 4}, {box.max.x - 4, box.max.y - 4}}, ui.palette.accent, 2);
@@ -179,16 +179,16 @@ struct Form {
       (void)v;
       JsonValue value = state_value(d.state, c.key);
       const JsonValue before = value;
-      edit_value(ui, "form:" + c.key, value, box, false, shown_decimals(c));
+      edit_value(ui, form::field_id(c.key), value, box, false, shown_decimals(c));
       if (value != before) set(c.key, value);
     }
     ui.painter.text({box.max.x + 6, y + 5}, c.unit, ui.palette.text_disabled);
     const float bx = box.max.x + 12 + ui.painter.text_size(c.unit).x;
     const JsonValue now = state_value(d.state, c.key);
     const double cur = now.is_number() ? now.get<double>() : 0;
-    if (small_button(ui, "form:" + c.key + ":down", {{bx, y}, {bx + 24, y + 24}}, "\u2212"))
+    if (small_button(ui, form::field_id(c.key) + ":down", {{bx, y}, {bx + 24, y + 24}}, "\u2212"))
       set(c.key, std::clamp(cur - c.step, c.min, c.max));
-    if (small_button(ui, "form:" + c.key + ":up", {{bx + 28, y}, {bx + 52, y + 24}}, "+"))
+    if (small_button(ui, form::field_id(c.key) + ":up", {{bx + 28, y}, {bx + 52, y + 24}}, "+"))
       set(c.key, std::clamp(cur + c.step, c.min, c.max));
   }
 
@@ -202,7 +202,7 @@ struct Form {
     if (!c.font.empty() && value.is_string())
       value = tavix::word::symbol_font_text(value_text(state_value(d.state, c.font)), value.get<std::string>());
     const JsonValue before = value;
-    const std::string id = "form:" + c.key;
+    const std::string id = form::field_id(c.key);
     edit_value(ui, id, value, {{ui.cursor.x + label_w, y}, {right, y + 24}}, false);
     // The keyboard dialog's new shortcut is the chord pressed in its field,
     // not letters typed there.
@@ -223,7 +223,7 @@ struct Form {
     const float y = ui.cursor.y;
     label(c, y);
     const Rect box{{ui.cursor.x + label_w, y}, {std::min(right, ui.cursor.x + label_w + 300), y + 24}};
-    const std::string id = "form:" + c.key;
+    const std::string id = form::field_id(c.key);
     Response r = ui.sense(id, box);
     ui.painter.fill_rect(box, r.hovered ? ui.palette.hover_fill : ui.palette.popup_fill, 3);
     ui.painter.stroke_rect(box, ui.palette.popup_border, 1, 3);
@@ -252,7 +252,7 @@ struct Form {
     label(c, y);
     const std::string hex = value_text(state_value(d.state, c.key));
     const Rect swatch{{ui.cursor.x + label_w, y}, {ui.cursor.x + label_w + 40, y + 24}};
-    const std::string id = "form:" + c.key;
+    const std::string id = form::field_id(c.key);
     Response r = ui.sense(id, {swatch.min, {swatch.max.x + 160, swatch.max.y}});
     const auto rgb = Rgb::parse_hex(hex);
     ui.painter.fill_rect(swatch, rgb ? to_imgui(*rgb) : ui.palette.popup_fill, 3);
@@ -269,7 +269,7 @@ struct Form {
     const JsonValue labels = c.columns.empty() ? values : state_value(d.state, c.columns.front());
     const std::string chosen = value_text(state_value(d.state, c.key));
     const Rect box{{ui.cursor.x, y + 20}, {right, y + 20 + kPickRows * kLine + 4}};
-    const std::string id = "form:" + c.key;
+    const std::string id = form::field_id(c.key);
     const bool takes_arrows = arrow_list == id;
     ui.painter.fill_rect(box, ui.palette.popup_fill, 3);
     ui.painter.stroke_rect(box, takes_arrows && several_lists ? ui.palette.accent : ui.palette.popup_border, 1, 3);
@@ -281,7 +281,7 @@ struct Form {
     ui.painter.push_clip(box);
     for (std::size_t i = first; i < n && i < first + std::size_t(kPickRows); ++i) {
       const Rect row{{box.min.x + 2, box.min.y + 2 + float(i - first) * kLine}, {box.max.x - 2, box.min.y + 2 + float(i - first + 1) * kLine}};
-      Response r = ui.sense("form:" + c.key + ":" + std::to_string(i), row);
+      Response r = ui.sense(form::field_id(c.key) + ":" + std::to_string(i), row);
       if (i == at) ui.painter.fill_rect(row, ui.palette.checked_fill, 2);
       else if (r.hovered) ui.painter.fill_rect(row, ui.palette.hover_fill, 2);
       const JsonValue& shown = labels.is_array() && i < labels.size() ? labels[i] : values[i];
@@ -319,7 +319,7 @@ struct Form {
     ui.painter.push_clip(box);
     for (std::size_t i = first; i < list.size() && i < first + 5; ++i) {
       const Rect row{{box.min.x + 2, box.min.y + 2 + float(i - first) * kLine}, {box.max.x - 2, box.min.y + 2 + float(i - first + 1) * kLine}};
-      Response r = ui.sense("form:" + c.key + ":" + std::to_string(i), row);
+      Response r = ui.sense(form::field_id(c.key) + ":" + std::to_string(i), row);
       if (has_sel && i == at) ui.painter.fill_rect(row, ui.palette.checked_fill, 2);
       else if (r.hovered) ui.painter.fill_rect(row, ui.palette.hover_fill, 2);
       float x = row.min.x + 4;
@@ -340,7 +340,7 @@ struct Form {
     ui.painter.pop_clip();
     const float bx = right - 88;
     auto button = [&](std::string_view id, std::string_view t, float row) {
-      return small_button(ui, "form:" + c.key + ":" + std::string(id), {{bx, box.min.y + row * 26}, {right, box.min.y + row * 26 + 22}}, tr(t));
+      return small_button(ui, form::field_id(c.key) + ":" + std::string(id), {{bx, box.min.y + row * 26}, {right, box.min.y + row * 26 + 22}}, tr(t));
     };
     if (button("add", "New", 0)) {
       const JsonValue row = !c.fresh.is_null() ? c.fresh : has_sel ? list[at] : list.empty() ? JsonValue::object() : list.back();
@@ -432,7 +432,7 @@ struct Form {
       float y = r.min.y + 2;
       for (const auto& [value, text] : open_choice->choices) {
         const Rect row{{r.min.x + 2, y}, {r.max.x - 2, y + 22}};
-        Response resp = ui.sense("form:" + open_choice->key + "=" + value, row);
+        Response resp = ui.sense(form::field_id(open_choice->key) + "=" + value, row);
         if (resp.hovered) ui.painter.fill_rect(row, ui.palette.hover_fill, 2);
         ui.painter.text({row.min.x + 4, row.min.y + 4}, tr(text), ui.palette.text);
         if (resp.clicked) {
@@ -448,7 +448,7 @@ struct Form {
       ui.painter.stroke_rect(r, ui.palette.popup_border, 1, 3);
       const ImVec2 keep = ui.cursor;
       ui.cursor = ui.origin = {r.min.x + 6, r.min.y + 6};
-      if (small_button(ui, "form:" + open_colour->key + ":auto", {{r.min.x + 6, r.min.y + 6}, {r.max.x - 6, r.min.y + 26}}, tr("Automatic"))) {
+      if (small_button(ui, form::field_id(open_colour->key) + ":auto", {{r.min.x + 6, r.min.y + 6}, {r.max.x - 6, r.min.y + 26}}, tr("Automatic"))) {
         set(open_colour->key, "");
         ui.memory.open_menu.clear();
       }
@@ -501,7 +501,7 @@ void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     const Rect anchor = ui.memory.open_menu_anchor;
     float h = 204;
     for (const DialogControl* c : shown)
-      if ("form:" + c->key == ui.memory.open_menu && c->kind == ControlKind::choice) h = float(c->choices.size()) * 22 + 6;
+      if (form::field_id(c->key) == ui.memory.open_menu && c->kind == ControlKind::choice) h = float(c->choices.size()) * 22 + 6;
     const Rect popup{{anchor.min.x, anchor.min.y}, {std::max(anchor.max.x, anchor.min.x + 200), anchor.max.y + h}};
     ui.occluder = popup;
     ui.menu_rect = Rect{{std::min(panel.min.x, popup.min.x), std::min(panel.min.y, popup.min.y)},
@@ -536,7 +536,7 @@ void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   form.label_w = std::min(label_w + 12, 240.f);
   std::vector<std::string> lists;
   for (const DialogControl* c : shown)
-    if (c->kind == ControlKind::pick) lists.push_back("form:" + c->key);
+    if (c->kind == ControlKind::pick) lists.push_back(form::field_id(c->key));
   form.several_lists = lists.size() > 1;
   if (!lists.empty())
     form.arrow_list = std::find(lists.begin(), lists.end(), ui.memory.focused_list) != lists.end() ? ui.memory.focused_list
@@ -557,7 +557,7 @@ void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   if (ui.input.tab) {
     std::vector<std::string> fields;
     for (const DialogControl* c : shown)
-      if (c->kind == ControlKind::number || c->kind == ControlKind::text) fields.push_back("form:" + c->key);
+      if (c->kind == ControlKind::number || c->kind == ControlKind::text) fields.push_back(form::field_id(c->key));
     if (!fields.empty()) {
       auto at = std::find(fields.begin(), fields.end(), ui.memory.focused_field);
       ui.memory.focused_field = at == fields.end() || at + 1 == fields.end() ? fields.front() : *(at + 1);

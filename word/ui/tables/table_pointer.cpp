@@ -72,27 +72,36 @@ float table_page_scale(std::span<const Box> pages, const tavix::word::DocumentLa
   return std::isfinite(zoom) && zoom > 0 ? zoom : 1.0f;
 }
 
-bool table_border_drag_allowed(const Editor& editor) {
+bool table_pointer_free(const Editor& editor) {
   const Canvas& c = editor.canvas;
-  return !editor.table_border_drag && !editor.table_drag && !c.selecting && !c.unit_drag && !c.column_drag &&
+  return !editor.table_border_drag && !c.selecting && !c.unit_drag && !c.column_drag &&
          c.table_pen == TablePen::off && !editor.dialog &&
          editor.session->view().draw.mode.tool == tavix::word::DrawTool::Select;
+}
+
+bool table_border_drag_allowed(const Editor& editor) { return table_pointer_free(editor) && !editor.table_drag; }
+
+std::optional<tavix::word::TablePageGeometry> caret_table_on_page(const Editor& editor,
+                                                                  const tavix::word::DocumentLayout& layout,
+                                                                  std::uint64_t page) {
+  const Pos& caret = editor.session->selection().focus;
+  const auto cell = tavix::word::path_enclosing_cell(caret.path);
+  if (!cell || page >= layout.pages.size()) return std::nullopt;
+  for (auto& g : tavix::word::tables_on_page(layout, editor.session->document(), page))
+    if (g.path == cell->table && g.story == caret.story) return std::move(g);
+  return std::nullopt;
 }
 
 std::vector<ColumnMarker> table_column_markers(const Editor& editor, const tavix::word::DocumentLayout& layout,
                                                std::uint64_t page) {
   std::vector<ColumnMarker> out;
-  const Pos& caret = editor.session->selection().focus;
-  const auto cell = tavix::word::path_enclosing_cell(caret.path);
-  if (!cell || page >= layout.pages.size()) return out;
-  for (const auto& g : tavix::word::tables_on_page(layout, editor.session->document(), page)) {
-    if (g.path != cell->table || g.story != caret.story) continue;
-    for (std::uint64_t k = 0; k < g.edges.size(); ++k) {
-      for (const auto& row : g.rows) {
-        if (std::find(row.boundaries.begin(), row.boundaries.end(), k) == row.boundaries.end()) continue;
-        out.push_back({k, g.edges[k], (row.top + row.bottom) / 2});
-        break;
-      }
+  const auto g = caret_table_on_page(editor, layout, page);
+  if (!g) return out;
+  for (std::uint64_t k = 0; k < g->edges.size(); ++k) {
+    for (const auto& row : g->rows) {
+      if (std::find(row.boundaries.begin(), row.boundaries.end(), k) == row.boundaries.end()) continue;
+      out.push_back({k, g->edges[k], (row.top + row.bottom) / 2});
+      break;
     }
   }
   return out;

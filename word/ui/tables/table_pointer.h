@@ -38,6 +38,12 @@ struct TableBorderDrag {
   bool ctrl = false, shift = false;  // held in the drag's latest frame
 };
 
+// The caret's table as laid out on `page`; none with the caret outside a
+// table or its table not on that page.
+std::optional<tavix::word::TablePageGeometry> caret_table_on_page(const Editor& editor,
+                                                                  const tavix::word::DocumentLayout& layout,
+                                                                  std::uint64_t page);
+
 // One column line of the caret's table on a page: its grid boundary and a
 // point on it (page points) in the highest row that has it.
 struct ColumnMarker {
@@ -47,7 +53,11 @@ struct ColumnMarker {
 std::vector<ColumnMarker> table_column_markers(const Editor& editor, const tavix::word::DocumentLayout& layout,
                                                std::uint64_t page);
 
-// Whether nothing else holds the pointer, so a border drag may start.
+// Whether what every table gesture waits for is free: no dialog, table
+// pen, text drag or border drag, and the Draw tab's selection tool.
+bool table_pointer_free(const Editor& editor);
+// Whether nothing else holds the pointer, so a border drag may start: the
+// pointer free and no table click held.
 bool table_border_drag_allowed(const Editor& editor);
 
 // A press on a ruler's column marker: the drag of the line at (x, y) on

@@ -78,16 +78,13 @@ TableResize compute_table_resize(const TableDragGeometry& g, ResizeMode mode, fl
       return out;
     }
     case TableDragGeometry::Part::Corner: {
-      const auto fx = corner_drag_factor(g.borders.empty() ? 0 : g.borders.back() - g.borders.front(), dx);
-      const auto fy = corner_drag_factor(g.rows.empty() ? 0 : g.rows.back().bottom - g.rows.front().top, dy);
-      if (fx) {
-        std::vector<float> widths = table_resize_widths(g.borders);
-        scale_column_widths(widths, *fx);
-        out.column_widths = std::move(widths);
-      }
-      for (const TableDragRow& r : g.rows) {
-        if (fy) out.row_heights.emplace_back(r.id, dragged_row_height((r.bottom - r.top) * *fy));
-      }
+      std::vector<std::pair<std::uint64_t, float>> rows;
+      for (const TableDragRow& r : g.rows) rows.emplace_back(r.id, r.bottom - r.top);
+      const float width = g.borders.empty() ? 0 : g.borders.back() - g.borders.front();
+      const float height = g.rows.empty() ? 0 : g.rows.back().bottom - g.rows.front().top;
+      CornerDragSizes sizes = corner_drag_sizes(table_resize_widths(g.borders), width, rows, height, dx, dy);
+      out.column_widths = std::move(sizes.widths);
+      out.row_heights = std::move(sizes.row_heights);
       return out;
     }
   }

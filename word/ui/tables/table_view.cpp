@@ -83,12 +83,7 @@ void dashed_outline(Painter& painter, std::span<const ImVec2> corners, ImU32 col
 
 }  // namespace
 
-bool table_mouse_allowed(const Editor& editor) {
-  const Canvas& c = editor.canvas;
-  return !editor.table_border_drag && !editor.object_drag && !c.selecting && !c.unit_drag && !c.column_drag &&
-         c.table_pen == TablePen::off && !editor.dialog &&
-         editor.session->view().draw.mode.tool == tavix::word::DrawTool::Select;
-}
+bool table_mouse_allowed(const Editor& editor) { return table_pointer_free(editor) && !editor.object_drag; }
 
 bool table_mouse_input(Editor& editor, const CanvasFrame& frame, std::span<const Box> pages,
                        const tavix::word::DocumentLayout& layout, float zoom, PointerShape& shape) {
@@ -265,17 +260,6 @@ std::vector<tavix::word::HighlightRect> selection_paint_rects(const tavix::word:
 
 namespace {
 
-// The caret's table on the page, none outside a table.
-std::optional<tavix::word::TablePageGeometry> caret_table(const Editor& editor, const tavix::word::DocumentLayout& layout,
-                                                          std::uint64_t page) {
-  const Pos& caret = editor.session->selection().focus;
-  const auto cell = tavix::word::path_enclosing_cell(caret.path);
-  if (!cell || page >= layout.pages.size()) return std::nullopt;
-  for (auto& g : tavix::word::tables_on_page(layout, editor.session->document(), page))
-    if (g.path == cell->table && g.story == caret.story) return std::move(g);
-  return std::nullopt;
-}
-
 // The border drag under way when it belongs to the caret's table on `page`.
 const TableBorderDrag* dragged_table_grid(const Editor& editor, std::uint64_t page) {
   const auto& drag = editor.table_border_drag;
@@ -323,7 +307,7 @@ bool inside(const Rect& r, std::pair<float, float> p) {
 
 std::vector<RowMarker> table_row_markers(const Editor& editor, const tavix::word::DocumentLayout& layout,
                                          std::uint64_t page) {
-  const auto g = caret_table(editor, layout, page);
+  const auto g = caret_table_on_page(editor, layout, page);
   return g ? row_markers_of(*g) : std::vector<RowMarker>{};
 }
 

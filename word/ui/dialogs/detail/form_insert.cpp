@@ -16,6 +16,7 @@
 #include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/editor.h"
+#include "word/engine/story_objects.h"
 
 namespace tavix::word::ui {
 
@@ -59,7 +60,7 @@ std::optional<EditorDialog> open_bookmark(Editor& editor, std::size_t) {
     if (!b.name.starts_with("_")) f.bookmarks.push_back(b.name);
   f.name = caret_bookmark_name(s);
   // The name field takes the typing from the start.
-  editor.chrome.focused_field = "form:" + std::string(key(&BookmarkForm::name));
+  focus_field(editor, key(&BookmarkForm::name));
   return EditorDialog("bookmark", 0, record_state(f));
 }
 
@@ -457,7 +458,7 @@ void fill_icon_matches(IconsForm& f) {
 
 std::optional<EditorDialog> open_icons(Editor& editor, std::size_t) {
   // The search field takes the typing from the start.
-  editor.chrome.focused_field = "form:" + std::string(key(&IconsForm::search));
+  focus_field(editor, key(&IconsForm::search));
   return EditorDialog("icons", 0, record_state(IconsForm{}));
 }
 
@@ -574,15 +575,9 @@ std::string caret_bookmark_name(const Session& s) {
   // Where each bookmark closes: its end marker, which may lie in a later
   // paragraph (a bookmark over several paragraphs holds every one of them).
   std::vector<std::pair<std::string, Pos>> ends;
-  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
-    if (!p || p->objects.empty()) continue;
-    for (std::size_t off : p->object_offsets()) {
-      const InlineObject* o = p->object_at(off);
-      if (const auto* e = o ? o->as<InlineObject::BookmarkEnd>() : nullptr)
-        ends.emplace_back(e->name, Pos{StoryRef::body(), path, off});
-    }
-  }
+  visit_story_objects(doc, StoryRef::body(), [&](const Paragraph&, const Pos& at, const InlineObject& o) {
+    if (const auto* e = o.as<InlineObject::BookmarkEnd>()) ends.emplace_back(e->name, at);
+  });
   for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
     if (it->name.starts_with("_") || compare_pos(it->pos, caret) > 0) continue;
     // The first end of that name after the start; without one the

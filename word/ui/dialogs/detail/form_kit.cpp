@@ -172,6 +172,14 @@ DialogControl pick(std::string_view key, std::string label, std::string source, 
   return c;
 }
 
+std::string field_id(std::string_view key) {
+  std::string id = "form:";
+  id += key;
+  return id;
+}
+
+void focus_field(Editor& editor, std::string_view key) { editor.chrome.focused_field = field_id(key); }
+
 DialogControl rows(std::string_view key, std::string label, std::vector<std::string> columns, std::string page) {
   DialogControl c = simple(key, std::move(label), ControlKind::rows, std::move(page));
   c.columns = std::move(columns);
@@ -206,6 +214,15 @@ void row_controls(std::vector<DialogControl>& out, const JsonValue& st, const st
     if (c.page.empty()) c.page = out.empty() ? std::string() : out.back().page;
     out.push_back(std::move(c));
   }
+}
+
+void blank_row_list(std::vector<DialogControl>& out, const JsonValue& st, const std::string& list, std::string label,
+                    std::vector<std::string> columns, std::vector<DialogControl> fields, std::string_view selected,
+                    std::string page) {
+  DialogControl c = rows(list, std::move(label), std::move(columns), std::move(page));
+  c.fresh = blank_row(selected_or_last(st, list, selected));
+  out.push_back(std::move(c));
+  row_controls(out, st, list, std::move(fields), selected);
 }
 
 void preview_lines(Ui& ui, float x0, float x1, float y, int n, float first) {

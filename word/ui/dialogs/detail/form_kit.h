@@ -224,6 +224,11 @@ std::optional<std::int64_t> parse_int(std::string_view text);
 
 // ---- controls -----------------------------------------------------------
 
+// The id a control's widget goes by in the form view: its key behind "form:".
+std::string field_id(std::string_view key);
+// The control of `key` takes the typing from the dialog's first frame.
+void focus_field(Editor& editor, std::string_view key);
+
 DialogControl simple(std::string_view key, std::string label, ControlKind kind, std::string page = {});
 DialogControl number(std::string_view key, std::string label, std::string unit, double min, double max, double step,
                      std::string page = {});
@@ -240,6 +245,12 @@ JsonValue blank_row(JsonValue row);
 // The fields of the selected row of a list, as controls of their own.
 void row_controls(std::vector<DialogControl>& out, const JsonValue& state, const std::string& list,
                   std::vector<DialogControl> fields, std::string_view selected = "selected");
+
+// A list of rows whose new row starts blank (shaped as the selected row,
+// else the last), followed by the selected row's fields.
+void blank_row_list(std::vector<DialogControl>& out, const JsonValue& state, const std::string& list, std::string label,
+                    std::vector<std::string> columns, std::vector<DialogControl> fields, std::string_view selected,
+                    std::string page = {});
 
 // The dark lines of a preview, `n` of them from `y`, the first indented.
 void preview_lines(Ui& ui, float x0, float x1, float y, int n, float first = 0);

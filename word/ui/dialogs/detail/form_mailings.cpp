@@ -157,10 +157,7 @@ std::vector<DialogControl> recipients_controls(const EditorDialog& d, const Edit
   }
   const std::string p0 = "Recipients", p1 = "Sort", p2 = "Filter";
   // A new recipient starts empty.
-  DialogControl recipients = rows(rows_key, "Recipients", cols, p0);
-  recipients.fresh = blank_row(selected_or_last(st, rows_key, key(&F::selected)));
-  out.push_back(std::move(recipients));
-  row_controls(out, st, rows_key, std::move(row_fields), key(&F::selected));
+  blank_row_list(out, st, rows_key, "Recipients", std::move(cols), std::move(row_fields), key(&F::selected), p0);
   Choices field_choices;
   for (const std::string& name : f.names) field_choices.emplace_back(name, name);
   const std::string first = f.names.empty() ? std::string() : f.names.front();

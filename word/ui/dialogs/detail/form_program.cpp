@@ -301,7 +301,7 @@ std::optional<EditorDialog> open_commands(Editor& editor, std::size_t) {
   CommandsForm f;
   fill_command_matches(f, editor);
   // The search field takes the typing from the start.
-  editor.chrome.focused_field = "form:" + std::string(key(&CommandsForm::filter));
+  focus_field(editor, key(&CommandsForm::filter));
   return EditorDialog("commands", 0, record_state(f));
 }
 

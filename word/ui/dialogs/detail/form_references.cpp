@@ -98,7 +98,7 @@ std::optional<EditorDialog> open_new_label(Editor& editor, std::size_t) {
   st[std::string(key(&CaptionForm::new_label))] = "";
   keep_initial(st);
   // The label field takes the typing from the start.
-  editor.chrome.focused_field = "form:" + std::string(key(&CaptionForm::new_label));
+  focus_field(editor, key(&CaptionForm::new_label));
   return opened("newLabel", 0, std::move(st));
 }
 

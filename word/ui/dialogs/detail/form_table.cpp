@@ -298,7 +298,7 @@ std::optional<EditorDialog> open_table_style(Editor& editor, std::size_t variant
   f.initial_based_on = f.based_on;
   write_record(f, st);
   // A new style's name field takes the typing from the start.
-  if (variant != 1) editor.chrome.focused_field = "form:" + std::string(key(&F::name));
+  if (variant != 1) focus_field(editor, key(&F::name));
   return EditorDialog("newTableStyle", int(variant), std::move(st));
 }
 
@@ -515,10 +515,7 @@ std::vector<DialogControl> chart_data_controls(const EditorDialog& d, const Edit
         simple(std::to_string(k), shown.empty() ? "Series " + std::to_string(k + 1) : shown, ControlKind::text));
   }
   // A new row of data starts empty.
-  DialogControl data = rows(rows_key, "Data", cols);
-  data.fresh = blank_row(selected_or_last(st, rows_key, key(&F::selected)));
-  out.push_back(std::move(data));
-  row_controls(out, st, rows_key, std::move(row_fields), key(&F::selected));
+  blank_row_list(out, st, rows_key, "Data", std::move(cols), std::move(row_fields), key(&F::selected));
   return out;
 }
 
