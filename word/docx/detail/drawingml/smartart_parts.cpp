@@ -203,7 +203,7 @@ const std::array<SmartArtPartKind, 5> SMARTART_PARTS{{
     {"word/diagrams/colors", "application/vnd.openxmlformats-officedocument.drawingml.diagramColors+xml",
      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramColors", "r:cs"},
     {"word/diagrams/drawing", "application/vnd.ms-office.drawingml.diagramDrawing+xml",
-     docx_detail::kDiagramDrawingRelationship, ""},
+     docx_detail::extension_relationship_type("diagramDrawing"), ""},
 }};
 
 std::string write_smartart_layout_def(SmartArtLayout layout) {

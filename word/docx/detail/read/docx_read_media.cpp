@@ -407,7 +407,9 @@ DiagramParts diagram_parts(DocxReadContext& ctx, const XmlElement& graphic_data,
   if (!out.data) return out;
   out.data_tree = cached_part_tree(ctx, out.data->target);
   const XmlElement* ext = out.data_tree ? out.data_tree->find("dsp:dataModelExt") : nullptr;
-  if (ext) out.drawing_by_ext = usable_rel(rels, ext->attr("relId"), docx_detail::kDiagramDrawingRelationship);
+  if (ext) {
+    out.drawing_by_ext = usable_rel(rels, ext->attr("relId"), docx_detail::extension_relationship_type("diagramDrawing"));
+  }
   return out;
 }
 
@@ -418,8 +420,9 @@ const Relationship* diagram_drawing_rel(const DiagramParts& parts, const Rels& r
   if (!parts.data) return nullptr;
   const std::string digits = name_digits(parts.data->target);
   if (digits.empty()) return nullptr;
+  const std::string_view drawing_type = docx_detail::extension_relationship_type("diagramDrawing");
   for (const Relationship& r : rels) {
-    if (!r.external && rel_type_matches(r.rel_type, docx_detail::kDiagramDrawingRelationship) && name_digits(r.target) == digits) return &r;
+    if (!r.external && rel_type_matches(r.rel_type, drawing_type) && name_digits(r.target) == digits) return &r;
   }
   return nullptr;
 }

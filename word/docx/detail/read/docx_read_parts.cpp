@@ -733,7 +733,7 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
     if (!t || !*t) return std::nullopt;
     return std::move(**t);
   };
-  if (auto ext = extension(docx_detail::kCommentsExtendedRelationship)) {
+  if (auto ext = extension(docx_detail::extension_relationship_type("commentsExtended"))) {
     for (const auto& n : ext->children) {
       const XmlElement* e = n.element();
       if (!e || e->local_name() != "commentEx") continue;
@@ -749,7 +749,7 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
       c.resolved = done == "true" || done == "1";
     }
   }
-  if (auto ids = extension(docx_detail::kCommentsIdsRelationship)) {
+  if (auto ids = extension(docx_detail::extension_relationship_type("commentsIds"))) {
     for (const auto& n : ids->children) {
       const XmlElement* e = n.element();
       if (!e || e->local_name() != "commentId") continue;
@@ -763,7 +763,7 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
       by_durable[upper] = it->second;
     }
   }
-  if (auto ext = extension(docx_detail::kCommentsExtensibleRelationship)) {
+  if (auto ext = extension(docx_detail::extension_relationship_type("commentsExtensible"))) {
     for (const auto& n : ext->children) {
       const XmlElement* e = n.element();
       if (!e || e->local_name() != "commentExtensible") continue;

@@ -1153,7 +1153,7 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
     write_empty_element(ext, "w15:commentEx", a);
   }
   write_end_tag(ext, "w15:commentsEx");
-  doc_rels.add(docx_detail::kCommentsExtendedRelationship, "commentsExtended.xml");
+  doc_rels.add(docx_detail::extension_relationship_type("commentsExtended"), "commentsExtended.xml");
   pkg.add("word/commentsExtended.xml", std::move(ext),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml", {});
   if (para_list.empty()) return;
@@ -1197,10 +1197,10 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
   }
   write_end_tag(ids, "w16cid:commentsIds");
   write_end_tag(exts, "w16cex:commentsExtensible");
-  doc_rels.add(docx_detail::kCommentsIdsRelationship, "commentsIds.xml");
+  doc_rels.add(docx_detail::extension_relationship_type("commentsIds"), "commentsIds.xml");
   pkg.add("word/commentsIds.xml", std::move(ids),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsIds+xml", {});
-  doc_rels.add(docx_detail::kCommentsExtensibleRelationship, "commentsExtensible.xml");
+  doc_rels.add(docx_detail::extension_relationship_type("commentsExtensible"), "commentsExtensible.xml");
   pkg.add("word/commentsExtensible.xml", std::move(exts),
           "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtensible+xml", {});
 }
