@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "sheet/core/conventions.h"
 #include "src/doc/workbook_blocks.h"
 #include "src/grid/control_popup.h"
 #include "src/grid/formula_text.h"
@@ -77,8 +78,16 @@ std::optional<SheetCommand> filter_popup_command(const ColumnFilterPopup& popup,
       return filter_by({{"top", {{"count", popup.top_count}, {"bottom", popup.top_bottom}, {"percent", popup.top_percent}}}});
     case FilterAnswer::AboveAverage: return filter_by({{"aboveAverage", true}});
     case FilterAnswer::BelowAverage: return filter_by({{"aboveAverage", false}});
-    case FilterAnswer::Custom:
-      return filter_by({{"custom", {{"op", condition_op(popup.condition)}, {"value", popup.condition_value}}}});
+    case FilterAnswer::Custom: {
+      // A value compared with is read as a cell reads what is typed into it
+      // in the interface's language ("2,5", "1.000", "02/03/2027" in
+      // Italian); the command, and the file after it, keep the engine's form.
+      // The text conditions compare the text as typed.
+      std::string value = popup.condition_value;
+      if (popup.condition <= FilterCondition::LessOrEqual)
+        if (std::optional<std::string> engine = formula_text_engine_form(value)) value = std::move(*engine);
+      return filter_by({{"custom", {{"op", condition_op(popup.condition)}, {"value", std::move(value)}}}});
+    }
     case FilterAnswer::FillColour:
     case FilterAnswer::FontColour: {
       const bool fill = choice.answer == FilterAnswer::FillColour;

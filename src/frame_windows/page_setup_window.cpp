@@ -10,6 +10,7 @@
 #include <imgui_stdlib.h>
 
 #include "common/text/ascii.h"
+#include "sheet/core/conventions.h"
 #include "src/frame_actions/block_actions.h"
 #include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
@@ -38,16 +39,17 @@ void label(std::string_view italian) {
 
 }  // namespace
 
-std::optional<double> parse_decimal_comma(std::string_view text) {
+std::optional<double> parse_length_number(std::string_view text, bool english) {
   text = ascii::trim_blanks(text);
   if (text.empty() || text.size() > 64) return std::nullopt;
-  std::string s(text);
-  std::replace(s.begin(), s.end(), ',', '.');
-  double value = 0;
-  const char* first = s.data();
-  if (*first == '+') ++first;  // from_chars reads no plus sign
-  const auto [end, ec] = std::from_chars(first, s.data() + s.size(), value, std::chars_format::general);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+  // A length is a plain number: no percent, currency or date, which the
+  // grid's reading would otherwise take.
+  if (text.find_first_not_of("0123456789+-.,eE") != std::string_view::npos) return std::nullopt;
+  // Read as a cell reads what is typed into it: in Italian "2,5" and
+  // "1.234,5", never "2.5" silently as a decimal.
+  const std::optional<double> value =
+      parse_number_text_in(text, false, english ? TextConventions::English : TextConventions::Italian);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 
@@ -61,7 +63,7 @@ std::string length_text(float pixels, bool english) {
 }
 
 std::optional<float> length_from_text(std::string_view text, float lo_cm, float hi_cm, bool english) {
-  const std::optional<double> typed = parse_decimal_comma(text);
+  const std::optional<double> typed = parse_length_number(text, english);
   if (!typed) return std::nullopt;
   const double lo = lo_cm * kPixelsPerCm;
   const double hi = hi_cm * kPixelsPerCm;

@@ -15,11 +15,12 @@ namespace tavix {
 
 inline constexpr double kPixelsPerCm = 96.0 / 2.54;  // 37.7952755...
 
-// A number typed into a length field: blanks around it allowed, a decimal
-// comma or point. None for anything else, and for a number that is not
-// finite or does not fit a double ("1e400", "nan", "inf"): a field never
-// stores such a value.
-std::optional<double> parse_decimal_comma(std::string_view text);
+// A number typed into a length field as the interface's language writes it
+// (the decimal comma and "." thousands in Italian, the point in English),
+// blanks around it allowed. None for anything else, for a percent, currency
+// or date, and for a number that is not finite or does not fit a double
+// ("1e400", "nan", "inf"): a field never stores such a value.
+std::optional<double> parse_length_number(std::string_view text, bool english);
 
 // A length in pixels as the field shows it: centimetres (Italian, decimal
 // comma) or inches (English), two decimals, without the unit.

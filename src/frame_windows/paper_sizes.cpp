@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include "src/app/data_dialogs.h"
 #include "src/ribbon/kit.h"
 #include "src/shell/look.h"
 #include "src/app/translate.h"
@@ -54,8 +55,8 @@ std::optional<PaperSize> current_paper_size(const PageGeometry& page) {
 std::string paper_size_label(const PaperSize& size, bool english) {
   const std::string dims = english ? fixed(size.width_mm / kMmPerInch, 2) + " \u00D7 " +
                                          fixed(size.height_mm / kMmPerInch, 2) + " in"
-                                   : fixed(size.width_mm / 10.0, 1) + " \u00D7 " + fixed(size.height_mm / 10.0, 1) +
-                                         " cm";
+                                   : localize_number_text(fixed(size.width_mm / 10.0, 1), false) + " \u00D7 " +
+                                         localize_number_text(fixed(size.height_mm / 10.0, 1), false) + " cm";
   return std::string(size.name) + "  (" + dims + ")";
 }
 

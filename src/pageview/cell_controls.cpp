@@ -1,20 +1,24 @@
 #include "src/pageview/cell_controls.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <variant>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/text.h"
 #include "sheet/core/value.h"
 #include "sheet/engine/queries.h"
 #include "src/grid/draw.h"
 #include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
+#include "src/app/data_dialogs.h"
 #include "src/app/engine_messages.h"
 #include "src/app/translate.h"
 #include "src/pageview/validation_dialog.h"
@@ -86,20 +90,31 @@ void draw_list_control_fields(CellControlDialog& d, const std::optional<std::str
 // The fields of a spinner (16.142): minimum and maximum without limits, a
 // step of at least 0.0001.
 void draw_spin_control_fields(CellControlDialog& d) {
-  auto row = [](const char* label, const char* id, double* value, float speed, double lo, double hi, bool clamp) {
+  const bool english = ui_language() == FormulaLang::En;
+  auto row = [english](const char* label, const char* id, double* value, double lo, double hi, bool clamp) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(tr(label));
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(160);
-    ImGui::DragScalar(id, ImGuiDataType_Double, value, speed, clamp ? &lo : nullptr, clamp ? &hi : nullptr, "%g",
-                      clamp ? ImGuiSliderFlags_AlwaysClamp : 0);
+    // A text field rather than a drag box, whose own number text knows only
+    // the point. The number is read once the edit ends (Enter, Tab, a click
+    // elsewhere); a text that is no number leaves the value as it was.
+    std::string shown = spin_field_text(*value, english);
+    ImGui::InputText(id, &shown, ImGuiInputTextFlags_AutoSelectAll);
+    if (ImGui::IsItemDeactivated())
+      if (const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetItemID()))
+        if (const std::optional<double> typed = spin_field_value(
+                std::string_view(state->TextA.Data != nullptr ? state->TextA.Data : "",
+                                 static_cast<std::size_t>(std::max(0, state->CurLenA))),
+                english))
+          *value = *typed;
     if (clamp) *value = std::clamp(*value, lo, hi);
   };
-  row("Minimo", "##min", &d.min, 1.0f, 0, 0, false);
-  row("Massimo", "##max", &d.max, 1.0f, 0, 0, false);
-  row("Passo", "##step", &d.step, 0.1f, 0.0001, 1000000000.0, true);
+  row("Minimo", "##min", &d.min, 0, 0, false);
+  row("Massimo", "##max", &d.max, 0, 0, false);
+  row("Passo", "##step", &d.step, 0.0001, 1000000000.0, true);
 }
 
 // The picker's button takes the right of each cell, so a date picked into
@@ -129,6 +144,21 @@ grid::LocalNow local_now() {
   now.minutes = static_cast<uint32_t>(tm.tm_min);
   now.day_fraction = (tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + std::min(tm.tm_sec, 59)) / 86400.0;
   return now;
+}
+
+std::string spin_field_text(double value, bool english) {
+  // Fifteen significant digits, as a cell's General shows a number: 0.0001
+  // stays "0,0001", not "1e-04".
+  char digits[40];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15).ptr;
+  return localize_number_text(std::string(digits, end), english);
+}
+
+std::optional<double> spin_field_value(std::string_view text, bool english) {
+  const std::optional<double> value = parse_number_text_in(trim_unicode(text), false,
+                                                           english ? TextConventions::English : TextConventions::Italian);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
 }
 
 double spin_step_value(const Value& current, const doc::ControlSpin& spin, int direction) {

@@ -34,6 +34,13 @@ void activate_cell_control(Application& app, grid::Vec2 anchor, std::string_view
 // cell text is reloaded from the selection either way.
 void apply_control_popup_result(Application& app, const grid::ControlPopup& popup, std::string_view value);
 
+// A spinner's minimum, maximum or step as its field shows and reads it: as
+// the grid shows and reads numbers in the interface's language ("0,5" and
+// "1.000" in Italian, never "0.5" silently as a half). None for a text that
+// is no finite number.
+std::string spin_field_text(double value, bool english);
+std::optional<double> spin_field_value(std::string_view text, bool english);
+
 // The spinner's next value: the cell's number (its minimum when it holds no
 // number) moved by one step and kept within the limits.
 double spin_step_value(const Value& current, const doc::ControlSpin& spin, int direction);

@@ -7,6 +7,8 @@
 #include "word/engine/text_helpers.h"
 #include "word/fonts/fontdb.h"
 #include "word/ui/colors/colour_grid.h"
+#include "word/ui/dialogs/dialogs_view.h"
+#include "word/ui/field_numbers.h"
 #include "word/ui/previews/font_list.h"
 #include "word/ui/canvas/review_view.h"
 #include "word/ui/i18n/texts.h"
@@ -181,19 +183,20 @@ bool font_boxes(Ui& ui, Editor& editor, const tavix::word::FormattingState& stat
   std::string size;
   if (state.size) size = size_text(*state.size);
   if (auto v = font_combo(ui, editor, std::string(id) + "_size", size_width, size, sizes, {}, {}, false, false)) {
-    // A size is read with either decimal mark (the list writes the interface's).
-    std::string t(tavix::word::trim_unicode_space(*v));
-    std::replace(t.begin(), t.end(), ',', '.');
-    double n = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
     // A size the document cannot take is refused in the box, with the range.
-    if (ec == std::errc() && end == t.data() + t.size() && !t.empty() && std::isfinite(n) && n >= 1 && n <= 1638)
-      run("format.size", JsonValue{{"size", n}});
+    if (const std::optional<double> n = typed_size(*v, decimal_comma()))
+      run("format.size", JsonValue{{"size", *n}});
     else
       editor.set_status(tr_fill(tr("{field} must be a number from {min} to {max}."),
                                 {{"field", tr("Size")}, {"min", "1"}, {"max", "1638"}}));
   }
   return ran;
+}
+
+std::optional<double> typed_size(std::string_view text, bool comma) {
+  const std::optional<double> n = parse_dialog_number(text, comma);
+  if (!n || *n < 1 || *n > 1638) return std::nullopt;
+  return n;
 }
 
 std::string size_text(double size) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "word/doc/char_props.h"
@@ -62,6 +63,10 @@ bool font_boxes(Ui& ui, Editor& editor, const tavix::word::FormattingState& stat
 
 // The 17 sizes of the size box.
 std::span<const double> mini_toolbar_sizes();
+// A size typed into the box, read as the dialogs' number fields read it
+// (`comma`: the Italian interface's decimal comma); none for anything else
+// and for a size the document cannot take (outside 1..1638).
+std::optional<double> typed_size(std::string_view text, bool comma);
 // A size as the box writes it: "12", "10.5" ("10,5" in Italian).
 std::string size_text(double size);
 

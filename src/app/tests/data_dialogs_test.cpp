@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/core/conventions.h"
 #include "sheet/formula/language.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
@@ -87,6 +88,42 @@ TEST(FilterPopupCommand, EachAnswer) {
     c.change(p);
     EXPECT_EQ(filter_popup_command(p, c.choice, c.autofilter), c.expected);
   }
+}
+
+// A custom condition's value is read as the grid reads typed numbers and
+// dates in the interface's language: an Italian "2,5" once reached the
+// engine as a text, and "1.000" as one.
+TEST(FilterPopupCommand, CustomValuesInTheInterfaceLanguage) {
+  struct Case {
+    TextConventions conventions;
+    FilterCondition condition;
+    const char* typed;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {TextConventions::Italian, FilterCondition::Greater, "2,5", "2.5"},
+      {TextConventions::Italian, FilterCondition::LessOrEqual, " 1.000 ", "1,000"},
+      {TextConventions::Italian, FilterCondition::Equals, "-1.234,56", "-1,234.56"},
+      {TextConventions::Italian, FilterCondition::GreaterOrEqual, "02/03/2027", "3/2/2027"},
+      {TextConventions::Italian, FilterCondition::NotEquals, "Nord", "Nord"},
+      {TextConventions::Italian, FilterCondition::Contains, "2,5", "2,5"},  // a text condition: as typed
+      {TextConventions::Italian, FilterCondition::BeginsWith, "1.000", "1.000"},
+      {TextConventions::English, FilterCondition::Greater, "2.5", "2.5"},
+      {TextConventions::English, FilterCondition::Less, "1,000", "1,000"},
+      {TextConventions::English, FilterCondition::Equals, "3/2/2027", "3/2/2027"},
+  };
+  const RangeRef af = *parse_range_ref("A1:D9");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    set_formula_text_conventions(c.conventions);
+    ColumnFilterPopup p = popup_on_c();
+    p.condition = c.condition;
+    p.condition_value = c.typed;
+    const std::optional<SheetCommand> command = filter_popup_command(p, {FilterAnswer::Custom}, af);
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->args["custom"]["value"].get<std::string>(), c.sent);
+  }
+  set_formula_text_conventions(TextConventions::English);
 }
 
 TEST(FilterLabels, NumberTextsTakeTheItalianSeparators) {

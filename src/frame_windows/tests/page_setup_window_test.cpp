@@ -21,11 +21,21 @@ namespace {
 
 constexpr float kCm = static_cast<float>(kPixelsPerCm);
 
-TEST(PageSetup, DecimalCommaNumbersAndNothingNonFinite) {
-  expect_results<std::string_view, std::optional<double>>(parse_decimal_comma, {
-      {" 12,5 ", 12.5}, {"1,000", 1.0}, {"7", 7.0},   {"+3", 3.0},  {"-2.5", -2.5},      {"1e2", 100.0},
+// A length is read as a cell reads a typed number in the interface's
+// language: in Italian the point groups thousands and is never silently a
+// decimal point ("-2.5" was once read as -2.5, "1.234,5" refused).
+TEST(PageSetup, LengthNumbersInTheInterfaceLanguageAndNothingNonFinite) {
+  const auto italian = [](std::string_view t) { return parse_length_number(t, false); };
+  expect_results<std::string_view, std::optional<double>>(italian, {
+      {" 12,5 ", 12.5}, {"1,000", 1.0}, {"7", 7.0},   {"+3", 3.0},  {"-2,5", -2.5},      {"1e2", 100.0},
       {"1e400", {}},    {"nan", {}},    {"NaN", {}},  {"inf", {}},  {"-infinity", {}}, {"", {}},
-      {"  ", {}},       {"1.234,5", {}}, {"7cm", {}}, {"abc", {}},
+      {"  ", {}},       {"1.234,5", 1234.5}, {"1.234", 1234.0}, {"7cm", {}}, {"abc", {}},
+      {"-2.5", {}},     {"2.5", {}},    {"12,5%", {}}, {"2/3", {}}, {"€ 5", {}},
+  });
+  const auto english = [](std::string_view t) { return parse_length_number(t, true); };
+  expect_results<std::string_view, std::optional<double>>(english, {
+      {" 12.5 ", 12.5}, {"-2.5", -2.5}, {"1,234.5", 1234.5}, {"7", 7.0}, {"2,5", {}}, {"1e400", {}},
+      {"nan", {}},      {"7in", {}},    {"", {}},
   });
 }
 
@@ -37,6 +47,8 @@ TEST(PageSetup, LengthsInCentimetresOrInches) {
   EXPECT_NEAR(*length_from_text("10", 0, 7, false), 7 * kCm, 1e-3);
   EXPECT_NEAR(*length_from_text("2,5", 0, 7, false), 2.5f * kCm, 1e-3);
   EXPECT_NEAR(*length_from_text("1", 0, 7, true), 96.0f, 1e-3);
+  EXPECT_NEAR(*length_from_text("0.5", 0, 7, true), 48.0f, 1e-3);
+  EXPECT_EQ(length_from_text("0.5", 0, 7, false), std::nullopt);
   EXPECT_EQ(*length_from_text("-3", 0, 7, false), 0.0f);
   EXPECT_EQ(length_from_text("1e400", 0, 7, false), std::nullopt);
   EXPECT_EQ(length_from_text("nan", 5, 120, false), std::nullopt);

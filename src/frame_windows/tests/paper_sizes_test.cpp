@@ -8,17 +8,18 @@
 namespace tavix {
 namespace {
 
+// Italian labels write the decimal comma, as the page setup fields do.
 TEST(PaperSizes, LabelsInTheUnitOfTheLanguage) {
   struct Case {
     std::size_t index;
     bool english;
     std::string label;
   };
-  for (const Case& c : std::vector<Case>{{0, false, "A4  (21.0 \u00D7 29.7 cm)"},
+  for (const Case& c : std::vector<Case>{{0, false, "A4  (21,0 \u00D7 29,7 cm)"},
                                          {0, true, "A4  (8.27 \u00D7 11.69 in)"},
-                                         {3, false, "Letter  (21.6 \u00D7 27.9 cm)"},
+                                         {3, false, "Letter  (21,6 \u00D7 27,9 cm)"},
                                          {3, true, "Letter  (8.50 \u00D7 11.00 in)"},
-                                         {5, false, "B5  (17.6 \u00D7 25.0 cm)"}}) {
+                                         {5, false, "B5  (17,6 \u00D7 25,0 cm)"}}) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(paper_size_label(paper_sizes()[c.index], c.english), c.label);
   }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheet/formula/language.h"
@@ -75,6 +77,34 @@ TEST_F(CellControlsTest, SpinStepsStayWithinTheLimits) {
       {Value(), -1, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(spin_step_value(c.current, spin, c.direction), c.next) << c.next;
+}
+
+// The spinner's fields show and read numbers as the grid does in the
+// interface's language: the drag boxes they replace wrote "0.5" and read
+// only the point in the Italian interface.
+TEST(SpinFields, NumbersInTheInterfaceLanguage) {
+  struct Shown {
+    double value;
+    bool english;
+    std::string text;
+  };
+  for (const Shown& c : std::vector<Shown>{{0.5, false, "0,5"},     {-1234.25, false, "-1234,25"},
+                                           {10, false, "10"},       {0.0001, false, "0,0001"},
+                                           {0.5, true, "0.5"},      {-1234.25, true, "-1234.25"}}) {
+    EXPECT_EQ(spin_field_text(c.value, c.english), c.text) << c.value;
+    EXPECT_EQ(spin_field_value(c.text, c.english), c.value) << c.text;  // reads back what it shows
+  }
+  struct Typed {
+    std::string_view text;
+    bool english;
+    std::optional<double> value;
+  };
+  for (const Typed& c : std::vector<Typed>{{" 2,5 ", false, 2.5},  {"1.000", false, 1000.0}, {"-1.234,5", false, -1234.5},
+                                           {"2.5", false, {}},     {"abc", false, {}},       {"", false, {}},
+                                           {"2.5", true, 2.5},     {"1,000", true, 1000.0},  {"2,5", true, {}},
+                                           {"1e400", true, {}}}) {
+    EXPECT_EQ(spin_field_value(c.text, c.english), c.value) << c.text << (c.english ? " (en)" : " (it)");
+  }
 }
 
 TEST_F(CellControlsTest, ButtonsToggleAndStepAsUndoSteps) {

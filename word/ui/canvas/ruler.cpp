@@ -17,6 +17,7 @@
 #include "word/ui/tables/table_view.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/field_numbers.h"
 #include "word/ui/panes/panes.h"
 
 namespace tavix::word::ui {
@@ -202,7 +203,7 @@ void dashed_line(Painter& painter, ImVec2 a, ImVec2 b, ImU32 colour) {
 std::string ruler_number_text(float n) {
   const float r = std::round(n);
   if (std::fabs(n - r) < 0.001f) return std::to_string(std::int64_t(r));
-  return std::to_string(n);
+  return dialog_number_text(n, 2);
 }
 
 void draw_ruler_tick(Painter& painter, const RulerTick& tick, bool horizontal, const std::vector<Rect>& occupied,

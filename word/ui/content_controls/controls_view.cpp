@@ -2,8 +2,8 @@
 #include "word/ui/content_controls/controls_view.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <variant>
 
@@ -43,9 +43,16 @@ std::int64_t today_days(const Editor& editor) {
 
 // "YYYY-MM-DD" of a date, the form developer.setDate reads.
 std::string iso_date(std::int64_t year, std::uint32_t month, std::uint32_t day) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(year), month, day);
-  return text;
+  // Zero-padded to `width` digits after the sign, as "%04lld" pads.
+  const auto padded = [](std::int64_t n, std::size_t width) {
+    char digits[24];
+    const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    std::string out(digits, std::to_chars(digits, digits + sizeof digits, magnitude).ptr);
+    const std::size_t pad = width > out.size() + (n < 0 ? 1 : 0) ? width - out.size() - (n < 0 ? 1 : 0) : 0;
+    out.insert(0, pad, '0');
+    return n < 0 ? "-" + out : out;
+  };
+  return padded(year, 4) + "-" + padded(month, 2) + "-" + padded(day, 2);
 }
 
 // The day of the month of a control's stored date when it lies in the

@@ -151,14 +151,13 @@ void draw_find_dialog(Ui& ui, Editor& editor, const Rect& screen) {
       JsonValue args = JsonValue::object();
       if (what == "bookmark") args["bookmark"] = target;
       else {
-        double n = 0;
-        try {
-          n = std::stod(target);
-        } catch (...) {
+        // Read as the number fields read it, whatever the C locale says.
+        const std::optional<double> n = parse_dialog_number(target);
+        if (!n) {
           editor.set_status(tr("Type a number."));
           return;
         }
-        args[what] = n;
+        args[what] = *n;
       }
       if (editor.run_command("edit.goto", std::move(args))) editor.canvas.focus_request = true;
     } else if (close) {

@@ -1,8 +1,11 @@
 #include "word/ui/dialogs/detail/table_style_dialogs.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+
+#include "word/ui/field_numbers.h"
 
 namespace tavix::word::ui {
 
@@ -13,7 +16,7 @@ std::uint32_t form_region_of(std::uint32_t region) {
   return region < 13 ? form[region] : 0;
 }
 
-std::string size_field_text(double points) {
+std::string size_field_text(double points, bool comma) {
   if (std::isnan(points)) return "0";
   const double rounded = std::round(points);
   if (std::fabs(points - rounded) < 0.01) {
@@ -21,16 +24,18 @@ std::string size_field_text(double points) {
     if (rounded <= -9223372036854775808.0) return std::to_string(std::numeric_limits<std::int64_t>::min());
     return std::to_string(std::int64_t(rounded));
   }
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", points);
-  return buf;
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, points, std::chars_format::fixed, 1);
+  std::string text(buf, r.ptr);
+  if (comma) std::replace(text.begin(), text.end(), '.', ',');
+  return text;
 }
 
 RegionFields table_style_region_fields(const CharProps& chr, const PartFormat& settings) {
   const CharProps c = CharProps::merged(chr, settings.chr);
   RegionFields out;
   if (c.font) out.font = *c.font;
-  if (c.size) out.size = size_field_text(*c.size);
+  if (c.size) out.size = size_field_text(*c.size, decimal_comma());
   if (c.color && !c.color->is_auto) out.color = c.color->rgb.to_hex();
   if (settings.fill) out.fill = settings.fill->to_hex();
   if (settings.v_align || settings.align) {

@@ -2,7 +2,6 @@
 // (with its Special Characters tab), Field and the field code views.
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 #include "common/text/utf8.h"
 #include "word/doc/chart.h"
@@ -23,10 +22,15 @@ namespace tavix::word::ui {
 namespace form {
 namespace {
 
+// At least four upper-case hex digits: "00E9", "1F600".
 std::string hex_code(std::uint32_t cp) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%04X", cp);
-  return buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, cp, 16);
+  std::string out(buf, r.ptr);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'f') c = char(c - 'a' + 'A');
+  if (out.size() < 4) out.insert(0, 4 - out.size(), '0');
+  return out;
 }
 
 std::string utf8_of(std::uint32_t cp) {

@@ -12,6 +12,7 @@
 #include "word/ui/dialogs/detail/form_kit.h"
 #include "word/ui/dialogs/detail/layout_dialogs.h"
 #include "word/ui/dialogs/detail/table_style_dialogs.h"
+#include "word/ui/field_numbers.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/editor.h"
@@ -439,10 +440,14 @@ std::vector<DialogControl> table_sort_controls(const EditorDialog& d, const Edit
 
 // ---- chart data ---------------------------------------------------------
 
+// The shortest text that reads back as the same value, with the decimal
+// mark the field reads (parse_dialog_number): "2,5" in Italian.
 std::string short_number(double v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  std::string text(buf, r.ptr);
+  if (decimal_comma()) std::replace(text.begin(), text.end(), '.', ',');
+  return text;
 }
 
 // A series of the chart by its name.

@@ -31,8 +31,9 @@ using TableStyleForm = std::array<RegionFields, 13>;
 // The form's region showing a region of the style (by its number in
 // `TableRegion`); the whole table for a number it lacks.
 std::uint32_t form_region_of(std::uint32_t region);
-// A font size as the form shows it: "11", "10.5".
-std::string size_field_text(double points);
+// A font size as the form shows it: "11", "10.5" ("10,5" with the Italian
+// interface's decimal comma, `comma`).
+std::string size_field_text(double points, bool comma);
 // One region: its own character formatting under the region's settings.
 RegionFields table_style_region_fields(const CharProps& chr, const PartFormat& settings);
 // Every region of the style with its based-on chain; empty fields for an

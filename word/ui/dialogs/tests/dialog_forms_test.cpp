@@ -1288,6 +1288,32 @@ TEST_F(FormFixture, ChartDataRefusesAValueThatIsNoNumber) {
   EXPECT_TRUE(chart_snapshot(session())["series"][0]["values"][1].is_null());
 }
 
+// The chart data shows a value as it reads one: "2,5" in the Italian
+// interface (it once showed "2.5"), "2.5" in English, and reads back the
+// same number.
+TEST_F(FormFixture, ChartDataShowsValuesWithTheInterfaceDecimalMark) {
+  struct Case {
+    std::string_view language, typed, shown;
+    double value;
+  };
+  const Case cases[] = {{"it", "2,5", "2,5", 2.5},      {"it", "1234,125", "1234,125", 1234.125},
+                        {"it", "-0,75", "-0,75", -0.75}, {"en", "2.5", "2.5", 2.5},
+                        {"en", "1234.125", "1234.125", 1234.125}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::string(c.typed));
+    make("Ciao mondo", c.language);
+    ASSERT_TRUE(session().execute("insert.chart", JsonValue{{"type", "column"}}));
+    ASSERT_TRUE(open("chartData"));
+    ASSERT_TRUE(set("rows/0/0", std::string(c.typed)));
+    ASSERT_TRUE(confirm_dialog(*editor));
+    EXPECT_EQ(chart_snapshot(session())["series"][0]["values"][0], c.value);
+    ASSERT_TRUE(open("chartData"));
+    EXPECT_EQ(editor->dialog->state["rows"][0]["0"], c.shown);
+    ASSERT_TRUE(confirm_dialog(*editor));
+    EXPECT_EQ(chart_snapshot(session())["series"][0]["values"][0], c.value);
+  }
+}
+
 // Enclose opens on the enclosed characters at the caret; the style None
 // takes the enclosure away.
 TEST_F(FormFixture, EncloseOpensOnTheEnclosedCharacters) {

@@ -332,6 +332,26 @@ TEST_F(DialogFixture, TheChartDialogShowsTheTypeByItsName) {
   EXPECT_EQ(chart->kind, ChartKind::ColumnStacked);
 }
 
+// Go To reads the page number whole, as the number fields do: a number
+// with letters after it is refused instead of going to its first digits.
+TEST_F(DialogFixture, GoToTakesOnlyAWholeNumber) {
+  struct Case {
+    const char* typed;
+    bool goes;
+  };
+  for (const Case& c : {Case{"1", true}, Case{" 1 ", true}, Case{"1abc", false}, Case{"abc", false}, Case{"", false}}) {
+    SCOPED_TRACE(c.typed);
+    editor->status.reset();
+    ASSERT_NO_FATAL_FAILURE(show("goto"));
+    editor->dialog->state["target"] = c.typed;
+    d.input.enter = true;
+    d.frame();
+    d.input.enter = false;
+    const bool refused = editor->status && editor->status->text == "Type a number.";
+    EXPECT_EQ(refused, !c.goes);
+  }
+}
+
 // The Go To page lays its long Italian label out whole: the text ends before
 // the box it names begins, and the box stays inside the dialog.
 TEST_F(DialogFixture, TheGoToLabelIsShownWholeInItalian) {

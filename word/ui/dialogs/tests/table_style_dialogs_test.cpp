@@ -21,12 +21,21 @@ TEST(TableStyleForm, RegionsInTheFormsOrder) {
   EXPECT_EQ(form_region_of(4000000000u), 0u);
 }
 
+// The size field writes the interface's decimal mark, as its reading
+// (the dialogs' number fields) takes it: "10,5" in Italian, once "10.5".
 TEST(TableStyleForm, SizeText) {
-  const std::pair<double, std::string> cases[] = {
-      {11, "11"},     {10.995, "11"}, {10.98, "11.0"}, {10.5, "10.5"}, {12.34, "12.3"},
-      {1e30, "9223372036854775807"},  {std::nan(""), "0"},
+  struct Case {
+    double points;
+    bool comma;
+    std::string text;
   };
-  for (const auto& [points, text] : cases) EXPECT_EQ(size_field_text(points), text) << points;
+  const Case cases[] = {
+      {11, false, "11"},      {10.995, false, "11"}, {10.98, false, "11.0"}, {10.5, false, "10.5"},
+      {12.34, false, "12.3"}, {1e30, false, "9223372036854775807"},          {std::nan(""), false, "0"},
+      {11, true, "11"},       {10.98, true, "11,0"}, {10.5, true, "10,5"},   {-12.34, true, "-12,3"},
+      {1e30, true, "9223372036854775807"},           {std::nan(""), true, "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(size_field_text(c.points, c.comma), c.text) << c.points << " " << c.comma;
 }
 
 TEST(TableStyleForm, RegionFieldsFromTheSettings) {
