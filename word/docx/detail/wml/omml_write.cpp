@@ -60,8 +60,6 @@ std::string half_points(float size) {
 
 struct MathWriter {
   std::string& out;
-  // Given to every run without a colour of its own.
-  std::optional<word::Rgb> color;
 
   void list(const MList& l, std::uint32_t depth) {
     if (depth > kMathMaxDepth) return;
@@ -111,7 +109,7 @@ struct MathWriter {
     write_start_tag(out, "w:rPr");
     const std::string font(r.nor && r.font ? std::string_view(*r.font) : kMathFont);
     write_empty_element(out, "w:rFonts", {{"w:ascii", font}, {"w:hAnsi", font}});
-    if (const std::optional<word::Rgb> c = r.color ? r.color : color) write_val_element(out, "w:color", c->to_hex());
+    if (r.color) write_val_element(out, "w:color", r.color->to_hex());
     if (r.size) {
       const std::string sz = half_points(*r.size);
       write_val_element(out, "w:sz", sz);
@@ -347,7 +345,7 @@ std::string wrap_omml_fragment(std::string_view kept) {
 }
 
 void write_math_nodes(std::string& out, const word::MList& nodes, std::uint32_t depth) {
-  MathWriter{out, std::nullopt}.list(nodes, depth);
+  MathWriter{out}.list(nodes, depth);
 }
 
 std::optional<word::MList> number_equation_rows(const word::MList& math, bool display, std::uint32_t& counter) {
@@ -390,11 +388,17 @@ void write_equation(std::string& out, std::string_view source, bool display, con
     out += math.omml;
   } else {
     write_start_tag(out, "m:oMath");
-    MathWriter writer{out, run_color};
-    if (math.nodes.empty()) {
-      writer.list(word::math_parse_linear(source), 0);
+    const MList parsed = math.nodes.empty() ? word::math_parse_linear(source) : MList{};
+    const MList& nodes = math.nodes.empty() ? parsed : math.nodes;
+    if (run_color) {
+      // The run's colour reaches the runs that have none of their own.
+      MList coloured = nodes;
+      word::Math::for_each_run(coloured, [&](word::MRun& r) {
+        if (!r.color) r.color = run_color;
+      });
+      write_math_nodes(out, coloured, 0);
     } else {
-      writer.list(math.nodes, 0);
+      write_math_nodes(out, nodes, 0);
     }
     write_end_tag(out, "m:oMath");
   }
