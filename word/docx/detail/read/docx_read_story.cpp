@@ -628,6 +628,7 @@ void read_paragraph_content(DocxReadContext& ctx, StoryState& st, Paragraph& p, 
       eq.linear = word::math_to_linear(m.nodes);
       eq.math = std::move(m.nodes);
       eq.display = display;
+      eq.jc = m.jc;
       push_object(st.fields, p, InlineObject(std::move(eq)), props);
     };
     if (n == "m:oMath") {

@@ -44,12 +44,22 @@ std::optional<word::Rgb> equation_uniform_color(word::Math& math);
 // no row changed (the counter may still have advanced).
 std::optional<word::MList> number_equation_rows(const word::MList& math, bool display, std::uint32_t& counter);
 
-// Appends the equation as Office Math markup: "m:oMathPara" (with its
-// justification) around "m:oMath" for a display equation, "m:oMath"
-// otherwise; every run carries the colour when one is given. The linear
-// text is written as one run when the tree is empty.
-void write_omml(std::string& out, std::string_view linear, bool display, const word::MList& math,
-                std::optional<word::Rgb> color);
+// Appends the equation as Office Math markup: "m:oMath", inside
+// "m:oMathPara" for a display equation (with "m:jc" unless the
+// justification is the default centerGroup). Kept markup is written back as
+// it stands when the run's colour is the colour its own runs share (or both
+// are none); otherwise the tree is written, each run without a colour taking
+// the run's. An empty tree is `source` read as linear text.
+void write_equation(std::string& out, std::string_view source, bool display, const word::Math& math,
+                    std::optional<word::Rgb> run_color);
+// The elements of `nodes` at `depth`; lists deeper than 64 are left out.
+void write_math_nodes(std::string& out, const word::MList& nodes, std::uint32_t depth);
+// An empty element `name` whose "m:val" is the character, empty for the
+// no-character value 0xFFFFFFFF.
+void write_char_val(std::string& out, std::string_view name, char32_t cp);
+// Kept markup inside a dummy root declaring the main document's namespaces,
+// so that it parses on its own.
+std::string wrap_omml_fragment(std::string_view kept);
 
 // Appends the document's equation settings as "m:mathPr": the binary
 // operator breaks always, then "m:wrapRight" or the wrap indent in

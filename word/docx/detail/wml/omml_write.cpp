@@ -1,13 +1,18 @@
-// The model's equation trees written as Office Math markup, the exact
-// counterpart of the reader in omml.cpp: what it reads back is the tree
-// written.
+// The model's equations written as Office Math markup, the counterpart of
+// the reader in omml.cpp: what it reads back is the tree written. An
+// equation read from a file and left as it was goes back as its own markup.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "word/docx/detail/wml/omml.h"
+#include "word/doc/math_linear.h"
+#include "word/docx/detail/unicode.h"
+#include "word/docx/detail/xml/xml_reader.h"
 #include "word/docx/detail/xml/xml_write.h"
+#include "word/docx/xml_tree.h"
 
 namespace tavix {
 
@@ -16,28 +21,17 @@ namespace {
 using word::MList;
 using word::MNode;
 
-std::string utf8(char32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s.push_back(char(cp));
-  } else if (cp < 0x800) {
-    s.push_back(char(0xC0 | (cp >> 6)));
-    s.push_back(char(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    s.push_back(char(0xE0 | (cp >> 12)));
-    s.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    s.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    s.push_back(char(0xF0 | (cp >> 18)));
-    s.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-    s.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    s.push_back(char(0x80 | (cp & 0x3F)));
-  }
-  return s;
-}
+constexpr char32_t kNoChar = 0xFFFFFFFF;
+constexpr std::string_view kMathFont = "Cambria Math";
+// The closing child of every structure's property element: the run
+// properties Word gives the structure's own glyphs.
+constexpr std::string_view kCtrlPr =
+    "<m:ctrlPr><w:rPr><w:rFonts w:ascii=\"Cambria Math\" w:hAnsi=\"Cambria Math\"/><w:i/></w:rPr></m:ctrlPr>";
 
 void val(std::string& out, std::string_view name, std::string_view v) { write_empty_element(out, name, {{"m:val", std::string(v)}}); }
-void flag(std::string& out, std::string_view name, bool on) { val(out, name, on ? "1" : "0"); }
+void flag_if(std::string& out, std::string_view name, bool on) {
+  if (on) val(out, name, "1");
+}
 
 bool row_has_number_mark(const MList& row) {
   for (const MNode& n : row) {
@@ -58,44 +52,70 @@ bool ends_with_bare_mark(const MList& row) {
   return false;
 }
 
+// Twice the points, halves away from zero, within what "w:sz" may hold.
+std::string half_points(float size) {
+  if (std::isnan(size)) return "0";
+  return std::to_string(std::llround(std::clamp(double(size) * 2, 2.0, 3276.0)));
+}
+
 struct MathWriter {
   std::string& out;
-  std::optional<word::Rgb> color;
 
   void list(const MList& l, std::uint32_t depth) {
     if (depth > kMathMaxDepth) return;
     for (const MNode& n : l) node(n, depth);
   }
   void arg(std::string_view name, const MList& l, std::uint32_t depth) {
+    if (l.empty()) {
+      write_empty_element(out, name);
+      return;
+    }
     write_start_tag(out, name);
     list(l, depth + 1);
     write_end_tag(out, name);
   }
+  void end_pr(std::string_view name) {
+    out += kCtrlPr;
+    write_end_tag(out, name);
+  }
+  // A property element holding only the control properties.
+  void bare_pr(std::string_view name) {
+    write_start_tag(out, name);
+    end_pr(name);
+  }
   void run(const word::MRun& r) {
     write_start_tag(out, "m:r");
-    std::string pr;
-    if (r.sty) {
-      static constexpr std::string_view sty[] = {"p", "b", "i", "bi"};
-      val(pr, "m:sty", sty[static_cast<int>(*r.sty) & 3]);
+    if (r.sty || r.scr != word::MathScr::roman || r.nor || r.lit || r.brk) {
+      write_start_tag(out, "m:rPr");
+      if (r.lit) write_empty_element(out, "m:lit");
+      if (r.nor) write_empty_element(out, "m:nor");
+      if (r.scr != word::MathScr::roman) {
+        static constexpr std::string_view scr[] = {"roman", "script", "fraktur", "double-struck", "sans-serif", "monospace"};
+        val(out, "m:scr", scr[static_cast<int>(r.scr) % 6]);
+      }
+      if (r.sty) {
+        static constexpr std::string_view sty[] = {"p", "b", "i", "bi"};
+        val(out, "m:sty", sty[static_cast<int>(*r.sty) & 3]);
+      }
+      if (r.brk) {
+        if (*r.brk == 0) {
+          write_empty_element(out, "m:brk");
+        } else {
+          write_empty_element(out, "m:brk", {{"m:alnAt", std::to_string(*r.brk)}});
+        }
+      }
+      write_end_tag(out, "m:rPr");
     }
-    if (r.scr != word::MathScr::roman) {
-      static constexpr std::string_view scr[] = {"roman", "script", "fraktur", "double-struck", "sans-serif", "monospace"};
-      val(pr, "m:scr", scr[static_cast<int>(r.scr) % 6]);
+    write_start_tag(out, "w:rPr");
+    const std::string font(r.nor && r.font ? std::string_view(*r.font) : kMathFont);
+    write_empty_element(out, "w:rFonts", {{"w:ascii", font}, {"w:hAnsi", font}});
+    if (r.color) write_val_element(out, "w:color", r.color->to_hex());
+    if (r.size) {
+      const std::string sz = half_points(*r.size);
+      write_val_element(out, "w:sz", sz);
+      write_val_element(out, "w:szCs", sz);
     }
-    if (r.nor) write_empty_element(pr, "m:nor");
-    if (r.lit) write_empty_element(pr, "m:lit");
-    if (r.brk) write_empty_element(pr, "m:brk", {{"m:alnAt", std::to_string(*r.brk)}});
-    write_element_if_any(out, "m:rPr", pr);
-    std::string wpr;
-    if (r.nor && r.font) write_empty_element(wpr, "w:rFonts", {{"w:ascii", *r.font}, {"w:hAnsi", *r.font}});
-    if (r.nor && r.sty) {
-      if (*r.sty == word::MathSty::bold || *r.sty == word::MathSty::boldItalic) write_empty_element(wpr, "w:b");
-      if (*r.sty == word::MathSty::italic || *r.sty == word::MathSty::boldItalic) write_empty_element(wpr, "w:i");
-    }
-    std::optional<word::Rgb> c = r.color ? r.color : color;
-    if (c) write_val_element(wpr, "w:color", c->to_hex());
-    if (r.size && std::isfinite(*r.size)) write_val_element(wpr, "w:sz", std::to_string(std::lround(*r.size * 2)));
-    write_element_if_any(out, "w:rPr", wpr);
+    write_end_tag(out, "w:rPr");
     write_text_element(out, "m:t", {{"xml:space", "preserve"}}, r.text);
     write_end_tag(out, "m:r");
   }
@@ -106,15 +126,17 @@ struct MathWriter {
       write_start_tag(out, "m:f");
       static constexpr std::string_view kinds[] = {"bar", "skw", "lin", "noBar"};
       write_start_tag(out, "m:fPr");
-      val(out, "m:type", kinds[static_cast<int>(f->kind) & 3]);
-      write_end_tag(out, "m:fPr");
+      if (f->kind != word::FracKind::bar) val(out, "m:type", kinds[static_cast<int>(f->kind) & 3]);
+      end_pr("m:fPr");
       arg("m:num", f->num, depth);
       arg("m:den", f->den, depth);
       write_end_tag(out, "m:f");
     } else if (const auto* s = n.as<MNode::Script>()) {
       static constexpr std::string_view names[] = {"m:sSup", "m:sSub", "m:sSubSup", "m:sPre"};
-      const std::string_view name = names[static_cast<int>(s->kind) & 3];
-      write_start_tag(out, name);
+      static constexpr std::string_view prs[] = {"m:sSupPr", "m:sSubPr", "m:sSubSupPr", "m:sPrePr"};
+      const int kind = static_cast<int>(s->kind) & 3;
+      write_start_tag(out, names[kind]);
+      bare_pr(prs[kind]);
       if (s->kind == word::ScriptKind::pre) {
         arg("m:sub", s->sub, depth);
         arg("m:sup", s->sup, depth);
@@ -124,24 +146,25 @@ struct MathWriter {
         if (s->kind != word::ScriptKind::sup) arg("m:sub", s->sub, depth);
         if (s->kind != word::ScriptKind::sub) arg("m:sup", s->sup, depth);
       }
-      write_end_tag(out, name);
+      write_end_tag(out, names[kind]);
     } else if (const auto* r = n.as<MNode::Rad>()) {
       write_start_tag(out, "m:rad");
       write_start_tag(out, "m:radPr");
-      flag(out, "m:degHide", r->deg_hide);
-      write_end_tag(out, "m:radPr");
+      flag_if(out, "m:degHide", r->deg_hide);
+      end_pr("m:radPr");
       arg("m:deg", r->deg, depth);
       arg("m:e", r->e, depth);
       write_end_tag(out, "m:rad");
     } else if (const auto* a = n.as<MNode::Nary>()) {
       write_start_tag(out, "m:nary");
       write_start_tag(out, "m:naryPr");
-      val(out, "m:chr", utf8(a->chr));
+      // The integral sign is what a reader assumes without "m:chr".
+      if (a->chr != U'\u222B') write_char_val(out, "m:chr", a->chr);
       if (a->lim_loc) val(out, "m:limLoc", *a->lim_loc == word::LimLoc::undOvr ? "undOvr" : "subSup");
-      flag(out, "m:grow", a->grow);
-      flag(out, "m:subHide", a->sub_hide);
-      flag(out, "m:supHide", a->sup_hide);
-      write_end_tag(out, "m:naryPr");
+      flag_if(out, "m:grow", a->grow);
+      flag_if(out, "m:subHide", a->sub_hide);
+      flag_if(out, "m:supHide", a->sup_hide);
+      end_pr("m:naryPr");
       arg("m:sub", a->sub, depth);
       arg("m:sup", a->sup, depth);
       arg("m:e", a->e, depth);
@@ -149,37 +172,39 @@ struct MathWriter {
     } else if (const auto* d = n.as<MNode::Delim>()) {
       write_start_tag(out, "m:d");
       write_start_tag(out, "m:dPr");
-      val(out, "m:begChr", d->beg ? utf8(*d->beg) : std::string());
-      val(out, "m:sepChr", d->sep ? utf8(*d->sep) : std::string());
-      val(out, "m:endChr", d->end ? utf8(*d->end) : std::string());
-      flag(out, "m:grow", d->grow);
+      if (d->beg != U'(') write_char_val(out, "m:begChr", d->beg.value_or(kNoChar));
+      if (d->sep != U'|') write_char_val(out, "m:sepChr", d->sep.value_or(kNoChar));
+      if (d->end != U')') write_char_val(out, "m:endChr", d->end.value_or(kNoChar));
+      if (!d->grow) val(out, "m:grow", "0");
       if (d->shp_match) val(out, "m:shp", "match");
-      write_end_tag(out, "m:dPr");
-      for (const MList& e : d->elems) arg("m:e", e, depth + 1);
+      end_pr("m:dPr");
+      for (const MList& e : d->elems) arg("m:e", e, depth);
       write_end_tag(out, "m:d");
     } else if (const auto* f = n.as<MNode::Func>()) {
       write_start_tag(out, "m:func");
+      bare_pr("m:funcPr");
       arg("m:fName", f->name, depth);
       arg("m:e", f->e, depth);
       write_end_tag(out, "m:func");
     } else if (const auto* l = n.as<MNode::Lim>()) {
-      const char* name = l->upper ? "m:limUpp" : "m:limLow";
+      const std::string_view name = l->upper ? "m:limUpp" : "m:limLow";
       write_start_tag(out, name);
+      bare_pr(l->upper ? "m:limUppPr" : "m:limLowPr");
       arg("m:e", l->e, depth);
       arg("m:lim", l->lim, depth);
       write_end_tag(out, name);
     } else if (const auto* a = n.as<MNode::Acc>()) {
       write_start_tag(out, "m:acc");
       write_start_tag(out, "m:accPr");
-      val(out, "m:chr", utf8(a->chr));
-      write_end_tag(out, "m:accPr");
+      write_char_val(out, "m:chr", a->chr);
+      end_pr("m:accPr");
       arg("m:e", a->e, depth);
       write_end_tag(out, "m:acc");
     } else if (const auto* b = n.as<MNode::Bar>()) {
       write_start_tag(out, "m:bar");
       write_start_tag(out, "m:barPr");
       val(out, "m:pos", b->top ? "top" : "bot");
-      write_end_tag(out, "m:barPr");
+      end_pr("m:barPr");
       arg("m:e", b->e, depth);
       write_end_tag(out, "m:bar");
     } else if (const auto* b = n.as<MNode::BorderBox>()) {
@@ -187,72 +212,141 @@ struct MathWriter {
       write_start_tag(out, "m:borderBoxPr");
       static constexpr std::string_view hide[] = {"m:hideTop", "m:hideBot", "m:hideLeft", "m:hideRight"};
       static constexpr std::string_view strike[] = {"m:strikeH", "m:strikeV", "m:strikeBLTR", "m:strikeTLBR"};
-      for (int i = 0; i < 4; ++i)
-        if (b->hide[i]) flag(out, hide[i], true);
-      for (int i = 0; i < 4; ++i)
-        if (b->strike[i]) flag(out, strike[i], true);
-      write_end_tag(out, "m:borderBoxPr");
+      for (int i = 0; i < 4; ++i) flag_if(out, hide[i], b->hide[i]);
+      for (int i = 0; i < 4; ++i) flag_if(out, strike[i], b->strike[i]);
+      end_pr("m:borderBoxPr");
       arg("m:e", b->e, depth);
       write_end_tag(out, "m:borderBox");
     } else if (const auto* b = n.as<MNode::Boxed>()) {
       write_start_tag(out, "m:box");
+      bare_pr("m:boxPr");
       arg("m:e", b->e, depth);
       write_end_tag(out, "m:box");
     } else if (const auto* g = n.as<MNode::GroupChr>()) {
       write_start_tag(out, "m:groupChr");
       write_start_tag(out, "m:groupChrPr");
-      val(out, "m:chr", utf8(g->chr));
+      write_char_val(out, "m:chr", g->chr);
       val(out, "m:pos", g->top ? "top" : "bot");
-      write_end_tag(out, "m:groupChrPr");
+      val(out, "m:vertJc", g->top ? "bot" : "top");
+      end_pr("m:groupChrPr");
       arg("m:e", g->e, depth);
       write_end_tag(out, "m:groupChr");
     } else if (const auto* a = n.as<MNode::EqArr>()) {
       write_start_tag(out, "m:eqArr");
-      if (std::any_of(a->rows.begin(), a->rows.end(), row_has_number_mark)) {
-        write_start_tag(out, "m:eqArrPr");
-        val(out, "m:maxDist", "1");
-        write_end_tag(out, "m:eqArrPr");
-      }
-      for (const MList& row : a->rows) arg("m:e", row, depth + 1);
+      write_start_tag(out, "m:eqArrPr");
+      if (std::any_of(a->rows.begin(), a->rows.end(), row_has_number_mark)) val(out, "m:maxDist", "1");
+      end_pr("m:eqArrPr");
+      for (const MList& row : a->rows) arg("m:e", row, depth);
       write_end_tag(out, "m:eqArr");
     } else if (const auto* m = n.as<MNode::Matrix>()) {
       write_start_tag(out, "m:m");
-      if (!m->col_jc.empty()) {
-        write_start_tag(out, "m:mPr");
-        write_start_tag(out, "m:mcs");
-        static constexpr std::string_view jc[] = {"center", "left", "right"};
-        for (word::ColJc c : m->col_jc) {
-          write_start_tag(out, "m:mc");
-          write_start_tag(out, "m:mcPr");
-          val(out, "m:count", "1");
-          val(out, "m:mcJc", jc[static_cast<int>(c) % 3]);
-          write_end_tag(out, "m:mcPr");
-          write_end_tag(out, "m:mc");
-        }
-        write_end_tag(out, "m:mcs");
-        write_end_tag(out, "m:mPr");
+      std::size_t columns = 1;
+      for (const auto& row : m->rows) columns = std::max(columns, row.size());
+      write_start_tag(out, "m:mPr");
+      write_start_tag(out, "m:mcs");
+      for (std::size_t c = 0; c < columns; ++c) {
+        write_start_tag(out, "m:mc");
+        write_start_tag(out, "m:mcPr");
+        val(out, "m:count", "1");
+        val(out, "m:mcJc", c < m->col_jc.size() ? word::col_jc_name(m->col_jc[c]) : "center");
+        write_end_tag(out, "m:mcPr");
+        write_end_tag(out, "m:mc");
       }
+      write_end_tag(out, "m:mcs");
+      end_pr("m:mPr");
       for (const auto& row : m->rows) {
         write_start_tag(out, "m:mr");
-        for (const MList& cell : row) arg("m:e", cell, depth + 1);
+        for (std::size_t c = 0; c < columns; ++c) arg("m:e", c < row.size() ? row[c] : MList{}, depth);
         write_end_tag(out, "m:mr");
       }
       write_end_tag(out, "m:m");
     } else if (const auto* p = n.as<MNode::Phant>()) {
       write_start_tag(out, "m:phant");
       write_start_tag(out, "m:phantPr");
-      flag(out, "m:show", p->show);
-      flag(out, "m:zeroWid", p->zero_wid);
-      flag(out, "m:zeroAsc", p->zero_asc);
-      flag(out, "m:zeroDesc", p->zero_desc);
-      write_end_tag(out, "m:phantPr");
+      val(out, "m:show", p->show ? "1" : "0");
+      flag_if(out, "m:zeroWid", p->zero_wid);
+      flag_if(out, "m:zeroAsc", p->zero_asc);
+      flag_if(out, "m:zeroDesc", p->zero_desc);
+      end_pr("m:phantPr");
       arg("m:e", p->e, depth);
       write_end_tag(out, "m:phant");
     }
   }
 };
 
+// What the kept markup says of itself: whether it parses as a fragment, and
+// the colour all its runs share (none when they differ or have none).
+struct KeptMarkup {
+  bool parses = false;
+  std::optional<word::Rgb> color;
+};
+
+// Whether every start tag of the text is closed by an end tag of its own
+// name. The tree reader forgives what Word does not: kept text written back
+// unbalanced would spoil the whole part.
+bool tags_balance(std::string_view text) {
+  std::vector<std::string_view> open;
+  docx_detail::XmlTokenizer tokens(text);
+  for (;;) {
+    const auto ev = tokens.next();
+    if (!ev) return false;
+    switch (ev->kind) {
+      case docx_detail::XmlEventKind::Start: open.push_back(ev->name); break;
+      case docx_detail::XmlEventKind::End:
+        if (open.empty() || open.back() != ev->name) return false;
+        open.pop_back();
+        break;
+      case docx_detail::XmlEventKind::Eof: return open.empty();
+      default: break;
+    }
+  }
+}
+
+KeptMarkup read_kept(std::string_view omml) {
+  KeptMarkup k;
+  if (omml.empty() || !tags_balance(omml)) return k;
+  const auto root = parse_xml_tree(wrap_omml_fragment(omml));
+  if (!root) return k;
+  k.parses = true;
+  const XmlElement* omath = root->child("m:oMath");
+  if (!omath) return k;
+  const word::Math copy = read_omath(*omath, word::MathJc::centerGroup);
+  bool seen = false, same = true;
+  std::optional<word::Rgb> first;
+  word::Math::for_each_run(copy.nodes, [&](const word::MRun& r) {
+    if (!seen) {
+      seen = true;
+      first = r.color;
+    } else if (r.color != first) {
+      same = false;
+    }
+  });
+  if (same) k.color = first;
+  return k;
+}
+
 }  // namespace
+
+void write_char_val(std::string& out, std::string_view name, char32_t cp) {
+  std::string v;
+  if (cp != kNoChar) docx_detail::append_utf8(v, cp);
+  write_empty_element(out, name, {{"m:val", std::move(v)}});
+}
+
+std::string wrap_omml_fragment(std::string_view kept) {
+  std::string out = "<w:x";
+  for (const auto& [name, uri] : document_namespace_attrs()) {
+    if (name.starts_with("xmlns:")) out += " " + name + "=\"" + uri + "\"";
+  }
+  out += ">";
+  out += kept;
+  out += "</w:x>";
+  return out;
+}
+
+void write_math_nodes(std::string& out, const word::MList& nodes, std::uint32_t depth) {
+  MathWriter{out}.list(nodes, depth);
+}
 
 std::optional<word::MList> number_equation_rows(const word::MList& math, bool display, std::uint32_t& counter) {
   if (!display || math.size() != 1) return std::nullopt;
@@ -278,22 +372,36 @@ std::optional<word::MList> number_equation_rows(const word::MList& math, bool di
   return MList{MNode(std::move(copy))};
 }
 
-void write_omml(std::string& out, std::string_view linear, bool display, const word::MList& math,
-                std::optional<word::Rgb> color) {
+void write_equation(std::string& out, std::string_view source, bool display, const word::Math& math,
+                    std::optional<word::Rgb> run_color) {
+  const KeptMarkup kept = read_kept(math.omml);
+  const bool unchanged = run_color == kept.color;
   if (display) {
     write_start_tag(out, "m:oMathPara");
-    write_start_tag(out, "m:oMathParaPr");
-    val(out, "m:jc", "centerGroup");
-    write_end_tag(out, "m:oMathParaPr");
+    if (math.jc != word::MathJc::centerGroup) {
+      write_start_tag(out, "m:oMathParaPr");
+      val(out, "m:jc", word::math_jc_name(math.jc));
+      write_end_tag(out, "m:oMathParaPr");
+    }
   }
-  write_start_tag(out, "m:oMath");
-  MathWriter writer{out, color};
-  if (math.empty() && !linear.empty()) {
-    writer.run(word::MRun::make(std::string(linear)));
+  if (unchanged && kept.parses && math.omml.starts_with("<m:oMath")) {
+    out += math.omml;
   } else {
-    writer.list(math, 0);
+    write_start_tag(out, "m:oMath");
+    const MList parsed = math.nodes.empty() ? word::math_parse_linear(source) : MList{};
+    const MList& nodes = math.nodes.empty() ? parsed : math.nodes;
+    if (run_color) {
+      // The run's colour reaches the runs that have none of their own.
+      MList coloured = nodes;
+      word::Math::for_each_run(coloured, [&](word::MRun& r) {
+        if (!r.color) r.color = run_color;
+      });
+      write_math_nodes(out, coloured, 0);
+    } else {
+      write_math_nodes(out, nodes, 0);
+    }
+    write_end_tag(out, "m:oMath");
   }
-  write_end_tag(out, "m:oMath");
   if (display) write_end_tag(out, "m:oMathPara");
 }
 

@@ -997,8 +997,12 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
   } else if (const auto* e = o.as<InlineObject::Equation>()) {
     std::optional<word::Rgb> color;
     if (props.color && !props.color->is_auto) color = props.color->rgb;
-    const std::optional<word::MList> numbered = number_equation_rows(e->math, e->display, w.equation_counter);
-    write_omml(out, e->linear, e->display, numbered ? *numbered : e->math, color);
+    std::optional<word::MList> numbered = number_equation_rows(e->math, e->display, w.equation_counter);
+    word::Math math;
+    math.nodes = numbered ? std::move(*numbered) : e->math;
+    math.jc = e->jc;
+    math.linear = e->linear_form;
+    write_equation(out, e->linear, e->display, math, color);
   } else if (const auto* t = o.as<InlineObject::PositionalTab>()) {
     Frame frame(w, out, props);
     std::string leader = "none";
