@@ -5,16 +5,16 @@
 
 #include "common/text/ascii_upper.h"
 #include "sheet/core/ref.h"
+#include "sheet/core/text.h"
 
 namespace tavix {
 namespace {
 
-bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 bool all_digits(std::string_view s) noexcept {
   if (s.empty()) return false;
   for (char c : s)
-    if (!is_digit(c)) return false;
+    if (!is_ascii_digit(c)) return false;
   return true;
 }
 

@@ -12,7 +12,6 @@ namespace {
 
 std::atomic<TextConventions> g_conventions{TextConventions::English};
 
-constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 constexpr std::string_view kEuro = "\xE2\x82\xAC";
 
@@ -21,8 +20,8 @@ constexpr std::string_view kEuro = "\xE2\x82\xAC";
 std::optional<int> short_number(std::string_view s, size_t& i) noexcept {
   const size_t start = i;
   int value = 0;
-  while (i < s.size() && is_digit(s[i]) && i - start < 4) value = value * 10 + (s[i++] - '0');
-  if (i == start || (i < s.size() && is_digit(s[i]))) return std::nullopt;
+  while (i < s.size() && is_ascii_digit(s[i]) && i - start < 4) value = value * 10 + (s[i++] - '0');
+  if (i == start || (i < s.size() && is_ascii_digit(s[i]))) return std::nullopt;
   return value;
 }
 
@@ -139,14 +138,14 @@ struct ItalianDigits {
 std::optional<ItalianDigits> italian_digits(std::string_view s) {
   ItalianDigits out;
   size_t i = 0;
-  while (i < s.size() && is_digit(s[i])) ++i;
+  while (i < s.size() && is_ascii_digit(s[i])) ++i;
   const size_t lead = i;
   out.engine.append(s.substr(0, lead));
   bool grouped = true;
   int groups = 0;
   while (i < s.size() && s[i] == '.') {
     const size_t g = ++i;
-    while (i < s.size() && is_digit(s[i])) ++i;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i;
     if (i - g != 3 || lead == 0 || lead > 3) grouped = false;
     ++groups;
     out.engine += ',';
@@ -155,7 +154,7 @@ std::optional<ItalianDigits> italian_digits(std::string_view s) {
   bool fraction = false;
   if (i < s.size() && s[i] == ',') {
     const size_t f = ++i;
-    while (i < s.size() && is_digit(s[i])) ++i;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i;
     if (i == f && lead == 0) return std::nullopt;
     out.engine += '.';
     out.engine.append(s.substr(f, i - f));
@@ -170,7 +169,7 @@ std::optional<ItalianDigits> italian_digits(std::string_view s) {
     out.engine += s[i++];
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) out.engine += s[i++];
     const size_t e = i;
-    while (i < s.size() && is_digit(s[i])) ++i;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i;
     if (i == e) return std::nullopt;
     out.engine.append(s.substr(e, i - e));
   }
@@ -209,7 +208,7 @@ std::optional<std::string> engine_number_from_italian(std::string_view text) {
     percent = true;
     s = trim_unicode(s.substr(0, s.size() - 1));
   }
-  if (s.empty() || !(is_digit(s.front()) || s.front() == ',' || s.front() == '.')) return std::nullopt;
+  if (s.empty() || !(is_ascii_digit(s.front()) || s.front() == ',' || s.front() == '.')) return std::nullopt;
   std::optional<ItalianDigits> digits = italian_digits(s);
   if (!digits) return std::nullopt;
   if (digits->decimal_point) return "'" + std::string(text);

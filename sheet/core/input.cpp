@@ -44,7 +44,6 @@ constexpr std::string_view kIsoDate = "yyyy-mm-dd";
 constexpr std::string_view kUsDate = "m/d/yyyy";
 constexpr std::string_view kDayMonthYear = "d-mmm-yy";
 
-constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // White space length at i, with ASCII decided inline: the scans that call
 // this run over every byte of a text.
@@ -103,9 +102,9 @@ int64_t decimal_magnitude(std::string_view s) noexcept {
 // exponent, the whole text, and a finite result. The character check comes
 // first because from_chars also takes "inf", "nan" and other spellings.
 std::optional<double> read_decimal(std::string_view s) noexcept {
-  if (s.empty() || !(is_digit(s[0]) || s[0] == '.')) return std::nullopt;
+  if (s.empty() || !(is_ascii_digit(s[0]) || s[0] == '.')) return std::nullopt;
   for (char c : s)
-    if (!(is_digit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
+    if (!(is_ascii_digit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
       return std::nullopt;
   double v = 0;
   const char* end = s.data() + s.size();
@@ -342,7 +341,7 @@ std::optional<int64_t> read_integer(std::string_view s) noexcept {
   constexpr int64_t kCap = 1'000'000'000'000;
   int64_t v = 0;
   for (char c : s) {
-    if (!is_digit(c)) return std::nullopt;
+    if (!is_ascii_digit(c)) return std::nullopt;
     if (v < kCap) v = v * 10 + (c - '0');
   }
   return negative ? -v : v;

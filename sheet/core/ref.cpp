@@ -12,7 +12,6 @@ namespace tavix {
 namespace {
 
 bool is_ascii_letter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 uint32_t letter_value(char c) noexcept {
   return (c >= 'a' && c <= 'z') ? uint32_t(c - 'a' + 1) : uint32_t(c - 'A' + 1);
 }

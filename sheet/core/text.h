@@ -46,4 +46,7 @@ inline std::string quote_doubled(std::string_view s, char quote) {
 
 constexpr char ascii_lower_char(char c) noexcept { return ascii::lower(c); }
 
+// An ASCII digit, 0 to 9, whatever the locale.
+constexpr bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
 }  // namespace tavix

@@ -124,7 +124,6 @@ std::string_view trimrange_tail(UnaryOp op) {
   }
 }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A row bound, a column bound or a cell is written into a small buffer
 // first and appended at once. A row needs at most 11 bytes, a column 8

@@ -14,7 +14,6 @@ namespace tavix {
 
 namespace {
 
-constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr bool is_alpha(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::unexpected<ParseError> fail(std::string message, size_t at) {
@@ -121,7 +120,7 @@ std::optional<LineBound> parse_row_bound(std::string_view text) noexcept {
   if (i == text.size()) return std::nullopt;
   uint64_t row = 0;
   for (; i < text.size(); ++i) {
-    if (!is_digit(text[i])) return std::nullopt;
+    if (!is_ascii_digit(text[i])) return std::nullopt;
     row = row * 10 + uint64_t(text[i] - '0');
     if (row > kRowCount) row = kRowCount + 1;  // stays too large, never wraps
   }
@@ -196,7 +195,7 @@ ParseStatus parse_reference_word(TokenCursor& cur, SheetSpec&& sheet, std::strin
   // 4. A name. A word starting with a digit names nothing, after a sheet
   //    name or not: only a failed row range (`0:3`, `Sheet1!0:3`) leaves
   //    such a word.
-  if (!word.empty() && is_digit(word[0])) return fail("unexpected `" + std::string(word) + "`", cur.next_start());
+  if (!word.empty() && is_ascii_digit(word[0])) return fail("unexpected `" + std::string(word) + "`", cur.next_start());
   switch (sheet.kind()) {
     case SheetSpec::Kind::Single: {
       std::string name = sheet.first();

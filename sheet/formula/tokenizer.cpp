@@ -19,9 +19,8 @@ namespace tavix {
 
 namespace {
 
-constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr bool is_alpha(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr bool is_alnum(char c) noexcept { return is_digit(c) || is_alpha(c); }
+constexpr bool is_alnum(char c) noexcept { return is_ascii_digit(c) || is_alpha(c); }
 constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Finds the end of the quoted run that starts at `from`, just after its
@@ -88,7 +87,7 @@ bool has_reference_shape(std::string_view w) noexcept {
   if (letters > 0 && i == w.size()) return true;
   if (letters > 0 && i < w.size() && w[i] == '$') ++i;
   size_t digits = 0;
-  while (i < w.size() && is_digit(w[i])) ++i, ++digits;
+  while (i < w.size() && is_ascii_digit(w[i])) ++i, ++digits;
   return digits > 0 && i == w.size();
 }
 
@@ -99,7 +98,7 @@ double out_of_range_value(std::string_view t) {
   long lead = 0;  // decimal exponent of the first non-zero digit
   bool found = false;
   long int_digits = 0;
-  while (i < t.size() && is_digit(t[i])) {
+  while (i < t.size() && is_ascii_digit(t[i])) {
     if (found || t[i] != '0') {
       if (!found) found = true;
       ++int_digits;
@@ -112,7 +111,7 @@ double out_of_range_value(std::string_view t) {
   if (i < t.size() && t[i] == '.') {
     ++i;
     long k = 0;
-    while (i < t.size() && is_digit(t[i])) {
+    while (i < t.size() && is_ascii_digit(t[i])) {
       ++k;
       if (!found && t[i] != '0') {
         found = true;
@@ -126,7 +125,7 @@ double out_of_range_value(std::string_view t) {
     ++i;
     bool neg = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
-    while (i < t.size() && is_digit(t[i])) {
+    while (i < t.size() && is_ascii_digit(t[i])) {
       if (exp < 1000000) exp = exp * 10 + (t[i] - '0');
       ++i;
     }
@@ -167,9 +166,9 @@ size_t read_number(std::string_view s, size_t i, Token& t) {
     const size_t n = s.size();
     size_t j = i;
     uint64_t value = 0;
-    while (j < n && j - i < 15 && is_digit(s[j])) value = value * 10 + uint64_t(s[j++] - '0');
+    while (j < n && j - i < 15 && is_ascii_digit(s[j])) value = value * 10 + uint64_t(s[j++] - '0');
     const char after = j < n ? s[j] : '\0';
-    if (j > i && !is_digit(after) && after != '.' && after != ':' && after != 'e' && after != 'E') {
+    if (j > i && !is_ascii_digit(after) && after != '.' && after != ':' && after != 'e' && after != 'E') {
       set_token(t, TokenKind::Number, i, j).number = double(value);
       return j;
     }
@@ -249,7 +248,7 @@ NumberScan scan_formula_number(std::string_view s, size_t i, char mark) noexcept
   const size_t n = s.size();
   NumberScan scan;
   size_t j = i;
-  while (j < n && is_digit(s[j])) ++j;
+  while (j < n && is_ascii_digit(s[j])) ++j;
   scan.digits_end = j;
   if (j > i) {
     size_t k = std::string_view::npos;
@@ -261,7 +260,7 @@ NumberScan scan_formula_number(std::string_view s, size_t i, char mark) noexcept
     if (k != std::string_view::npos) {
       if (k < n && s[k] == '.') ++k;
       if (k < n && s[k] == '$') ++k;
-      if (k < n && is_digit(s[k])) {
+      if (k < n && is_ascii_digit(s[k])) {
         scan.fraction_end = scan.end = j;
         scan.row_number = true;
         return scan;
@@ -270,14 +269,14 @@ NumberScan scan_formula_number(std::string_view s, size_t i, char mark) noexcept
   }
   if (j < n && s[j] == mark) {
     ++j;
-    while (j < n && is_digit(s[j])) ++j;
+    while (j < n && is_ascii_digit(s[j])) ++j;
   }
   scan.fraction_end = j;
   if (j < n && (s[j] == 'e' || s[j] == 'E')) {
     size_t k = j + 1;
     if (k < n && (s[k] == '+' || s[k] == '-')) ++k;
-    if (k < n && is_digit(s[k])) {
-      while (k < n && is_digit(s[k])) ++k;
+    if (k < n && is_ascii_digit(s[k])) {
+      while (k < n && is_ascii_digit(s[k])) ++k;
       j = k;
     }
   }
@@ -505,7 +504,7 @@ bool FormulaScanner::fail_again() {
         }
         return true;
       }
-      if (i + 1 < n && is_digit(s[i + 1])) {
+      if (i + 1 < n && is_ascii_digit(s[i + 1])) {
         p.i = read_number(s, i, t);
         p.after_word = t.kind == TokenKind::Word;
         return true;

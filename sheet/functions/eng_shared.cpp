@@ -11,12 +11,11 @@ namespace tavix::eng {
 
 namespace {
 
-bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // The value of a digit of `base` (hexadecimal letters in either case), or -1.
 int digit_of(char c, int base) noexcept {
   int d = -1;
-  if (is_digit(c)) {
+  if (is_ascii_digit(c)) {
     d = c - '0';
   } else if (c >= 'a' && c <= 'f') {
     d = c - 'a' + 10;
@@ -34,7 +33,7 @@ std::optional<double> parse_plain_number(std::string_view text) noexcept {
   if (text.empty()) return std::nullopt;
   // Only ASCII passes here, so no white space (of any script) gets through.
   for (char c : text) {
-    if (!(is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) {
+    if (!(is_ascii_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) {
       return std::nullopt;
     }
   }
@@ -43,7 +42,7 @@ std::optional<double> parse_plain_number(std::string_view text) noexcept {
   if (text[0] == '+' || text[0] == '-') i = 1;
   // from_chars reads a '-' of its own but no '+': after our sign only a
   // digit or the point may follow, so "+-1" and "--1" stay malformed.
-  if (i >= text.size() || !(is_digit(text[i]) || text[i] == '.')) return std::nullopt;
+  if (i >= text.size() || !(is_ascii_digit(text[i]) || text[i] == '.')) return std::nullopt;
   double v = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data() + i, end, v, std::chars_format::general);

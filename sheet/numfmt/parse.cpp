@@ -28,7 +28,6 @@ size_t char_len(std::string_view s, size_t i) noexcept {
 constexpr size_t kMaxSections = 4;
 constexpr size_t kMaxCodeChars = 256;  // this many characters or more: General
 
-bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 bool starts_with_caseless(std::string_view s, size_t i, std::string_view word) noexcept {
   if (s.size() - i < word.size()) return false;
@@ -69,7 +68,7 @@ std::optional<double> read_decimal(std::string_view s) noexcept {
   const size_t mantissa_start = i;
   size_t int_digits = 0, leading_zeros = 0, frac_zeros = 0;
   bool nonzero_seen = false, frac_nonzero = false;
-  while (i < s.size() && is_digit(s[i])) {
+  while (i < s.size() && is_ascii_digit(s[i])) {
     if (s[i] != '0') nonzero_seen = true;
     else if (!nonzero_seen) ++leading_zeros;
     ++int_digits;
@@ -78,7 +77,7 @@ std::optional<double> read_decimal(std::string_view s) noexcept {
   size_t frac_digits = 0;
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && is_digit(s[i])) {
+    while (i < s.size() && is_ascii_digit(s[i])) {
       if (s[i] != '0') frac_nonzero = true;
       else if (!frac_nonzero) ++frac_zeros;
       ++frac_digits;
@@ -92,7 +91,7 @@ std::optional<double> read_decimal(std::string_view s) noexcept {
     bool eneg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
     if (i == s.size()) return std::nullopt;
-    while (i < s.size() && is_digit(s[i])) {
+    while (i < s.size() && is_ascii_digit(s[i])) {
       if (exp < 100000) exp = exp * 10 + (s[i] - '0');
       ++i;
     }
@@ -207,7 +206,7 @@ void lex_bracket(std::string_view raw, Lexed& lx) {
   if (t.starts_with("color")) {
     std::string_view rest = trim_unicode(std::string_view(t).substr(5));
     if (!rest.empty() && rest[0] == '+') rest.remove_prefix(1);
-    if (!rest.empty() && std::all_of(rest.begin(), rest.end(), is_digit)) {
+    if (!rest.empty() && std::all_of(rest.begin(), rest.end(), is_ascii_digit)) {
       unsigned n = 0;
       for (char c : rest) n = std::min(n * 10 + unsigned(c - '0'), 1000u);
       if (n >= 1 && n <= 56) {
@@ -284,7 +283,7 @@ Lexed lex_section(std::string_view s) {
         ++i;
         if (i < s.size() && s[i] >= '1' && s[i] <= '9') {
           size_t end = i;
-          while (end < s.size() && is_digit(s[end])) ++end;
+          while (end < s.size() && is_ascii_digit(s[end])) ++end;
           FormatToken t = simple(TokenKind::Denominator);
           t.text.assign(s.substr(i, end - i));
           lx.tokens.push_back(std::move(t));
