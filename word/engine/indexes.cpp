@@ -86,16 +86,6 @@ const SectionProps& index_section_of(const std::vector<SectionBreak>& breaks, co
   return i < breaks.size() ? breaks[i].props : doc.last_section;
 }
 
-// The first bookmark end of that name in the body, in reading order.
-std::optional<Pos> index_bookmark_end(const Document& doc, std::string_view name) {
-  std::optional<Pos> found;
-  visit_story_objects(doc, StoryRef::body(), [&](const Paragraph&, const Pos& at, const InlineObject& o) {
-    if (const auto* e = o.as<InlineObject::BookmarkEnd>(); e && e->name == name) found = at;
-    return found.has_value();
-  });
-  return found;
-}
-
 std::expected<Paragraph*, SessionError> index_paragraph_mut(Document& doc, std::uint32_t block) {
   auto m = doc.paragraph_at_or_err(StoryRef::body(), path_single(block));
   if (!m) return std::unexpected(SessionError::from_edit(m.error()));
@@ -226,7 +216,7 @@ std::expected<void, SessionError> build_index(Session& s, std::uint32_t block, s
     if (mark != bookmarks.end()) {
       const std::uint32_t start = page_number_at(s, mark->pos);
       page_text = std::to_string(start);
-      if (const auto end = index_bookmark_end(doc, *range)) {
+      if (const auto end = body_bookmark_end(doc, *range)) {
         const std::uint32_t last = page_number_at(s, *end);
         if (last > start) page_text += "–" + std::to_string(last);
       }

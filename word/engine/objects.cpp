@@ -60,6 +60,14 @@ const Part* text_box_part(const Document& doc, std::uint32_t id) {
   return it != parts.get().end() && it->second.kind == PartKind::textBox ? &it->second : nullptr;
 }
 
+CommandResult object_result(const InlineObject& obj) {
+  auto value = serialize_value(obj);
+  if (!value) return std::unexpected(SessionError::failed(value.error()));
+  JsonValue out = JsonValue::object();
+  out["object"] = std::move(*value);
+  return out;
+}
+
 bool in_text_box(const Document& doc, StoryRef story) { return !story.is_body() && text_box_part(doc, story.part); }
 
 std::pair<float, float> drawing_object_size(const InlineObject& obj) {
@@ -244,11 +252,7 @@ CommandResult Session::edit_object_at(const Pos& pos, const std::function<void(I
   if (!obj || !is_drawing_object(*obj)) return std::unexpected(SessionError::failed("object vanished"));
   change(*obj);
   (*para)->renew_rev();
-  auto value = serialize_value(*obj);
-  if (!value) return std::unexpected(SessionError::failed(value.error()));
-  JsonValue out = JsonValue::object();
-  out["object"] = std::move(*value);
-  return out;
+  return object_result(*obj);
 }
 
 std::expected<void, SessionError> Session::pin_object_alignment() {

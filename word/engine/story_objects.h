@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -32,5 +34,8 @@ bool visit_story_objects(const Document& doc, StoryRef story, Visit&& visit) {
   }
   return false;
 }
+
+// The first end marker of the body's bookmark `name`, in reading order.
+std::optional<Pos> body_bookmark_end(const Document& doc, std::string_view name);
 
 }  // namespace tavix::word

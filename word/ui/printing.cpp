@@ -35,6 +35,14 @@ std::optional<std::uint32_t> copies_value(const JsonValue& v) {
   return n >= 1 && n <= 999 ? std::optional<std::uint32_t>(std::uint32_t(n)) : std::nullopt;
 }
 
+// The copies the arguments ask for, `current` when they name none; the
+// refusal when their "copies" is no count.
+std::expected<std::uint32_t, std::string> copies_from(const JsonValue& args, std::uint32_t current) {
+  if (!args.contains("copies")) return current;
+  if (auto n = copies_value(detail::member(args, "copies"))) return *n;
+  return std::unexpected(std::string(tr("copies must be an integer from 1 to 999")));
+}
+
 std::optional<Duplex> duplex_from(std::string_view name) {
   for (Duplex d : {Duplex::printerDefault, Duplex::off, Duplex::longEdge, Duplex::shortEdge})
     if (duplex_name(d) == name) return d;
@@ -136,11 +144,9 @@ Answer print_submit(Editor& editor, const JsonValue& args) {
   }
   if (native) {
     if (!args.is_object()) return std::unexpected(std::string(tr("print settings must be an object")));
-    if (args.contains("copies")) {
-      auto n = copies_value(args["copies"]);
-      if (!n) return std::unexpected(std::string(tr("copies must be an integer from 1 to 999")));
-      copies = *n;
-    }
+    auto n = copies_from(args, copies);
+    if (!n) return std::unexpected(n.error());
+    copies = *n;
     work["copies"] = 1;
   }
   Session& s = *editor.session;
@@ -220,11 +226,9 @@ Answer print_settings(PrintState& st, const JsonValue& args, PrintServices* serv
     if (!found) return std::unexpected(std::string(tr("printer must be a name from the discovered list")));
     printer = p.get<std::string>();
   }
-  if (args.contains("copies")) {
-    auto n = copies_value(args["copies"]);
-    if (!n) return std::unexpected(std::string(tr("copies must be an integer from 1 to 999")));
-    copies = *n;
-  }
+  auto n = copies_from(args, copies);
+  if (!n) return std::unexpected(n.error());
+  copies = *n;
   if (args.contains("duplex")) {
     const JsonValue& d = args["duplex"];
     std::optional<Duplex> value = d.is_null() ? std::optional<Duplex>(Duplex::printerDefault)

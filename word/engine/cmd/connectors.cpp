@@ -8,6 +8,7 @@
 #include "word/doc/drawing.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/connectors.h"
+#include "word/engine/detail/objects.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -164,12 +165,7 @@ CommandResult shape_connect(Session& s, const JsonValue& args) {
   ++s.state().generation;
   ++s.state().change_counter;
   reroute_glued_connectors(s);
-  const InlineObject* now = s.state().document.paragraph_at(pos)->object_at(static_cast<std::size_t>(pos.off));
-  auto value = serialize_value(*now);
-  if (!value) return std::unexpected(SessionError::failed(value.error()));
-  JsonValue out = JsonValue::object();
-  out["object"] = std::move(*value);
-  return out;
+  return object_result(*s.state().document.paragraph_at(pos)->object_at(static_cast<std::size_t>(pos.off)));
 }
 
 }  // namespace

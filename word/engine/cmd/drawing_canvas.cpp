@@ -44,14 +44,6 @@ std::optional<Rgb> canvas_colour_arg(const JsonValue& args, std::string_view key
 float canvas_clamp_offset(float v) { return std::clamp(v, -kObjectMaxOffset, kObjectMaxOffset); }
 float canvas_clamp_member(float v) { return std::clamp(v, kCanvasMinMember, kCanvasMaxMember); }
 
-CommandResult canvas_object_result(const InlineObject& obj) {
-  auto value = serialize_value(obj);
-  if (!value) return std::unexpected(SessionError::failed(value.error()));
-  JsonValue out = JsonValue::object();
-  out["object"] = std::move(*value);
-  return out;
-}
-
 // The common steps: find the selected canvas, change it in place, keep its
 // frame within bounds, renew its paragraph and answer {"object"}.
 template <class Change>
@@ -67,7 +59,7 @@ CommandResult canvas_edit(Session& s, Change&& change) {
   ++s.state().change_counter;
   s.state().modified = true;
   const InlineObject* obj = canvas->para->object_at(static_cast<std::size_t>(pos->off));
-  return canvas_object_result(*obj);
+  return object_result(*obj);
 }
 
 CommandResult insert_canvas(Session& s, const JsonValue& args) {

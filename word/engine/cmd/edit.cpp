@@ -75,16 +75,6 @@ Result edit_undo_to(Session& s, const JsonValue& args) {
 // ---------------------------------------------------------------------------
 // Go to
 
-// The position of the end marker of the body bookmark `name`.
-std::optional<Pos> bookmark_end(const Document& doc, const std::string& name) {
-  std::optional<Pos> found;
-  visit_story_objects(doc, StoryRef::body(), [&](const Paragraph&, const Pos& at, const InlineObject& o) {
-    if (const auto* e = o.as<InlineObject::BookmarkEnd>(); e && e->name == name) found = at;
-    return found.has_value();
-  });
-  return found;
-}
-
 JsonValue scroll_request() { return JsonValue{{"scrollTo", "caret"}}; }
 
 Result goto_page(Session& s, std::uint64_t target) {
@@ -136,7 +126,7 @@ Result edit_goto(Session& s, const JsonValue& args) {
         break;
       }
     }
-    if (start) end = bookmark_end(s.state().document, name);
+    if (start) end = body_bookmark_end(s.state().document, name);
     if (!start) return std::unexpected(SessionError::failed("no bookmark `" + name + "`"));
     s.state().selection = Selection{*start, end.value_or(*start)};
     s.state().goal_x.reset();

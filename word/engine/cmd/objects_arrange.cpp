@@ -60,11 +60,8 @@ CommandResult arrange_object_and_pos(Session& s, const Pos& pos) {
   const Paragraph* p = s.state().document.paragraph_at(pos);
   const InlineObject* obj = p && pos.off <= p->text.size() ? p->object_at(static_cast<std::size_t>(pos.off)) : nullptr;
   if (!obj || !is_drawing_object(*obj)) return std::unexpected(SessionError::failed("object vanished"));
-  auto value = serialize_value(*obj);
-  if (!value) return std::unexpected(SessionError::failed(value.error()));
-  JsonValue out = JsonValue::object();
-  out["object"] = std::move(*value);
-  out["pos"] = pos_to_json(pos);
+  CommandResult out = object_result(*obj);
+  if (out) (*out)["pos"] = pos_to_json(pos);
   return out;
 }
 
@@ -196,13 +193,7 @@ CommandResult arrange_move_with_text(Session& s, const JsonValue& args) {
   const bool fixed = v == RelativeFrom::Margin || v == RelativeFrom::Page || v == RelativeFrom::TopMargin ||
                      v == RelativeFrom::BottomMargin || v == RelativeFrom::InsideMargin ||
                      v == RelativeFrom::OutsideMargin;
-  if (follow != fixed) {
-    auto value = serialize_value(primary->object);
-    if (!value) return std::unexpected(SessionError::failed(value.error()));
-    JsonValue out = JsonValue::object();
-    out["object"] = std::move(*value);
-    return out;
-  }
+  if (follow != fixed) return object_result(primary->object);
   const auto laid = s.layout();
   auto placed = laid ? laid->find_object(primary->pos, s.state().pointer_page) : std::nullopt;
   if (!placed) return std::unexpected(SessionError::failed("the object isn't laid out"));

@@ -97,6 +97,10 @@ const Part* text_box_part(const Document& doc, std::uint32_t id);
 // Whether a story is the text of a text box.
 bool in_text_box(const Document& doc, StoryRef story);
 
+// A command's answer about an object: {"object": its value}, or the
+// failure to write it.
+CommandResult object_result(const InlineObject& obj);
+
 // The Selection Pane entry of one object: {"index", "kind", "name", "pos",
 // "size", "hidden"}.
 JsonValue selection_pane_entry(std::size_t index, const InlineObject& obj, const Pos& pos);

@@ -291,10 +291,7 @@ void bind_pages(WordPagesState& state, const WordPagesState::Source& source,
   // The fonts the file carries are laid out and drawn with.
   word::render::register_document_fonts(*state.document);
   // The page sizes come from the layout, made once for the whole document.
-  word::layout::LayoutCache cache;
-  state.layout = std::make_shared<const word::layout::DocumentLayout>(
-      word::layout::layout_document(*state.document, cache, state.options));
-  ++state.layouts;
+  ensure_layout(state);
   for (const auto& page : state.layout->pages) state.page_sizes.emplace_back(page.width, page.height);
 }
 

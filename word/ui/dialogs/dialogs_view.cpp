@@ -187,46 +187,34 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
     if (auto problem = check_form_fields(*editor.dialog, editor)) return refuse(*problem);
   if (auto done = confirm_form_dialog(editor)) return *done;
   if (auto done = confirm_reference_dialog(editor)) return *done;
-  const std::string name = editor.dialog->name();
-  if (auto calls = form_dialog_calls(*editor.dialog, editor)) {
-    if (!*calls) return refuse(calls->error());
-    EditorDialog kept = editor.dialog->clone();
-    editor.dialog.reset();
-    editor.chrome.focused_field.clear();
-    JsonValue last = JsonValue::object();
-    for (DialogCall& call : **calls) {
-      auto answer = editor.run_command(call.command, std::move(call.args));
-      // A command that asks for its dialog again lacked a value: the dialog
-      // stays with what was typed instead of reopening empty.
-      if (answer && editor.dialog && editor.dialog->name() == kept.name())
-        answer = std::unexpected(std::string(tr("The dialog's values are not complete.")));
-      if (!answer) {
-        editor.dialog = std::move(kept);
-        return refuse(answer.error());
-      }
-      last = std::move(*answer);
-    }
-    return last;
-  }
-  auto call = plain_dialog_call(*editor.dialog, *editor.session);
-  if (!call) {
+  std::vector<DialogCall> calls;
+  if (auto form_calls = form_dialog_calls(*editor.dialog, editor)) {
+    if (!*form_calls) return refuse(form_calls->error());
+    calls = std::move(**form_calls);
+  } else if (auto call = plain_dialog_call(*editor.dialog, *editor.session)) {
+    calls.push_back(std::move(*call));
+  } else {
     editor.dialog.reset();
     return JsonValue::object();
   }
   EditorDialog kept = editor.dialog->clone();
   editor.dialog.reset();
   editor.chrome.focused_field.clear();
-  auto answer = editor.run_command(call->command, std::move(call->args));
-  // A command that opens its own dialog again lacked a value: the dialog
-  // stays with what was typed instead.
-  if (answer && editor.dialog && editor.dialog->name() == kept.name())
-    answer = std::unexpected(std::string(tr("The dialog's values are not complete.")));
-  if (!answer) {
-    // The dialog stays open with what was typed, and says why.
-    editor.dialog = std::move(kept);
-    return refuse(answer.error());
+  JsonValue last = JsonValue::object();
+  for (DialogCall& call : calls) {
+    auto answer = editor.run_command(call.command, std::move(call.args));
+    // A command that asks for its dialog again lacked a value: the dialog
+    // stays with what was typed instead of reopening empty.
+    if (answer && editor.dialog && editor.dialog->name() == kept.name())
+      answer = std::unexpected(std::string(tr("The dialog's values are not complete.")));
+    if (!answer) {
+      // The dialog stays open with what was typed, and says why.
+      editor.dialog = std::move(kept);
+      return refuse(answer.error());
+    }
+    last = std::move(*answer);
   }
-  return *answer;
+  return last;
 }
 
 bool dialog_button(Ui& ui, std::string_view id, std::string_view text, bool primary, bool enabled) {
