@@ -3,6 +3,7 @@
 // small hand-written packages (list-style links, level overrides).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -271,6 +272,115 @@ TEST(SavedBlocks, ContentNestedPastTheLimitIsOneEmptyParagraph) {
   EXPECT_EQ(body.find("in fondo"), std::string::npos);
   EXPECT_NE(body.find("</w:tcPr><w:p/></w:tc>"), std::string::npos);
   EXPECT_EQ(count_of(body, "<w:tbl>"), count_of(body, "</w:tbl>"));
+}
+
+// A table of contents (its field, two entries) and a paragraph ending a
+// section that points at a header: what a story other than the body may
+// hold in the model but cannot hold in the file.
+BlockList contents_and_section_end(Document& doc) {
+  Paragraph head = Paragraph::from_text("Indice", {});
+  EXPECT_TRUE(head.insert_object(head.text.size(), InlineObject{InlineObject::Field{"TOC \\o", "", false, false, false, ""}}, {})
+                  .has_value());
+  BlockList blocks{Block::shared(std::move(head))};
+  for (const char* entry : {"primo", "secondo"}) {
+    Paragraph p = Paragraph::from_text(entry, {});
+    p.props.mut().style = "TOC1";
+    blocks.push_back(Block::shared(std::move(p)));
+  }
+  Paragraph end = Paragraph::from_text("fine sezione", {});
+  SectionProps section = doc.last_section;
+  section.headers.default_ = doc.add_part_id(PartKind::header, {Block::shared(Paragraph::from_text("testata", {}))});
+  end.section = section;
+  blocks.push_back(Block::shared(std::move(end)));
+  return blocks;
+}
+
+TEST(SavedBlocks, OnlyTheBodyEndsSectionsAndWrapsItsContents) {
+  struct Case {
+    const char* story;
+    const char* part;
+  };
+  const Case cases[] = {{"header", "word/header1.xml"},
+                        {"footnote", "word/footnotes.xml"},
+                        {"comment", "word/comments.xml"},
+                        {"table cell", "word/document.xml"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    Document doc = Document::from_plain_text("testo");
+    BlockList blocks = contents_and_section_end(doc);
+    Paragraph& first = *Block::make_private(doc.body[0]).para();
+    const std::string_view story = c.story;
+    if (story == "header") {
+      doc.last_section.headers.default_ = doc.add_part_id(PartKind::header, std::move(blocks));
+    } else if (story == "footnote") {
+      const std::uint32_t note = doc.add_part_id(PartKind::footnote, std::move(blocks));
+      ASSERT_TRUE(first.insert_object(first.text.size(), InlineObject{InlineObject::NoteRef{NoteKind::Footnote, note, {}}}, {})
+                      .has_value());
+    } else if (story == "comment") {
+      Comment comment;
+      comment.part = doc.add_part_id(PartKind::comment, std::move(blocks));
+      doc.comments.emplace(1, std::move(comment));
+      ASSERT_TRUE(first.insert_object(0, InlineObject{InlineObject::CommentStart{1}}, {}).has_value());
+      ASSERT_TRUE(first.insert_object(first.text.size(), InlineObject{InlineObject::CommentEnd{1}}, {}).has_value());
+    } else {
+      Table t = Table::new_grid(1, 1, 100);
+      t.rows[0].cells[0].blocks = std::move(blocks);
+      doc.body.insert(doc.body.begin(), Block::shared(std::move(t)));
+    }
+    auto parts = saved_parts(doc);
+    ASSERT_TRUE(parts.contains(c.part));
+    const std::string& text = parts[c.part];
+    EXPECT_NE(text.find("fine sezione"), std::string::npos);
+    EXPECT_NE(text.find("secondo"), std::string::npos);
+    EXPECT_EQ(text.find("Table of Contents"), std::string::npos) << text;
+    // The body's own last section is the only one, and no header but the
+    // body's is named from a story.
+    EXPECT_EQ(count_of(parts["word/document.xml"], "<w:sectPr>"), 1u);
+    for (const auto& [name, data] : parts)
+      if (name != "word/document.xml") EXPECT_EQ(data.find("<w:sectPr>"), std::string::npos) << name;
+    EXPECT_EQ(parts.count("word/header2.xml"), 0u);
+    EXPECT_EQ(parts.count("word/_rels/header1.xml.rels"), 0u);
+  }
+}
+
+TEST(SavedBlocks, TheGridHasAColumnForEveryCellTheWidestRowSpans) {
+  struct Case {
+    const char* name;
+    std::vector<float> grid;
+    std::uint32_t cells;
+    std::string columns;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"no grid", {}, 2, "<w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"1440\"/>"},
+      {"a short grid", {50}, 3, "<w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"1440\"/>"},
+      {"widths out of range", {1000, 20000, -5, nan}, 1,
+       "<w:gridCol w:w=\"20000\"/><w:gridCol w:w=\"288000\"/><w:gridCol w:w=\"0\"/><w:gridCol w:w=\"0\"/>"},
+      {"too many columns", std::vector<float>(100, 10), 1, [] {
+         std::string all;
+         for (int i = 0; i < 63; ++i) all += "<w:gridCol w:w=\"200\"/>";
+         return all;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t = Table::new_grid(1, c.cells, 100);
+    t.grid = c.grid;
+    Document doc = Document::from_plain_text("");
+    doc.body = BlockList{Block::shared(std::move(t)), Block::shared(Paragraph::make())};
+    const std::string body = saved_parts(doc)["word/document.xml"];
+    EXPECT_NE(body.find("<w:tblGrid>" + c.columns + "</w:tblGrid>"), std::string::npos) << body;
+  }
+}
+
+TEST(SavedBlocks, ACellEndingWithANestedTableEndsWithAnEmptyParagraph) {
+  Table outer = Table::new_grid(1, 1, 100);
+  outer.rows[0].cells[0].blocks = {Block::shared(Table::new_grid(1, 1, 50))};
+  Document doc = Document::from_plain_text("");
+  doc.body = BlockList{Block::shared(std::move(outer)), Block::shared(Paragraph::make())};
+  const std::string body = saved_parts(doc)["word/document.xml"];
+  EXPECT_NE(body.find("</w:tbl><w:p/></w:tc>"), std::string::npos) << body;
+  EXPECT_EQ(reopened(doc).body.size(), 2u);
 }
 
 // ---- pictures

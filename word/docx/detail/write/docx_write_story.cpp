@@ -614,6 +614,10 @@ struct Context {
   const InlineObject::Field* toc_begin = nullptr;
   const CharProps* toc_props = nullptr;
   bool toc_end = false;
+  // Only the body's own paragraphs end sections and hold the table of
+  // contents' wrapper: a header, note, comment, cell or text box has no
+  // section of its own.
+  bool body = false;
 };
 
 void write_object(Writer& w, std::string& out, const InlineObject& o, const CharProps& props, Context& ctx);
@@ -1276,7 +1280,7 @@ void write_paragraph_once(Writer& w, std::string& out, const Paragraph& p, Conte
   }
   write_para_props_children(ppr, *p.props, drop_cap_letter, num_change ? &*num_change : nullptr);
   write_mark_props(w, ppr, *p.mark);
-  if (p.section) write_section_props(w, ppr, *p.section, ctx.rels);
+  if (p.section && ctx.body) write_section_props(w, ppr, *p.section, ctx.rels);
   if (p.props->fmt_change) {
     write_property_change(ppr, w, "w:pPrChange", "w:pPr", p.props->fmt_change->rev,
                           [&](std::string& o) { write_para_props_children(o, p.props->fmt_change->old, true); });
@@ -1334,7 +1338,7 @@ std::vector<std::size_t> inline_control_offsets(const ControlPlan& plan, std::si
 }
 
 void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks, Context& ctx) {
-  const auto toc_range = ctx.depth == 0 ? find_toc_paragraph_range(blocks) : std::nullopt;
+  const auto toc_range = ctx.body ? find_toc_paragraph_range(blocks) : std::nullopt;
   // Which content controls go around whole blocks and which stay inside
   // their paragraphs.
   const ControlPlan plan = plan_story_controls(blocks);
@@ -1355,6 +1359,7 @@ void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks
         const auto* field = p->objects[*toc].as<InlineObject::Field>();
         const CharProps props = object_props(*p, *toc);
         Context head{ctx.rels, ctx.depth, ctx.part_folder};
+        head.body = ctx.body;
         head.skip_object = *toc;
         head.inline_controls = inline_control_offsets(plan, k);
         // Word knows its table of contents by the gallery control around
@@ -1372,6 +1377,7 @@ void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks
         const std::size_t last = toc_range->second;
         for (std::size_t j = k + 1; j <= last; ++j) {
           Context entry{ctx.rels, ctx.depth, ctx.part_folder};
+          entry.body = ctx.body;
           if (j == k + 1) entry.toc_begin = field;
           entry.toc_props = &props;
           entry.toc_end = j == last;
@@ -1388,6 +1394,7 @@ void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks
     open_before(k);
     if (const Paragraph* p = b->para()) {
       Context inner{ctx.rels, ctx.depth, ctx.part_folder};
+      inner.body = ctx.body;
       inner.inline_controls = inline_control_offsets(plan, k);
       write_paragraph(w, out, *p, inner);
     } else if (const word::Table* t = b->table()) {
@@ -1424,7 +1431,11 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
   const std::optional<XmlAttrs> table_change = change_attrs(w, t.props);
   write_tbl_pr(out, t.props, table_change ? &*table_change : nullptr);
   write_start_tag(out, "w:tblGrid");
-  for (float g : t.grid) {
+  // A column for every cell the widest row spans, even where the grid list
+  // is short of them (a column it does not size is an inch wide).
+  const std::uint32_t columns = std::clamp<std::uint32_t>(t.grid_columns(), 1, 63);
+  for (std::uint32_t i = 0; i < columns; ++i) {
+    const float g = i < t.grid.size() ? t.grid[i] : 72.0f;
     write_empty_element(out, "w:gridCol", {{"w:w", dec(round_away(double(std::clamp(g, 0.0f, 14400.0f)) * 20))}});
   }
   write_end_tag(out, "w:tblGrid");
@@ -1452,10 +1463,7 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
         write_empty_element(out, "w:p");
       } else {
         write_block_list(w, out, cell.blocks, inner);
-        if (cell.blocks.back()->is_table()) {
-          write_start_tag(out, "w:p");
-          write_end_tag(out, "w:p");
-        }
+        if (cell.blocks.back()->is_table()) write_empty_element(out, "w:p");
       }
       write_end_tag(out, "w:tc");
       close_controls(out, cell.controls);
@@ -1495,12 +1503,14 @@ std::map<std::uint32_t, std::vector<std::uint32_t>> unmarked_replies(const word:
   return out;
 }
 
-void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth) {
+void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth,
+                  bool body) {
   if (depth > kMaxWriteDepth) {
     write_empty_element(out, "w:p");
     return;
   }
   Context ctx{rels, depth};
+  ctx.body = body;
   // A story's move ranges close at its end; a story written inside a run
   // (a text box) leaves the ranges around it open.
   std::vector<Writer::OpenMoveRange> outer = std::exchange(w.open_moves, {});

@@ -1293,7 +1293,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   if (doc.body.empty()) {
     write_empty_element(body, "w:p");
   } else {
-    write_blocks(w, body, doc.body, doc_rels, 0);
+    write_blocks(w, body, doc.body, doc_rels, 0, true);
   }
   write_section_props(w, body, doc.last_section, doc_rels);
   write_end_tag(body, "w:body");
