@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -230,6 +231,64 @@ TEST(SavedFields, AnEnclosedCharacterIsWrittenInSixRunsOfTheirOwnSizes) {
     const auto again = parse_eq_field_code(read->instr);
     ASSERT_TRUE(again.has_value()) << read->instr;
     EXPECT_EQ(again->text, "2");
+  }
+}
+
+TEST(SavedFields, TheBeginRunsTrimTheInstructionAndSayLockAndDirtyAsWordDoes) {
+  struct Case {
+    const char* name;
+    InlineObject::Field field;
+    enum { kept, deleted, moved } run;  // the field's run: as it is, deleted, or moved away
+    const char* begin;
+    const char* instruction;
+  };
+  const Case cases[] = {
+      {"spaces around", {"  TOC \\o \"1-3\"  ", "", false, false, false, ""}, Case::kept,
+       "<w:fldChar w:fldCharType=\"begin\"/>", "<w:instrText xml:space=\"preserve\"> TOC \\o &quot;1-3&quot; </w:instrText>"},
+      {"locked and dirty", {"PAGE", "1", true, true, false, ""}, Case::kept,
+       "<w:fldChar w:fldCharType=\"begin\" w:fldLock=\"1\" w:dirty=\"true\"/>",
+       "<w:instrText xml:space=\"preserve\"> PAGE </w:instrText>"},
+      {"empty", {"", "", false, false, false, ""}, Case::kept, "<w:fldChar w:fldCharType=\"begin\"/>",
+       "<w:instrText xml:space=\"preserve\">  </w:instrText>"},
+      {"deleted", {"\tDATE\n", "", false, false, false, ""}, Case::deleted, "<w:fldChar w:fldCharType=\"begin\"/>",
+       "<w:delInstrText xml:space=\"preserve\"> DATE </w:delInstrText>"},
+      {"moved away", {"DATE", "", false, false, false, ""}, Case::moved, "<w:fldChar w:fldCharType=\"begin\"/>",
+       "<w:instrText xml:space=\"preserve\"> DATE </w:instrText>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = Document::from_plain_text("");
+    CharProps run;
+    if (c.run != Case::kept) {
+      doc.revisions.push_back(
+          {RevisionKind::remove, "Ada", "", c.run == Case::moved ? std::optional<std::string>("via") : std::nullopt});
+      run.del = 0;
+    }
+    Paragraph& p = *Block::make_private(doc.body[0]).para();
+    ASSERT_TRUE(p.insert_object(0, InlineObject{c.field}, run).has_value());
+    const std::string body = saved_parts(doc)["word/document.xml"];
+    EXPECT_NE(body.find(std::string(c.begin) + "</w:r><w:r>" + c.instruction + "</w:r>"), std::string::npos) << body;
+  }
+}
+
+TEST(SavedObjects, KeptMarkupOfThisFormatGoesInAsItIsAndAnyOtherLeavesItsText) {
+  struct Case {
+    InlineObject::Opaque kept;
+    const char* written;  // the paragraph's content
+  };
+  const Case cases[] = {
+      {{"docx", "<w:r><w:t>kept</w:t></w:r>", "text"}, "<w:r><w:t>kept</w:t></w:r>"},
+      {{"DOCX", "<w:r><w:t>kept</w:t></w:r>", "text"}, "<w:r><w:t xml:space=\"preserve\">text</w:t></w:r>"},
+      {{"vml", "<v:shape/>", "shape"}, "<w:r><w:t xml:space=\"preserve\">shape</w:t></w:r>"},
+      {{"docx", "no markup", ""}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept.format + " " + c.kept.xml);
+    Document doc = Document::from_plain_text("");
+    Paragraph& p = *Block::make_private(doc.body[0]).para();
+    ASSERT_TRUE(p.insert_object(0, InlineObject{c.kept}, {}).has_value());
+    const std::string body = saved_parts(doc)["word/document.xml"];
+    EXPECT_NE(body.find("<w:body><w:p>" + std::string(c.written) + "</w:p><w:sectPr>"), std::string::npos) << body;
   }
 }
 

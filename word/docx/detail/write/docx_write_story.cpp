@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "common/text/ascii.h"
 #include "word/docx/detail/xml/selections.h"
 #include "word/docx/detail/xml/side_measurements.h"
 #include "word/doc/chart.h"
@@ -236,7 +237,7 @@ void write_field_begin(Writer& w, std::string& out, const CharProps& props, std:
   start_run(w, out, props);
   XmlAttrs a{{"w:fldCharType", "begin"}};
   if (locked) a.emplace_back("w:fldLock", "1");
-  if (dirty) a.emplace_back("w:dirty", "1");
+  if (dirty) a.emplace_back("w:dirty", "true");
   if (form.empty()) {
     write_empty_element(out, "w:fldChar", a);
   } else {
@@ -247,7 +248,7 @@ void write_field_begin(Writer& w, std::string& out, const CharProps& props, std:
   write_end_tag(out, "w:r");
   start_run(w, out, props);
   write_text_element(out, del ? "w:delInstrText" : "w:instrText", {{"xml:space", "preserve"}},
-                     std::string(" ") + std::string(instr) + " ");
+                     std::string(" ") + std::string(ascii::trim(instr)) + " ");
   write_end_tag(out, "w:r");
   start_run(w, out, props);
   write_empty_element(out, "w:fldChar", {{"w:fldCharType", "separate"}});
@@ -1023,9 +1024,10 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
   } else if (const auto* q = o.as<InlineObject::Opaque>()) {
     // Kept markup goes in as our parser reads it, written again, so that
     // damaged markup cannot make the part ill-formed; markup that does not
-    // parse at all leaves its text in its place.
+    // parse at all, or that another format kept, leaves its text in its
+    // place.
     std::optional<XmlElement> tree;
-    if (!q->xml.empty()) tree = parse_kept_fragment(q->xml);
+    if (q->format == "docx" && !q->xml.empty()) tree = parse_kept_fragment(q->xml);
     if (tree) {
       for (const XmlNode& n : tree->children) {
         if (const XmlElement* e = n.element()) e->write_to(out, 0);
