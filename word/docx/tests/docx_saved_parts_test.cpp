@@ -471,6 +471,38 @@ TEST(SavedPictures, ThePictureElementAndTheAnchorHead) {
   EXPECT_NE(body.find("<wp:wrapPolygon edited=\"0\"><wp:start x=\"0\" y=\"0\"/>"), std::string::npos);
 }
 
+TEST(SavedPictures, EachDirectionIsMeasuredFromAReferenceItHas) {
+  using R = RelativeFrom;
+  struct Case {
+    R from;
+    const char* across;
+    const char* down;
+  };
+  const Case cases[] = {
+      {R::Column, "column", "paragraph"},          {R::Margin, "margin", "margin"},
+      {R::Page, "page", "page"},                   {R::Paragraph, "column", "paragraph"},
+      {R::LeftMargin, "leftMargin", "paragraph"},  {R::RightMargin, "rightMargin", "paragraph"},
+      {R::TopMargin, "column", "topMargin"},       {R::BottomMargin, "column", "bottomMargin"},
+      {R::InsideMargin, "insideMargin", "insideMargin"}, {R::OutsideMargin, "outsideMargin", "outsideMargin"},
+      {R::Character, "character", "paragraph"},    {R::Line, "column", "line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(word::enum_name(c.from)));
+    Document doc = Document::from_plain_text("x");
+    doc.media["foto"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
+    InlineObject::Image image;
+    image.media = "foto";
+    image.w = image.h = 20;
+    image.float_.wrap = WrapKind::Square;
+    image.float_.h_rel = image.float_.v_rel = c.from;
+    Paragraph& p = *Block::make_private(doc.body[0]).para();
+    ASSERT_TRUE(p.insert_object(1, InlineObject{image}, {}).has_value());
+    const std::string body = saved_parts(doc)["word/document.xml"];
+    EXPECT_NE(body.find(std::string("<wp:positionH relativeFrom=\"") + c.across + "\">"), std::string::npos) << body;
+    EXPECT_NE(body.find(std::string("<wp:positionV relativeFrom=\"") + c.down + "\">"), std::string::npos) << body;
+  }
+}
+
 // ---- media names
 
 TEST(SavedMedia, PartNamesComeFromTheKeyAndTheBytesAndAlwaysHaveATypeWithin) {

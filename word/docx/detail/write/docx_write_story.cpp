@@ -263,8 +263,20 @@ void write_field_end(Writer& w, std::string& out, const CharProps& props) {
 
 // ---- drawings
 
-// The names the format gives these are the model's own.
-std::string_view relative_from(word::RelativeFrom r) { return word::enum_name(r); }
+// The names the format gives these are the model's own, but each direction
+// has its own list: a reference only the other direction knows is measured
+// from the column (across) or the paragraph (down), as Word would refuse
+// the file otherwise.
+std::string_view h_relative_from(word::RelativeFrom r) {
+  using R = word::RelativeFrom;
+  if (r == R::Paragraph || r == R::TopMargin || r == R::BottomMargin || r == R::Line) return "column";
+  return word::enum_name(r);
+}
+std::string_view v_relative_from(word::RelativeFrom r) {
+  using R = word::RelativeFrom;
+  if (r == R::Column || r == R::LeftMargin || r == R::RightMargin || r == R::Character) return "paragraph";
+  return word::enum_name(r);
+}
 
 std::string_view wrap_text_token(word::WrapText t) { return word::enum_name(t); }
 
@@ -296,17 +308,15 @@ void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std
                      {"layoutInCell", f.outside_cell ? "0" : "1"},
                      {"allowOverlap", "1"}});
     write_empty_element(out, "wp:simplePos", {{"x", "0"}, {"y", "0"}});
-    write_start_tag(out, "wp:positionH", {{"relativeFrom", std::string(relative_from(f.h_rel))}});
+    write_start_tag(out, "wp:positionH", {{"relativeFrom", std::string(h_relative_from(f.h_rel))}});
     if (f.h_align) {
       write_text_element(out, "wp:align", {}, float_align_token(*f.h_align, false));
     } else {
       write_text_element(out, "wp:posOffset", {}, offset_emu(f.x));
     }
     write_end_tag(out, "wp:positionH");
-    // The schema asks for both positions; a vertical reference to the
-    // column (which only a file without one gives) is the paragraph's.
-    const word::RelativeFrom v = f.v_rel == word::RelativeFrom::Column ? word::RelativeFrom::Paragraph : f.v_rel;
-    write_start_tag(out, "wp:positionV", {{"relativeFrom", std::string(relative_from(v))}});
+    // The schema asks for both positions.
+    write_start_tag(out, "wp:positionV", {{"relativeFrom", std::string(v_relative_from(f.v_rel))}});
     if (f.v_align) {
       write_text_element(out, "wp:align", {}, float_align_token(*f.v_align, true));
     } else {
