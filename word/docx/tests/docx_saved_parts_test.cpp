@@ -503,6 +503,35 @@ TEST(SavedPictures, EachDirectionIsMeasuredFromAReferenceItHas) {
   }
 }
 
+TEST(SavedBackground, APictureWithBytesWinsAndOneWithoutLeavesTheColourOrNothing) {
+  struct Case {
+    const char* name;
+    bool colour, picture, bytes;
+    const char* background;  // the start of the body's first element, or nothing
+  };
+  const Case cases[] = {
+      {"colour", true, false, false, "<w:background w:color=\"FFCC00\"/><w:body>"},
+      {"picture", false, true, true, "<w:background><v:background id=\"_x0000_s1025\" o:bwmode=\"white\"><v:fill r:id="},
+      {"both", true, true, true, "<w:background w:color=\"FFCC00\"><v:background "},
+      {"colour, picture gone", true, true, false, "<w:background w:color=\"FFCC00\"/><w:body>"},
+      {"picture gone", false, true, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = Document::from_plain_text("x");
+    if (c.colour) doc.settings.page_color = Rgb{0xFF, 0xCC, 0x00};
+    if (c.picture) doc.settings.page_picture = PagePicture{"carta", "tile", ""};
+    if (c.bytes)
+      doc.media["carta"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
+    const std::string body = saved_parts(doc)["word/document.xml"];
+    if (c.background) {
+      EXPECT_NE(body.find(c.background), std::string::npos) << body;
+    } else {
+      EXPECT_EQ(body.find("background"), std::string::npos) << body;
+    }
+  }
+}
+
 // ---- media names
 
 TEST(SavedMedia, PartNamesComeFromTheKeyAndTheBytesAndAlwaysHaveATypeWithin) {

@@ -1285,7 +1285,8 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
       write_empty_element(body, "v:fill", fa);
       write_end_tag(body, "v:background");
       write_end_tag(body, "w:background");
-    } else {
+    } else if (doc.settings.page_color) {
+      // A background picture whose bytes are gone leaves the colour, if any.
       write_empty_element(body, "w:background", a);
     }
   }
