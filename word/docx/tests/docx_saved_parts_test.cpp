@@ -292,6 +292,35 @@ TEST(SavedObjects, KeptMarkupOfThisFormatGoesInAsItIsAndAnyOtherLeavesItsText) {
   }
 }
 
+TEST(SavedRuns, ASymbolFontTakesOnlyWhatASymbolCanName) {
+  struct Case {
+    const char* font;
+    const char* text;
+    const char* written;  // the paragraph's content
+  };
+  const Case cases[] = {
+      {"  Wingdings ", "A\tB",
+       "<w:r><w:sym w:font=\"Wingdings\" w:char=\"0041\"/></w:r><w:r><w:tab/></w:r>"
+       "<w:r><w:sym w:font=\"Wingdings\" w:char=\"0042\"/></w:r>"},
+      {"Symbol", "a\nb\xC2\xAD",
+       "<w:r><w:sym w:font=\"Symbol\" w:char=\"0061\"/></w:r><w:r><w:br/></w:r>"
+       "<w:r><w:sym w:font=\"Symbol\" w:char=\"0062\"/></w:r><w:r><w:softHyphen/></w:r>"},
+      {"Symbol", "\xEF\x80\xA1\xF0\x9F\x98\x80",
+       "<w:r><w:sym w:font=\"Symbol\" w:char=\"F021\"/></w:r>"
+       "<w:r><w:t xml:space=\"preserve\">\xF0\x9F\x98\x80</w:t></w:r>"},
+      {"   ", "A", "<w:r><w:t xml:space=\"preserve\">A</w:t></w:r>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CharProps props;
+    props.sym_font = c.font;
+    Document doc = Document::from_plain_text("");
+    doc.body = BlockList{Block::shared(Paragraph::from_text(c.text, props))};
+    const std::string body = saved_parts(doc)["word/document.xml"];
+    EXPECT_NE(body.find("<w:body><w:p>" + std::string(c.written) + "</w:p><w:sectPr>"), std::string::npos) << body;
+  }
+}
+
 // ---- block lists
 
 TEST(SavedBlocks, ATableOfContentsIsWrappedAsWordWrapsIt) {

@@ -107,24 +107,6 @@ void write_text_run_content(std::string& out, std::string_view text, bool delete
   flush();
 }
 
-// The code points of a UTF-8 text (bytes that start no character skipped).
-std::vector<char32_t> code_points(std::string_view s) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
-      ++i;
-      continue;
-    }
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
-
 std::string hex4(char32_t cp) {
   static const char* digits = "0123456789ABCDEF";
   std::string s;
@@ -1100,12 +1082,30 @@ void write_text_span(Writer& w, std::string& out, std::string_view text, const C
   Wrappers wr;
   open_wrappers(w, out, props, wr);
   const bool del = plain_deleted(w, props);
-  if (props.sym_font) {
-    for (char32_t cp : code_points(text)) {
+  // Only what a symbol font holds, U+0020 to U+FFFF, is written as its
+  // symbols: a tab, a break or a hyphen in such a run stays one, and a
+  // character past U+FFFF (no symbol number can name it) stays text.
+  const std::string_view symbol_font = props.sym_font ? ascii::trim(*props.sym_font) : std::string_view();
+  if (!symbol_font.empty()) {
+    std::size_t plain = 0;
+    const auto plain_run = [&](std::size_t to) {
+      if (to <= plain) return;
       start_run(w, out, props);
-      write_empty_element(out, "w:sym", {{"w:font", *props.sym_font}, {"w:char", hex4(cp)}});
+      write_text_run_content(out, text.substr(plain, to - plain), del);
       write_end_tag(out, "w:r");
+    };
+    for (std::size_t i = 0; i < text.size();) {
+      const docx_detail::Utf8Char c = docx_detail::decode_utf8(text, i);
+      if (c.valid && c.ch >= 0x20 && c.ch <= 0xFFFF && c.ch != 0xAD && c.ch != 0x2011) {
+        plain_run(i);
+        start_run(w, out, props);
+        write_empty_element(out, "w:sym", {{"w:font", std::string(symbol_font)}, {"w:char", hex4(c.ch)}});
+        write_end_tag(out, "w:r");
+        plain = i + c.len;
+      }
+      i += c.len;
     }
+    plain_run(text.size());
   } else {
     start_run(w, out, props);
     write_text_run_content(out, text, del);
