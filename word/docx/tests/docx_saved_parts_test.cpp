@@ -3,7 +3,9 @@
 // small hand-written packages (list-style links, level overrides).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -232,6 +234,93 @@ TEST(SavedFields, AnEnclosedCharacterIsWrittenInSixRunsOfTheirOwnSizes) {
   }
 }
 
+TEST(SavedFields, TheBeginRunsTrimTheInstructionAndSayLockAndDirtyAsWordDoes) {
+  struct Case {
+    const char* name;
+    InlineObject::Field field;
+    enum { kept, deleted, moved } run;  // the field's run: as it is, deleted, or moved away
+    const char* begin;
+    const char* instruction;
+  };
+  const Case cases[] = {
+      {"spaces around", {"  TOC \\o \"1-3\"  ", "", false, false, false, ""}, Case::kept,
+       "<w:fldChar w:fldCharType=\"begin\"/>", "<w:instrText xml:space=\"preserve\"> TOC \\o &quot;1-3&quot; </w:instrText>"},
+      {"locked and dirty", {"PAGE", "1", true, true, false, ""}, Case::kept,
+       "<w:fldChar w:fldCharType=\"begin\" w:fldLock=\"1\" w:dirty=\"true\"/>",
+       "<w:instrText xml:space=\"preserve\"> PAGE </w:instrText>"},
+      {"empty", {"", "", false, false, false, ""}, Case::kept, "<w:fldChar w:fldCharType=\"begin\"/>",
+       "<w:instrText xml:space=\"preserve\">  </w:instrText>"},
+      {"deleted", {"\tDATE\n", "", false, false, false, ""}, Case::deleted, "<w:fldChar w:fldCharType=\"begin\"/>",
+       "<w:delInstrText xml:space=\"preserve\"> DATE </w:delInstrText>"},
+      {"moved away", {"DATE", "", false, false, false, ""}, Case::moved, "<w:fldChar w:fldCharType=\"begin\"/>",
+       "<w:instrText xml:space=\"preserve\"> DATE </w:instrText>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = Document::from_plain_text("");
+    CharProps run;
+    if (c.run != Case::kept) {
+      doc.revisions.push_back(
+          {RevisionKind::remove, "Ada", "", c.run == Case::moved ? std::optional<std::string>("via") : std::nullopt});
+      run.del = 0;
+    }
+    Paragraph& p = *Block::make_private(doc.body[0]).para();
+    ASSERT_TRUE(p.insert_object(0, InlineObject{c.field}, run).has_value());
+    const std::string body = saved_parts(doc)["word/document.xml"];
+    EXPECT_NE(body.find(std::string(c.begin) + "</w:r><w:r>" + c.instruction + "</w:r>"), std::string::npos) << body;
+  }
+}
+
+TEST(SavedObjects, KeptMarkupOfThisFormatGoesInAsItIsAndAnyOtherLeavesItsText) {
+  struct Case {
+    InlineObject::Opaque kept;
+    const char* written;  // the paragraph's content
+  };
+  const Case cases[] = {
+      {{"docx", "<w:r><w:t>kept</w:t></w:r>", "text"}, "<w:r><w:t>kept</w:t></w:r>"},
+      {{"DOCX", "<w:r><w:t>kept</w:t></w:r>", "text"}, "<w:r><w:t xml:space=\"preserve\">text</w:t></w:r>"},
+      {{"vml", "<v:shape/>", "shape"}, "<w:r><w:t xml:space=\"preserve\">shape</w:t></w:r>"},
+      {{"docx", "no markup", ""}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept.format + " " + c.kept.xml);
+    Document doc = Document::from_plain_text("");
+    Paragraph& p = *Block::make_private(doc.body[0]).para();
+    ASSERT_TRUE(p.insert_object(0, InlineObject{c.kept}, {}).has_value());
+    const std::string body = saved_parts(doc)["word/document.xml"];
+    EXPECT_NE(body.find("<w:body><w:p>" + std::string(c.written) + "</w:p><w:sectPr>"), std::string::npos) << body;
+  }
+}
+
+TEST(SavedRuns, ASymbolFontTakesOnlyWhatASymbolCanName) {
+  struct Case {
+    const char* font;
+    const char* text;
+    const char* written;  // the paragraph's content
+  };
+  const Case cases[] = {
+      {"  Wingdings ", "A\tB",
+       "<w:r><w:sym w:font=\"Wingdings\" w:char=\"0041\"/></w:r><w:r><w:tab/></w:r>"
+       "<w:r><w:sym w:font=\"Wingdings\" w:char=\"0042\"/></w:r>"},
+      {"Symbol", "a\nb\xC2\xAD",
+       "<w:r><w:sym w:font=\"Symbol\" w:char=\"0061\"/></w:r><w:r><w:br/></w:r>"
+       "<w:r><w:sym w:font=\"Symbol\" w:char=\"0062\"/></w:r><w:r><w:softHyphen/></w:r>"},
+      {"Symbol", "\xEF\x80\xA1\xF0\x9F\x98\x80",
+       "<w:r><w:sym w:font=\"Symbol\" w:char=\"F021\"/></w:r>"
+       "<w:r><w:t xml:space=\"preserve\">\xF0\x9F\x98\x80</w:t></w:r>"},
+      {"   ", "A", "<w:r><w:t xml:space=\"preserve\">A</w:t></w:r>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CharProps props;
+    props.sym_font = c.font;
+    Document doc = Document::from_plain_text("");
+    doc.body = BlockList{Block::shared(Paragraph::from_text(c.text, props))};
+    const std::string body = saved_parts(doc)["word/document.xml"];
+    EXPECT_NE(body.find("<w:body><w:p>" + std::string(c.written) + "</w:p><w:sectPr>"), std::string::npos) << body;
+  }
+}
+
 // ---- block lists
 
 TEST(SavedBlocks, ATableOfContentsIsWrappedAsWordWrapsIt) {
@@ -273,6 +362,115 @@ TEST(SavedBlocks, ContentNestedPastTheLimitIsOneEmptyParagraph) {
   EXPECT_EQ(count_of(body, "<w:tbl>"), count_of(body, "</w:tbl>"));
 }
 
+// A table of contents (its field, two entries) and a paragraph ending a
+// section that points at a header: what a story other than the body may
+// hold in the model but cannot hold in the file.
+BlockList contents_and_section_end(Document& doc) {
+  Paragraph head = Paragraph::from_text("Indice", {});
+  EXPECT_TRUE(head.insert_object(head.text.size(), InlineObject{InlineObject::Field{"TOC \\o", "", false, false, false, ""}}, {})
+                  .has_value());
+  BlockList blocks{Block::shared(std::move(head))};
+  for (const char* entry : {"primo", "secondo"}) {
+    Paragraph p = Paragraph::from_text(entry, {});
+    p.props.mut().style = "TOC1";
+    blocks.push_back(Block::shared(std::move(p)));
+  }
+  Paragraph end = Paragraph::from_text("fine sezione", {});
+  SectionProps section = doc.last_section;
+  section.headers.default_ = doc.add_part_id(PartKind::header, {Block::shared(Paragraph::from_text("testata", {}))});
+  end.section = section;
+  blocks.push_back(Block::shared(std::move(end)));
+  return blocks;
+}
+
+TEST(SavedBlocks, OnlyTheBodyEndsSectionsAndWrapsItsContents) {
+  struct Case {
+    const char* story;
+    const char* part;
+  };
+  const Case cases[] = {{"header", "word/header1.xml"},
+                        {"footnote", "word/footnotes.xml"},
+                        {"comment", "word/comments.xml"},
+                        {"table cell", "word/document.xml"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    Document doc = Document::from_plain_text("testo");
+    BlockList blocks = contents_and_section_end(doc);
+    Paragraph& first = *Block::make_private(doc.body[0]).para();
+    const std::string_view story = c.story;
+    if (story == "header") {
+      doc.last_section.headers.default_ = doc.add_part_id(PartKind::header, std::move(blocks));
+    } else if (story == "footnote") {
+      const std::uint32_t note = doc.add_part_id(PartKind::footnote, std::move(blocks));
+      ASSERT_TRUE(first.insert_object(first.text.size(), InlineObject{InlineObject::NoteRef{NoteKind::Footnote, note, {}}}, {})
+                      .has_value());
+    } else if (story == "comment") {
+      Comment comment;
+      comment.part = doc.add_part_id(PartKind::comment, std::move(blocks));
+      doc.comments.emplace(1, std::move(comment));
+      ASSERT_TRUE(first.insert_object(0, InlineObject{InlineObject::CommentStart{1}}, {}).has_value());
+      ASSERT_TRUE(first.insert_object(first.text.size(), InlineObject{InlineObject::CommentEnd{1}}, {}).has_value());
+    } else {
+      Table t = Table::new_grid(1, 1, 100);
+      t.rows[0].cells[0].blocks = std::move(blocks);
+      doc.body.insert(doc.body.begin(), Block::shared(std::move(t)));
+    }
+    auto parts = saved_parts(doc);
+    ASSERT_TRUE(parts.contains(c.part));
+    const std::string& text = parts[c.part];
+    EXPECT_NE(text.find("fine sezione"), std::string::npos);
+    EXPECT_NE(text.find("secondo"), std::string::npos);
+    EXPECT_EQ(text.find("Table of Contents"), std::string::npos) << text;
+    // The body's own last section is the only one, and no header but the
+    // body's is named from a story.
+    EXPECT_EQ(count_of(parts["word/document.xml"], "<w:sectPr>"), 1u);
+    for (const auto& [name, data] : parts)
+      if (name != "word/document.xml") EXPECT_EQ(data.find("<w:sectPr>"), std::string::npos) << name;
+    EXPECT_EQ(parts.count("word/header2.xml"), 0u);
+    EXPECT_EQ(parts.count("word/_rels/header1.xml.rels"), 0u);
+  }
+}
+
+TEST(SavedBlocks, TheGridHasAColumnForEveryCellTheWidestRowSpans) {
+  struct Case {
+    const char* name;
+    std::vector<float> grid;
+    std::uint32_t cells;
+    std::string columns;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"no grid", {}, 2, "<w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"1440\"/>"},
+      {"a short grid", {50}, 3, "<w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"1440\"/>"},
+      {"widths out of range", {1000, 20000, -5, nan}, 1,
+       "<w:gridCol w:w=\"20000\"/><w:gridCol w:w=\"288000\"/><w:gridCol w:w=\"0\"/><w:gridCol w:w=\"0\"/>"},
+      {"too many columns", std::vector<float>(100, 10), 1, [] {
+         std::string all;
+         for (int i = 0; i < 63; ++i) all += "<w:gridCol w:w=\"200\"/>";
+         return all;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t = Table::new_grid(1, c.cells, 100);
+    t.grid = c.grid;
+    Document doc = Document::from_plain_text("");
+    doc.body = BlockList{Block::shared(std::move(t)), Block::shared(Paragraph::make())};
+    const std::string body = saved_parts(doc)["word/document.xml"];
+    EXPECT_NE(body.find("<w:tblGrid>" + c.columns + "</w:tblGrid>"), std::string::npos) << body;
+  }
+}
+
+TEST(SavedBlocks, ACellEndingWithANestedTableEndsWithAnEmptyParagraph) {
+  Table outer = Table::new_grid(1, 1, 100);
+  outer.rows[0].cells[0].blocks = {Block::shared(Table::new_grid(1, 1, 50))};
+  Document doc = Document::from_plain_text("");
+  doc.body = BlockList{Block::shared(std::move(outer)), Block::shared(Paragraph::make())};
+  const std::string body = saved_parts(doc)["word/document.xml"];
+  EXPECT_NE(body.find("</w:tbl><w:p/></w:tc>"), std::string::npos) << body;
+  EXPECT_EQ(reopened(doc).body.size(), 2u);
+}
+
 // ---- pictures
 
 TEST(SavedPictures, ThePictureElementAndTheAnchorHead) {
@@ -300,6 +498,67 @@ TEST(SavedPictures, ThePictureElementAndTheAnchorHead) {
   // The first floating drawing of the write is one above the base height.
   EXPECT_NE(body.find("relativeHeight=\"251658241\""), std::string::npos);
   EXPECT_NE(body.find("<wp:wrapPolygon edited=\"0\"><wp:start x=\"0\" y=\"0\"/>"), std::string::npos);
+}
+
+TEST(SavedPictures, EachDirectionIsMeasuredFromAReferenceItHas) {
+  using R = RelativeFrom;
+  struct Case {
+    R from;
+    const char* across;
+    const char* down;
+  };
+  const Case cases[] = {
+      {R::Column, "column", "paragraph"},          {R::Margin, "margin", "margin"},
+      {R::Page, "page", "page"},                   {R::Paragraph, "column", "paragraph"},
+      {R::LeftMargin, "leftMargin", "paragraph"},  {R::RightMargin, "rightMargin", "paragraph"},
+      {R::TopMargin, "column", "topMargin"},       {R::BottomMargin, "column", "bottomMargin"},
+      {R::InsideMargin, "insideMargin", "insideMargin"}, {R::OutsideMargin, "outsideMargin", "outsideMargin"},
+      {R::Character, "character", "paragraph"},    {R::Line, "column", "line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(word::enum_name(c.from)));
+    Document doc = Document::from_plain_text("x");
+    doc.media["foto"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
+    InlineObject::Image image;
+    image.media = "foto";
+    image.w = image.h = 20;
+    image.float_.wrap = WrapKind::Square;
+    image.float_.h_rel = image.float_.v_rel = c.from;
+    Paragraph& p = *Block::make_private(doc.body[0]).para();
+    ASSERT_TRUE(p.insert_object(1, InlineObject{image}, {}).has_value());
+    const std::string body = saved_parts(doc)["word/document.xml"];
+    EXPECT_NE(body.find(std::string("<wp:positionH relativeFrom=\"") + c.across + "\">"), std::string::npos) << body;
+    EXPECT_NE(body.find(std::string("<wp:positionV relativeFrom=\"") + c.down + "\">"), std::string::npos) << body;
+  }
+}
+
+TEST(SavedBackground, APictureWithBytesWinsAndOneWithoutLeavesTheColourOrNothing) {
+  struct Case {
+    const char* name;
+    bool colour, picture, bytes;
+    const char* background;  // the start of the body's first element, or nothing
+  };
+  const Case cases[] = {
+      {"colour", true, false, false, "<w:background w:color=\"FFCC00\"/><w:body>"},
+      {"picture", false, true, true, "<w:background><v:background id=\"_x0000_s1025\" o:bwmode=\"white\"><v:fill r:id="},
+      {"both", true, true, true, "<w:background w:color=\"FFCC00\"><v:background "},
+      {"colour, picture gone", true, true, false, "<w:background w:color=\"FFCC00\"/><w:body>"},
+      {"picture gone", false, true, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = Document::from_plain_text("x");
+    if (c.colour) doc.settings.page_color = Rgb{0xFF, 0xCC, 0x00};
+    if (c.picture) doc.settings.page_picture = PagePicture{"carta", "tile", ""};
+    if (c.bytes)
+      doc.media["carta"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
+    const std::string body = saved_parts(doc)["word/document.xml"];
+    if (c.background) {
+      EXPECT_NE(body.find(c.background), std::string::npos) << body;
+    } else {
+      EXPECT_EQ(body.find("background"), std::string::npos) << body;
+    }
+  }
 }
 
 // ---- media names

@@ -4,6 +4,7 @@
 // reading, with the same bytes written twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -601,6 +602,57 @@ TEST(DocxWriterModel, TheMacroProjectGoesOnlyIntoMacroKinds) {
     for (const auto& p : *parts) found |= p.name == "word/vbaProject.bin" && p.data == project;
     EXPECT_EQ(found, kind == DocxKind::Docm || kind == DocxKind::Dotm);
   }
+}
+
+TEST(DocxWriterModel, TheMacroProjectsRelatedPartsAreTakenLineByLine) {
+  Document d = with_text("macro");
+  const auto keep = [&](const std::string& name, std::string_view bytes) {
+    d.passthrough[name] = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+  };
+  keep("word/vbaProject.bin", "VBA project bytes");
+  for (const char* name : {"word/vbaData.xml", "other/x.bin", "Word/up.bin", "word/styles.xml", "word/a:b.bin",
+                           "word/late.bin", "word/_rels/x.rels"})
+    keep(name, "kept");
+  std::string lines =
+      "T1\tword/vbaData.xml\tapplication/vnd.ms-word.vbaData+xml\n"
+      "T2\tword/vbaData.xml\tapplication/vnd.ms-word.vbaData+xml\r\n"  // the same part: its relationship only
+      "T3\tword/vbaData.xml\tx\textra\n"                                // four fields
+      "T4\tother/x.bin\tx\n"                                            // outside the project's folder
+      "T5\tWord/up.bin\tx\n"                                            // the folder's name is exact
+      "T6\tword/missing.bin\tx\n"                                       // nothing kept under the name
+      "T7\tword/styles.xml\tx\n"                                        // a part the package has
+      "T8\tword/_rels/x.rels\tx\n"                                      // a relationships part
+      "T9\tword/a:b.bin\tapplication/octet-stream\n";
+  lines += std::string(55, '\n') + "T10\tword/late.bin\tx\n";  // the 65th line
+  keep("pennavelo:vbaProject.related", lines);
+  auto parts = write_docx_parts(d, DocxKind::Docm);
+  ASSERT_TRUE(parts.has_value());
+  std::vector<std::string> names;
+  std::string rels;
+  for (const auto& p : *parts) {
+    names.push_back(p.name);
+    if (p.name == "word/_rels/vbaProject.bin.rels") rels = p.data;
+    if (p.name == "word/styles.xml") EXPECT_NE(p.data, "kept");
+  }
+  const auto at = [&](std::string_view name) { return std::ranges::find(names, name) - names.begin(); };
+  for (const char* gone : {"other/x.bin", "Word/up.bin", "word/late.bin", "word/_rels/x.rels"})
+    EXPECT_EQ(at(gone), std::ptrdiff_t(names.size())) << gone;
+  EXPECT_EQ(std::ranges::count(names, "word/styles.xml"), 1);
+  EXPECT_EQ(std::ranges::count(names, "word/vbaData.xml"), 1);
+  EXPECT_LT(at("word/vbaData.xml"), at("word/a:b.bin"));
+  EXPECT_LT(at("word/a:b.bin"), at("word/_rels/vbaProject.bin.rels"));
+  EXPECT_EQ(at("word/_rels/vbaProject.bin.rels") + 1, at("word/vbaProject.bin"));
+  EXPECT_NE(rels.find("Type=\"T1\" Target=\"vbaData.xml\""), std::string::npos) << rels;
+  EXPECT_NE(rels.find("Type=\"T2\" Target=\"vbaData.xml\""), std::string::npos) << rels;
+  EXPECT_NE(rels.find("Type=\"T9\" Target=\"./a:b.bin\""), std::string::npos) << rels;
+  for (const char* dropped : {"T3", "T4", "T5", "T6", "T7", "T8", "T10"})
+    EXPECT_EQ(rels.find(std::string("Type=\"") + dropped + "\""), std::string::npos) << dropped;
+
+  // An empty project is no project.
+  keep("word/vbaProject.bin", "");
+  parts = write_docx_parts(d, DocxKind::Docm);
+  ASSERT_TRUE(parts.has_value());
+  for (const auto& p : *parts) EXPECT_EQ(p.name.find("vbaProject"), std::string::npos) << p.name;
 }
 
 TEST(DocxWriterModel, BibliographySourcesBecomeACustomXmlItem) {

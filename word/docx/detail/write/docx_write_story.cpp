@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "common/text/ascii.h"
 #include "word/docx/detail/xml/selections.h"
 #include "word/docx/detail/xml/side_measurements.h"
 #include "word/doc/chart.h"
@@ -102,24 +103,6 @@ void write_text_run_content(std::string& out, std::string_view text, bool delete
     }
   }
   flush();
-}
-
-// The code points of a UTF-8 text (bytes that start no character skipped).
-std::vector<char32_t> code_points(std::string_view s) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
-      ++i;
-      continue;
-    }
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
 }
 
 std::string hex4(char32_t cp) {
@@ -234,7 +217,7 @@ void write_field_begin(Writer& w, std::string& out, const CharProps& props, std:
   start_run(w, out, props);
   XmlAttrs a{{"w:fldCharType", "begin"}};
   if (locked) a.emplace_back("w:fldLock", "1");
-  if (dirty) a.emplace_back("w:dirty", "1");
+  if (dirty) a.emplace_back("w:dirty", "true");
   if (form.empty()) {
     write_empty_element(out, "w:fldChar", a);
   } else {
@@ -245,7 +228,7 @@ void write_field_begin(Writer& w, std::string& out, const CharProps& props, std:
   write_end_tag(out, "w:r");
   start_run(w, out, props);
   write_text_element(out, del ? "w:delInstrText" : "w:instrText", {{"xml:space", "preserve"}},
-                     std::string(" ") + std::string(instr) + " ");
+                     std::string(" ") + std::string(ascii::trim(instr)) + " ");
   write_end_tag(out, "w:r");
   start_run(w, out, props);
   write_empty_element(out, "w:fldChar", {{"w:fldCharType", "separate"}});
@@ -260,8 +243,20 @@ void write_field_end(Writer& w, std::string& out, const CharProps& props) {
 
 // ---- drawings
 
-// The names the format gives these are the model's own.
-std::string_view relative_from(word::RelativeFrom r) { return word::enum_name(r); }
+// The names the format gives these are the model's own, but each direction
+// has its own list: a reference only the other direction knows is measured
+// from the column (across) or the paragraph (down), as Word would refuse
+// the file otherwise.
+std::string_view h_relative_from(word::RelativeFrom r) {
+  using R = word::RelativeFrom;
+  if (r == R::Paragraph || r == R::TopMargin || r == R::BottomMargin || r == R::Line) return "column";
+  return word::enum_name(r);
+}
+std::string_view v_relative_from(word::RelativeFrom r) {
+  using R = word::RelativeFrom;
+  if (r == R::Column || r == R::LeftMargin || r == R::RightMargin || r == R::Character) return "paragraph";
+  return word::enum_name(r);
+}
 
 std::string_view wrap_text_token(word::WrapText t) { return word::enum_name(t); }
 
@@ -293,17 +288,15 @@ void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std
                      {"layoutInCell", f.outside_cell ? "0" : "1"},
                      {"allowOverlap", "1"}});
     write_empty_element(out, "wp:simplePos", {{"x", "0"}, {"y", "0"}});
-    write_start_tag(out, "wp:positionH", {{"relativeFrom", std::string(relative_from(f.h_rel))}});
+    write_start_tag(out, "wp:positionH", {{"relativeFrom", std::string(h_relative_from(f.h_rel))}});
     if (f.h_align) {
       write_text_element(out, "wp:align", {}, float_align_token(*f.h_align, false));
     } else {
       write_text_element(out, "wp:posOffset", {}, offset_emu(f.x));
     }
     write_end_tag(out, "wp:positionH");
-    // The schema asks for both positions; a vertical reference to the
-    // column (which only a file without one gives) is the paragraph's.
-    const word::RelativeFrom v = f.v_rel == word::RelativeFrom::Column ? word::RelativeFrom::Paragraph : f.v_rel;
-    write_start_tag(out, "wp:positionV", {{"relativeFrom", std::string(relative_from(v))}});
+    // The schema asks for both positions.
+    write_start_tag(out, "wp:positionV", {{"relativeFrom", std::string(v_relative_from(f.v_rel))}});
     if (f.v_align) {
       write_text_element(out, "wp:align", {}, float_align_token(*f.v_align, true));
     } else {
@@ -612,6 +605,10 @@ struct Context {
   const InlineObject::Field* toc_begin = nullptr;
   const CharProps* toc_props = nullptr;
   bool toc_end = false;
+  // Only the body's own paragraphs end sections and hold the table of
+  // contents' wrapper: a header, note, comment, cell or text box has no
+  // section of its own.
+  bool body = false;
 };
 
 void write_object(Writer& w, std::string& out, const InlineObject& o, const CharProps& props, Context& ctx);
@@ -1019,9 +1016,10 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
   } else if (const auto* q = o.as<InlineObject::Opaque>()) {
     // Kept markup goes in as our parser reads it, written again, so that
     // damaged markup cannot make the part ill-formed; markup that does not
-    // parse at all leaves its text in its place.
+    // parse at all, or that another format kept, leaves its text in its
+    // place.
     std::optional<XmlElement> tree;
-    if (!q->xml.empty()) tree = parse_kept_fragment(q->xml);
+    if (q->format == "docx" && !q->xml.empty()) tree = parse_kept_fragment(q->xml);
     if (tree) {
       for (const XmlNode& n : tree->children) {
         if (const XmlElement* e = n.element()) e->write_to(out, 0);
@@ -1084,12 +1082,30 @@ void write_text_span(Writer& w, std::string& out, std::string_view text, const C
   Wrappers wr;
   open_wrappers(w, out, props, wr);
   const bool del = plain_deleted(w, props);
-  if (props.sym_font) {
-    for (char32_t cp : code_points(text)) {
+  // Only what a symbol font holds, U+0020 to U+FFFF, is written as its
+  // symbols: a tab, a break or a hyphen in such a run stays one, and a
+  // character past U+FFFF (no symbol number can name it) stays text.
+  const std::string_view symbol_font = props.sym_font ? ascii::trim(*props.sym_font) : std::string_view();
+  if (!symbol_font.empty()) {
+    std::size_t plain = 0;
+    const auto plain_run = [&](std::size_t to) {
+      if (to <= plain) return;
       start_run(w, out, props);
-      write_empty_element(out, "w:sym", {{"w:font", *props.sym_font}, {"w:char", hex4(cp)}});
+      write_text_run_content(out, text.substr(plain, to - plain), del);
       write_end_tag(out, "w:r");
+    };
+    for (std::size_t i = 0; i < text.size();) {
+      const docx_detail::Utf8Char c = docx_detail::decode_utf8(text, i);
+      if (c.valid && c.ch >= 0x20 && c.ch <= 0xFFFF && c.ch != 0xAD && c.ch != 0x2011) {
+        plain_run(i);
+        start_run(w, out, props);
+        write_empty_element(out, "w:sym", {{"w:font", std::string(symbol_font)}, {"w:char", hex4(c.ch)}});
+        write_end_tag(out, "w:r");
+        plain = i + c.len;
+      }
+      i += c.len;
     }
+    plain_run(text.size());
   } else {
     start_run(w, out, props);
     write_text_run_content(out, text, del);
@@ -1275,7 +1291,7 @@ void write_paragraph_once(Writer& w, std::string& out, const Paragraph& p, Conte
   }
   write_para_props_children(ppr, *p.props, drop_cap_letter, num_change ? &*num_change : nullptr);
   write_mark_props(w, ppr, *p.mark);
-  if (p.section) write_section_props(w, ppr, *p.section, ctx.rels);
+  if (p.section && ctx.body) write_section_props(w, ppr, *p.section, ctx.rels);
   if (p.props->fmt_change) {
     write_property_change(ppr, w, "w:pPrChange", "w:pPr", p.props->fmt_change->rev,
                           [&](std::string& o) { write_para_props_children(o, p.props->fmt_change->old, true); });
@@ -1333,7 +1349,7 @@ std::vector<std::size_t> inline_control_offsets(const ControlPlan& plan, std::si
 }
 
 void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks, Context& ctx) {
-  const auto toc_range = ctx.depth == 0 ? find_toc_paragraph_range(blocks) : std::nullopt;
+  const auto toc_range = ctx.body ? find_toc_paragraph_range(blocks) : std::nullopt;
   // Which content controls go around whole blocks and which stay inside
   // their paragraphs.
   const ControlPlan plan = plan_story_controls(blocks);
@@ -1354,6 +1370,7 @@ void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks
         const auto* field = p->objects[*toc].as<InlineObject::Field>();
         const CharProps props = object_props(*p, *toc);
         Context head{ctx.rels, ctx.depth, ctx.part_folder};
+        head.body = ctx.body;
         head.skip_object = *toc;
         head.inline_controls = inline_control_offsets(plan, k);
         // Word knows its table of contents by the gallery control around
@@ -1371,6 +1388,7 @@ void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks
         const std::size_t last = toc_range->second;
         for (std::size_t j = k + 1; j <= last; ++j) {
           Context entry{ctx.rels, ctx.depth, ctx.part_folder};
+          entry.body = ctx.body;
           if (j == k + 1) entry.toc_begin = field;
           entry.toc_props = &props;
           entry.toc_end = j == last;
@@ -1387,6 +1405,7 @@ void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks
     open_before(k);
     if (const Paragraph* p = b->para()) {
       Context inner{ctx.rels, ctx.depth, ctx.part_folder};
+      inner.body = ctx.body;
       inner.inline_controls = inline_control_offsets(plan, k);
       write_paragraph(w, out, *p, inner);
     } else if (const word::Table* t = b->table()) {
@@ -1423,7 +1442,11 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
   const std::optional<XmlAttrs> table_change = change_attrs(w, t.props);
   write_tbl_pr(out, t.props, table_change ? &*table_change : nullptr);
   write_start_tag(out, "w:tblGrid");
-  for (float g : t.grid) {
+  // A column for every cell the widest row spans, even where the grid list
+  // is short of them (a column it does not size is an inch wide).
+  const std::uint32_t columns = std::clamp<std::uint32_t>(t.grid_columns(), 1, 63);
+  for (std::uint32_t i = 0; i < columns; ++i) {
+    const float g = i < t.grid.size() ? t.grid[i] : 72.0f;
     write_empty_element(out, "w:gridCol", {{"w:w", dec(round_away(double(std::clamp(g, 0.0f, 14400.0f)) * 20))}});
   }
   write_end_tag(out, "w:tblGrid");
@@ -1451,10 +1474,7 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
         write_empty_element(out, "w:p");
       } else {
         write_block_list(w, out, cell.blocks, inner);
-        if (cell.blocks.back()->is_table()) {
-          write_start_tag(out, "w:p");
-          write_end_tag(out, "w:p");
-        }
+        if (cell.blocks.back()->is_table()) write_empty_element(out, "w:p");
       }
       write_end_tag(out, "w:tc");
       close_controls(out, cell.controls);
@@ -1494,12 +1514,14 @@ std::map<std::uint32_t, std::vector<std::uint32_t>> unmarked_replies(const word:
   return out;
 }
 
-void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth) {
+void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth,
+                  bool body) {
   if (depth > kMaxWriteDepth) {
     write_empty_element(out, "w:p");
     return;
   }
   Context ctx{rels, depth};
+  ctx.body = body;
   // A story's move ranges close at its end; a story written inside a run
   // (a text box) leaves the ranges around it open.
   std::vector<Writer::OpenMoveRange> outer = std::exchange(w.open_moves, {});

@@ -1280,7 +1280,8 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
       write_empty_element(body, "v:fill", fa);
       write_end_tag(body, "v:background");
       write_end_tag(body, "w:background");
-    } else {
+    } else if (doc.settings.page_color) {
+      // A background picture whose bytes are gone leaves the colour, if any.
       write_empty_element(body, "w:background", a);
     }
   }
@@ -1288,7 +1289,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   if (doc.body.empty()) {
     write_empty_element(body, "w:p");
   } else {
-    write_blocks(w, body, doc.body, doc_rels, 0);
+    write_blocks(w, body, doc.body, doc_rels, 0, true);
   }
   write_section_props(w, body, doc.last_section, doc_rels);
   write_end_tag(body, "w:body");
@@ -1461,21 +1462,38 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     }
   }
   if (macro) {
-    if (auto vba = doc.passthrough.find("word/vbaProject.bin"); vba != doc.passthrough.end() && vba->second) {
+    if (auto vba = doc.passthrough.find("word/vbaProject.bin");
+        vba != doc.passthrough.end() && vba->second && !vba->second->empty()) {
       Rels rels;
-      std::vector<std::tuple<std::string, std::string, std::string>> related;
-      for (const std::string& line : split_lines(kept_text(doc, "pennavelo:vbaProject.related"), 64)) {
+      // The related parts go first, then the project with its relationships.
+      // A related part lives beside the project and never takes the name of
+      // a part the package already has: a second entry of one name would
+      // make the archive unreadable.
+      std::set<std::string> present, written;
+      for (const WrittenPart& p : pkg.parts) present.insert(lower(p.name));
+      const std::string lines = docx_detail::lossy_utf8(kept_text(doc, "pennavelo:vbaProject.related"));
+      for (const std::string& line : split_lines(lines, 64)) {
         auto f = split_tabs(line);
         if (f.size() != 3) continue;
-        auto bytes = doc.passthrough.find(f[1]);
+        const std::string& name = f[1];
+        if (!name.starts_with("word/") || name.size() == 5) continue;
+        auto bytes = doc.passthrough.find(name);
         if (bytes == doc.passthrough.end() || !bytes->second) continue;
-        rels.add(f[0], relative_target("word/vbaProject.bin", f[1]));
-        related.emplace_back(f[1], std::string(bytes->second->begin(), bytes->second->end()), f[2]);
+        const std::string low = lower(name);
+        const bool again = written.contains(low);
+        if (!again && (low == "word/vbaproject.bin" || low == "word/document.xml" || low.ends_with(".rels") ||
+                       present.contains(low)))
+          continue;
+        std::string target = name.substr(5);
+        if (target.substr(0, target.find('/')).find(':') != std::string::npos) target = "./" + target;
+        rels.add(f[0], target);
+        if (again) continue;
+        written.insert(low);
+        pkg.add(name, std::string(bytes->second->begin(), bytes->second->end()), f[2], {});
       }
       doc_rels.add(std::string(package_names::kVbaProjectRelationship), "vbaProject.bin");
       pkg.add("word/vbaProject.bin", std::string(vba->second->begin(), vba->second->end()),
               "application/vnd.ms-office.vbaProject", rels);
-      for (auto& [name, data, type] : related) pkg.add(name, std::move(data), type, {});
     }
   }
 

@@ -219,7 +219,9 @@ std::int64_t round_away(double v);
 TextBoxChainMap number_text_box_chains(const std::vector<std::vector<std::uint32_t>>& chains);
 
 // The story writers (docx_write_story.cpp).
-void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth);
+// `body`: the list is the document body, whose paragraphs may end sections.
+void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth,
+                  bool body = false);
 // Replies made in this program carry no marks of their own, and a reader
 // keeps a comment only where the text marks it: such a reply is written at
 // the marks of its thread's first comment.
