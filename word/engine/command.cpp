@@ -1,5 +1,8 @@
 #include "word/engine/command.h"
 
+#include <algorithm>
+
+#include "common/text/secret_name.h"
 #include "word/engine/detail/ribbon_text.h"
 #include "word/engine/text_helpers.h"
 
@@ -28,10 +31,69 @@ const CommandSpec* CommandTable::find(std::string_view id) const {
   return &commands_[it->second];
 }
 
+namespace {
+
+// The passwords given anywhere in the arguments (an explicit stack: the
+// arguments come from scripts, and deep nesting must not exhaust the
+// machine stack).
+std::vector<std::string> given_passwords(const JsonValue& args) {
+  std::vector<std::string> found;
+  std::vector<const JsonValue*> stack{&args};
+  while (!stack.empty()) {
+    const JsonValue& v = *stack.back();
+    stack.pop_back();
+    if (v.is_object()) {
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (names_a_password(it.key()) && it->is_string() && !it->get_ref<const std::string&>().empty())
+          found.push_back(it->get<std::string>());
+        stack.push_back(&it.value());
+      }
+    } else if (v.is_array()) {
+      for (const JsonValue& item : v) stack.push_back(&item);
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 JsonValue recorded_arguments(const JsonValue& args) {
-  JsonValue copy = args;
-  if (copy.is_object()) copy.erase("password");
-  return copy;
+  const std::vector<std::string> secrets = given_passwords(args);
+  const auto is_secret = [&](const JsonValue& v) {
+    return v.is_string() && std::find(secrets.begin(), secrets.end(), v.get_ref<const std::string&>()) != secrets.end();
+  };
+  JsonValue out;
+  struct Job {
+    const JsonValue* from;
+    JsonValue* to;
+  };
+  std::vector<Job> stack{{&args, &out}};
+  while (!stack.empty()) {
+    const Job job = stack.back();
+    stack.pop_back();
+    const JsonValue& from = *job.from;
+    JsonValue& to = *job.to;
+    if (from.is_object()) {
+      to = JsonValue::object();
+      for (auto it = from.begin(); it != from.end(); ++it) {
+        if (names_a_password(it.key()) || it.key() == "confirm" || is_secret(*it)) continue;
+        // Object members never move once made, so the slot stays valid.
+        stack.push_back({&it.value(), &to[it.key()]});
+      }
+    } else if (from.is_array()) {
+      to = JsonValue::array();
+      std::size_t kept = 0;
+      for (const JsonValue& item : from) kept += is_secret(item) ? 0 : 1;
+      auto& items = to.get_ref<JsonValue::array_t&>();
+      items.resize(kept);  // sized once: the element slots stay valid
+      std::size_t at = 0;
+      for (const JsonValue& item : from)
+        if (!is_secret(item)) stack.push_back({&item, &items[at++]});
+    } else {
+      to = from;
+    }
+  }
+  return out;
 }
 
 namespace {
