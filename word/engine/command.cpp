@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/json/filtered_copy.h"
 #include "common/text/secret_name.h"
 #include "word/engine/detail/ribbon_text.h"
 #include "word/engine/text_helpers.h"
@@ -62,38 +63,10 @@ JsonValue recorded_arguments(const JsonValue& args) {
   const auto is_secret = [&](const JsonValue& v) {
     return v.is_string() && std::find(secrets.begin(), secrets.end(), v.get_ref<const std::string&>()) != secrets.end();
   };
-  JsonValue out;
-  struct Job {
-    const JsonValue* from;
-    JsonValue* to;
-  };
-  std::vector<Job> stack{{&args, &out}};
-  while (!stack.empty()) {
-    const Job job = stack.back();
-    stack.pop_back();
-    const JsonValue& from = *job.from;
-    JsonValue& to = *job.to;
-    if (from.is_object()) {
-      to = JsonValue::object();
-      for (auto it = from.begin(); it != from.end(); ++it) {
-        if (names_a_password(it.key()) || it.key() == "confirm" || is_secret(*it)) continue;
-        // Object members never move once made, so the slot stays valid.
-        stack.push_back({&it.value(), &to[it.key()]});
-      }
-    } else if (from.is_array()) {
-      to = JsonValue::array();
-      std::size_t kept = 0;
-      for (const JsonValue& item : from) kept += is_secret(item) ? 0 : 1;
-      auto& items = to.get_ref<JsonValue::array_t&>();
-      items.resize(kept);  // sized once: the element slots stay valid
-      std::size_t at = 0;
-      for (const JsonValue& item : from)
-        if (!is_secret(item)) stack.push_back({&item, &items[at++]});
-    } else {
-      to = from;
-    }
-  }
-  return out;
+  return filtered_copy(
+      args,
+      [&](const std::string& key, const JsonValue& v) { return names_a_password(key) || key == "confirm" || is_secret(v); },
+      is_secret);
 }
 
 namespace {
