@@ -118,6 +118,11 @@ void wipe_bytes(void* data, std::size_t size) noexcept {
   if (data && size) OPENSSL_cleanse(data, size);
 }
 
+void wipe_text(std::string& text) noexcept {
+  wipe_bytes(text.data(), text.capacity());
+  text.clear();
+}
+
 SecretBytes digest_parts(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts) {
   SecretBytes out;
   digest_into(hash, parts, out);

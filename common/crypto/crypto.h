@@ -24,6 +24,9 @@ std::size_t digest_size(HashAlgorithm hash) noexcept;
 
 // Overwrites the bytes with zeros in a way the compiler cannot drop.
 void wipe_bytes(void* data, std::size_t size) noexcept;
+// Empties a text that held a secret (a typed password), its whole buffer
+// zeroed first: the bytes past its length still hold what editing left.
+void wipe_text(std::string& text) noexcept;
 
 // An allocator that zeroes a block before it gives it back, so that every
 // capacity a buffer ever had is wiped, not only its used length.

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <utility>
 
+#include "common/json/filtered_copy.h"
+#include "common/text/secret_name.h"
 #include "sheet/engine/engine_state.h"
 
 namespace tavix {
@@ -158,55 +160,12 @@ bool register_extra_command(CommandRecord record) {
 
 // --- the log
 
-bool is_secret_param_key(std::string_view key) noexcept {
-  static constexpr std::string_view kWord = "password";
-  if (key.size() < kWord.size()) return false;
-  for (std::size_t at = 0; at + kWord.size() <= key.size(); ++at) {
-    std::size_t i = 0;
-    while (i < kWord.size()) {
-      char c = key[at + i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != kWord[i]) break;
-      ++i;
-    }
-    if (i == kWord.size()) return true;
-  }
-  return false;
-}
+bool is_secret_param_key(std::string_view key) noexcept { return names_a_password(key); }
 
 JsonValue redact_logged_params(const JsonValue& params) {
-  // Built with an explicit stack: parameters come from scripts, and a
-  // deeply nested value must not exhaust the machine stack here.
-  JsonValue out;
-  struct Job {
-    const JsonValue* from;
-    JsonValue* to;
-  };
-  std::vector<Job> stack{{&params, &out}};
-  while (!stack.empty()) {
-    Job job = stack.back();
-    stack.pop_back();
-    const JsonValue& from = *job.from;
-    JsonValue& to = *job.to;
-    if (from.is_object()) {
-      to = JsonValue::object();
-      for (auto it = from.begin(); it != from.end(); ++it) {
-        if (is_secret_param_key(it.key())) continue;
-        // Map nodes never move, so the reference stays valid while the
-        // stack holds it.
-        JsonValue& slot = to[it.key()];
-        stack.push_back({&it.value(), &slot});
-      }
-    } else if (from.is_array()) {
-      to = JsonValue::array();
-      auto& items = to.get_ref<JsonValue::array_t&>();
-      items.resize(from.size());  // sized once: the element references stay valid
-      for (std::size_t i = 0; i < from.size(); ++i) stack.push_back({&from[i], &items[i]});
-    } else {
-      to = from;
-    }
-  }
-  return out;
+  return filtered_copy(
+      params, [](const std::string& key, const JsonValue&) { return is_secret_param_key(key); },
+      [](const JsonValue&) { return false; });
 }
 
 std::string undo_label(std::string_view label) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "common/crypto/crypto.h"
 #include "sheet/calc/stored_results.h"
 #include "src/doc/text_block.h"
 #include "src/doc/word_blocks.h"
@@ -562,11 +563,17 @@ void Application::open_path(const std::string& path) {
       with_password ? services_.read_word_document_with_password(path, word_password->typed)
       : reader      ? reader(path)
                     : std::unexpected(std::string(translate_ui_text("questa versione non legge ancora questo tipo di file.")));
+  // The password typed goes once tried, right or wrong: the prompt asks for
+  // it again from an empty field, and no byte of it stays in the field's text.
+  const auto ask_password = [this](const std::string& file, bool wrong) {
+    if (word_password) wipe_text(word_password->typed);
+    word_password = WordPassword{file, "", wrong};
+  };
   // A protected Word file asks for its password, again after a wrong one;
   // nothing is opened meanwhile.
   if (!opened && kind == ReaderKind::Word && services_.read_word_document_with_password &&
       opened.error().ask != OpenAsk::Nothing) {
-    word_password = WordPassword{path, "", opened.error().ask == OpenAsk::WrongPassword};
+    ask_password(path, opened.error().ask == OpenAsk::WrongPassword);
     return;
   }
   // An own document holding a protected Word block asks for the block's
@@ -575,10 +582,11 @@ void Application::open_path(const std::string& path) {
   if (opened && kind == ReaderKind::Own && doc::has_locked_word_block(opened->document)) {
     const bool typed = word_password && word_password->path == path;
     if (!typed || !doc::unlock_word_blocks(opened->document, word_password->typed)) {
-      word_password = WordPassword{path, "", typed};
+      ask_password(path, typed);
       return;
     }
   }
+  if (word_password) wipe_text(word_password->typed);
   word_password.reset();
   if (opened) {
     adopt_opened_document(std::move(*opened), path, kind == ReaderKind::Own, kind == ReaderKind::Word);

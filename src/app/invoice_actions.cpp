@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/crypto/crypto.h"
 #include "src/app/app.h"
 #include "src/app/translate.h"
 #include "src/ricevute/fattura_export.h"
@@ -94,7 +95,10 @@ void Application::apply_invoice_import(const ricevute::ReceivedImport& result) {
 
 void Application::start_pec_reading() {
   ricevute::MailboxConfig config{settings.pec.host, settings.pec.port, settings.pec.user, settings.pec.days};
-  std::string password = std::exchange(pec_password, std::string());
+  // A copy goes on to the reading; the window's own text is wiped (a move
+  // would leave a short password's bytes behind in it).
+  std::string password = pec_password;
+  wipe_text(pec_password);
   if (!password.empty()) {
     if (pec_remember && services_.store_pec_password) {
       if (auto stored = services_.store_pec_password(config.user, password); !stored) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "common/crypto/crypto.h"
 #include "src/app/app.h"
 #include "src/app/translate.h"
 #include "sheet/core/text.h"
@@ -64,8 +65,7 @@ void apply_import(Application& app, const JobKind& kind, fonti::Source source, f
   app.source_status[sheet] = SourceNote{true, refreshed_status_text(table, english)};
   app.last_imported_sheet = sheet;
   app.new_sheet_name = doc::next_free_sheet_name(app.document);
-  std::fill(window.password.begin(), window.password.end(), '\0');
-  window.password.clear();
+  wipe_text(window.password);
   app.source_open = false;
 }
 
@@ -180,7 +180,7 @@ void open_new_source_dialog(Application& app) {
   window.sheet.reset();
   window.message.reset();
   window.preview.reset();
-  window.password.clear();
+  wipe_text(window.password);
   if (window.source.port == 0) window.source.port = default_source_port(window.source.kind);
   app.source_open = true;
 }
@@ -194,7 +194,7 @@ void open_source_settings(Application& app, std::string_view sheet, std::optiona
   if (!source->table.empty()) window.tables.push_back(source->table);
   window.source = std::move(*source);
   window.sheet = std::string(sheet);
-  window.password.clear();
+  wipe_text(window.password);
   window.message.reset();
   if (notice) window.message = SourceNote{true, std::move(*notice)};
   window.preview.reset();

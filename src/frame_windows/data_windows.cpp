@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "common/crypto/crypto.h"
 #include "sheet/engine/queries.h"
 #include "src/app/translate.h"
 #include "src/frame_windows/function_wizard.h"
@@ -773,7 +774,7 @@ void view_sheet_review_group(Application& app) {
       JsonValue args = JsonValue::object();
       if (!app.protect_password.empty()) args["password"] = app.protect_password;
       // The password is not kept once used.
-      app.protect_password.clear();
+      wipe_text(app.protect_password);
       app.run_on_sheet(*chosen, std::move(args));
     });
   });

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "common/crypto/crypto.h"
 #include "src/app/app.h"
 #include "src/app/translate.h"
 #include "src/shell/dialog_window.h"
@@ -193,6 +194,8 @@ void pec_window(Application& app) {
   ImGui::End();
   app.pec_open = open && !requests.close;
   if (requests.download) app.start_pec_reading();
+  // A password typed and not used goes with the window.
+  if (!app.pec_open) wipe_text(app.pec_password);
 }
 
 }  // namespace tavix

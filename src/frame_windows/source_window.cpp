@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/crypto/crypto.h"
 #include "src/app/translate.h"
 #include "src/fonti_ui/preview.h"
 #include "src/shell/dialog_window.h"
@@ -177,9 +178,13 @@ std::optional<SourceWindowLayout> source_window(Application& app, const fonti_ui
   if (begin_dialog_window(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
     layout = source_window_body(app, busy, close, services);
   ImGui::End();
-  if (!open || close) app.source_open = false;
   if (std::optional<JobKind> request = std::exchange(app.source_window.request, std::nullopt))
     start_source_request(app, std::move(*request));
+  // A password typed and not imported with goes with the window.
+  if (!open || close) {
+    app.source_open = false;
+    wipe_text(app.source_window.password);
+  }
   return layout;
 }
 

@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "common/crypto/crypto.h"
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
 #include "src/app/word_editors.h"
@@ -182,6 +183,7 @@ void word_password_window(Application& app) {
     // The document open so far stays as it was; the line below says why
     // nothing else opened.
     app.status_text = format_ui_text("Apertura di {p} annullata: serve la password.", {app.word_password->path});
+    wipe_text(app.word_password->typed);
     app.word_password.reset();
   }
   if (!app.word_password) ImGui::CloseCurrentPopup();

@@ -1,5 +1,9 @@
 #include "word/engine/command.h"
 
+#include <algorithm>
+
+#include "common/json/filtered_copy.h"
+#include "common/text/secret_name.h"
 #include "word/engine/detail/ribbon_text.h"
 #include "word/engine/text_helpers.h"
 
@@ -28,10 +32,41 @@ const CommandSpec* CommandTable::find(std::string_view id) const {
   return &commands_[it->second];
 }
 
+namespace {
+
+// The passwords given anywhere in the arguments (an explicit stack: the
+// arguments come from scripts, and deep nesting must not exhaust the
+// machine stack).
+std::vector<std::string> given_passwords(const JsonValue& args) {
+  std::vector<std::string> found;
+  std::vector<const JsonValue*> stack{&args};
+  while (!stack.empty()) {
+    const JsonValue& v = *stack.back();
+    stack.pop_back();
+    if (v.is_object()) {
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (names_a_password(it.key()) && it->is_string() && !it->get_ref<const std::string&>().empty())
+          found.push_back(it->get<std::string>());
+        stack.push_back(&it.value());
+      }
+    } else if (v.is_array()) {
+      for (const JsonValue& item : v) stack.push_back(&item);
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 JsonValue recorded_arguments(const JsonValue& args) {
-  JsonValue copy = args;
-  if (copy.is_object()) copy.erase("password");
-  return copy;
+  const std::vector<std::string> secrets = given_passwords(args);
+  const auto is_secret = [&](const JsonValue& v) {
+    return v.is_string() && std::find(secrets.begin(), secrets.end(), v.get_ref<const std::string&>()) != secrets.end();
+  };
+  return filtered_copy(
+      args,
+      [&](const std::string& key, const JsonValue& v) { return names_a_password(key) || key == "confirm" || is_secret(v); },
+      is_secret);
 }
 
 namespace {

@@ -91,9 +91,10 @@ private:
 };
 
 // The copy of a command's arguments that a macro step or the Repeat slot
-// keeps: an object loses its top-level "password" (nested members stay as
-// they are), so a password given once is never replayed or listed; any other
-// value is copied whole.
+// keeps: at every depth, a member whose name says it is a password goes, and
+// so does a "confirm" (a password typed again) and any other text equal to a
+// password given, so a password given once is never replayed or listed;
+// everything else is copied whole.
 JsonValue recorded_arguments(const JsonValue& args);
 
 // The most commands a search lists.

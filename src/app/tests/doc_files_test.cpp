@@ -551,6 +551,10 @@ TEST_F(DocFilesTest, AProtectedWordPackageAsksForItsPasswordAndAWrongOneOpensNot
     app.open_path(file);
     ASSERT_TRUE(app.word_password.has_value()) << wrong;
     EXPECT_TRUE(app.word_password->wrong) << wrong;
+    // The field asks again from empty, with no byte of the wrong one left.
+    const std::string& field = app.word_password->typed;
+    EXPECT_TRUE(field.empty());
+    EXPECT_EQ(std::string_view(field.data(), field.capacity()).find("greto-56"), std::string_view::npos);
     EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
     EXPECT_FALSE(app.word_view_visible);
     EXPECT_TRUE(app.status_text.empty());

@@ -168,6 +168,23 @@ TEST(PecReading, ProgressThenTheOutcome) {
   EXPECT_EQ(app.pec_status, app.status_text);
 }
 
+// The password typed in the window goes to the reading and leaves no byte
+// behind in the window's text, short (kept inside the text itself) or long.
+TEST(PecReading, TheTypedPasswordLeavesNoCopyInTheWindow) {
+  for (const std::string typed : {"c0rt4pw", "una password abbastanza lunga da stare fuori"}) {
+    InvoiceWorld world;
+    world.reading = {ricevute::PecDone{ricevute::ReceivedImport{}}};
+    Application app = Application::create(world.services(), std::nullopt);
+    app.settings.pec.user = "azienda@pec.it";
+    app.pec_password = typed;
+    app.start_pec_reading();
+    finish_reading(app);
+    EXPECT_EQ(world.passwords_used, (std::vector<std::string>{typed}));
+    const std::string_view buffer(app.pec_password.data(), app.pec_password.capacity());
+    EXPECT_EQ(buffer.find(typed.substr(1)), std::string_view::npos) << typed;
+  }
+}
+
 TEST(PecReading, PasswordsAndEmptyOrFailedReadings) {
   // No typed and no stored password: nothing starts, nothing is saved.
   {

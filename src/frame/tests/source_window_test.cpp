@@ -320,5 +320,27 @@ TEST_F(SourceWindowTest, TheWindowsButtons) {
   EXPECT_FALSE(app.source_open);
 }
 
+// A password typed and never used does not outlive the window: "Chiudi"
+// wipes the field, every byte of it.
+TEST_F(SourceWindowTest, ClosingTheWindowWipesATypedPassword) {
+  test::HeadlessUi ui;
+  fonti_ui::FormServices services;
+  services.has_stored_password = [](const fonti::Source&) { return false; };
+  std::optional<SourceWindowLayout> layout;
+  auto draw = [&] { layout = source_window(app, services); };
+  app.source_open = true;
+  ui.frame(draw);
+  app.source_window.password = "n0n-usat4";
+  ui.frame(draw);
+  ASSERT_TRUE(layout.has_value());
+  ui.click(ImVec2((layout->close_min.x + layout->close_max.x) / 2, (layout->close_min.y + layout->close_max.y) / 2),
+           draw);
+  EXPECT_FALSE(app.source_open);
+  const std::string& field = app.source_window.password;
+  EXPECT_TRUE(field.empty());
+  EXPECT_EQ(std::string_view(field.data(), field.capacity()).find("0n-usat4"), std::string_view::npos);
+  EXPECT_TRUE(app.jobs.empty());
+}
+
 }  // namespace
 }  // namespace tavix

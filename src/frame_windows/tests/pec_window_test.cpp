@@ -107,6 +107,32 @@ TEST_F(PecWindow, DownloadStartsAReadingAndCloseClosesTheWindow) {
   EXPECT_FALSE(app.pec_open);
 }
 
+// A password typed and never used does not outlive the window: closed by
+// its button or by its title bar's cross, the field is wiped.
+TEST_F(PecWindow, ClosingTheWindowWipesATypedPassword) {
+  for (const bool by_cross : {false, true}) {
+    app.pec_open = true;
+    frame();
+    app.pec_password = "n0n-usat4";
+    frame();
+    if (by_cross) {
+      const std::optional<ImVec2> cross = locate(window()->GetID("#CLOSE"));
+      ASSERT_TRUE(cross);
+      click(*cross);
+    } else {
+      const std::optional<ImVec2> close = locate(button("Chiudi"));
+      ASSERT_TRUE(close);
+      click(*close);
+    }
+    EXPECT_FALSE(app.pec_open) << by_cross;
+    EXPECT_TRUE(app.pec_password.empty()) << by_cross;
+    EXPECT_EQ(std::string_view(app.pec_password.data(), app.pec_password.capacity()).find("0n-usat4"),
+              std::string_view::npos)
+        << by_cross;
+    EXPECT_EQ(readings, 0);
+  }
+}
+
 TEST_F(PecWindow, ForgetShowsOnlyForAStoredPassword) {
   EXPECT_FALSE(locate(forget_button())) << "no stored password, no button";
   keys["azienda@pec.it"] = "vecchia";

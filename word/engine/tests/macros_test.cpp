@@ -151,12 +151,25 @@ TEST(Repeat, RunsTheSlotAgain) {
 }
 
 TEST(Macros, NoRecordedStepOrRepeatKeepsAPassword) {
-  // The copy itself: only a top-level "password" goes; nested ones and
-  // values that are not objects stay whole.
-  EXPECT_EQ(recorded_arguments(J(R"({"path": "/tmp/a.docx", "password": "x"})")), J(R"({"path": "/tmp/a.docx"})"));
-  EXPECT_EQ(recorded_arguments(J(R"({"options": {"password": "x"}})")), J(R"({"options": {"password": "x"}})"));
-  EXPECT_EQ(recorded_arguments(J(R"(["password"])")), J(R"(["password"])"));
-  EXPECT_EQ(recorded_arguments(JsonValue()), JsonValue());
+  // The copy itself: a password goes at every depth, under any name that
+  // says so, with its typed-again copy and any other text equal to it;
+  // values that hold no password stay whole.
+  const struct {
+    const char* args;
+    const char* kept;
+  } cases[] = {
+      {R"({"path": "/tmp/a.docx", "password": "x"})", R"({"path": "/tmp/a.docx"})"},
+      {R"({"options": {"password": "x"}})", R"({"options": {}})"},
+      {R"({"mode": "readOnly", "password": "Lun4", "confirm": "Lun4"})", R"({"mode": "readOnly"})"},
+      {R"({"openPassword": "a1", "PASSWORD_TO_MODIFY": "b2", "path": "p"})", R"({"path": "p"})"},
+      {R"({"password": "Lun4", "again": "Lun4", "list": ["Lun4", "n"], "n": 1})", R"({"list": ["n"], "n": 1})"},
+      {R"({"steps": [{"command": "file.open", "args": {"path": "p", "password": "z9"}}]})",
+       R"({"steps": [{"command": "file.open", "args": {"path": "p"}}]})"},
+      {R"({"password": "", "text": ""})", R"({"text": ""})"},
+      {R"(["password"])", R"(["password"])"},
+      {"null", "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(recorded_arguments(J(c.args)), J(c.kept)) << c.args;
 
   Session s(Document::from_plain_text("Uno due"));
   ASSERT_TRUE(s.execute("tools.recordMacro", J(R"({"name": "chiuso"})")));
@@ -164,10 +177,16 @@ TEST(Macros, NoRecordedStepOrRepeatKeepsAPassword) {
   EXPECT_EQ(s.repeat_slot(), (MacroStep{"review.restrict", J(R"({"mode": "readOnly"})")}));
   ASSERT_TRUE(s.execute("review.restrict", J(R"({"stop": true, "password": "Riserv4to"})")));
   ASSERT_TRUE(s.execute("file.encrypt", J(R"({"password": "Riserv4to"})")));
+  // A script that passes the password typed again, or under a name of its
+  // own beside the one the command reads, leaves no copy either.
+  ASSERT_TRUE(s.execute("review.restrict", J(R"({"mode": "comments", "password": "Riserv4to", "confirm": "Riserv4to"})")));
+  EXPECT_EQ(s.repeat_slot(), (MacroStep{"review.restrict", J(R"({"mode": "comments"})")}));
+  ASSERT_TRUE(s.execute("review.restrict", J(R"({"stop": true, "password": "Riserv4to", "newPassword": "Altr0"})")));
   ASSERT_TRUE(s.execute("tools.recordMacro", JsonValue::object()));
   auto listed = s.execute("tools.macros", JsonValue::object());
   ASSERT_TRUE(listed);
   EXPECT_EQ(listed->dump().find("Riserv4to"), std::string::npos) << listed->dump();
+  EXPECT_EQ(listed->dump().find("Altr0"), std::string::npos) << listed->dump();
   EXPECT_EQ(s.repeat_slot()->args.dump().find("Riserv4to"), std::string::npos);
 }
 

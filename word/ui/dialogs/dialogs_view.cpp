@@ -43,6 +43,15 @@ bool internal_field(std::string_view key) {
 
 bool masked(std::string_view key) { return key == "password" || key == "confirm"; }
 
+// A dialog that stays open after its command refused a password (a wrong
+// one, or two that differ) keeps no copy of it: it is typed again.
+EditorDialog without_typed_passwords(EditorDialog dialog) {
+  if (dialog.state.is_object())
+    for (auto it = dialog.state.begin(); it != dialog.state.end(); ++it)
+      if (masked(it.key()) && it->is_string()) *it = "";
+  return dialog;
+}
+
 std::string number_text(const JsonValue& v, int decimals = 2) {
   if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
   return dialog_number_text(v.get<double>(), decimals);
@@ -208,8 +217,9 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
     if (answer && editor.dialog && editor.dialog->name() == kept.name())
       answer = std::unexpected(std::string(tr("The dialog's values are not complete.")));
     if (!answer) {
-      // The dialog stays open with what was typed, and says why.
-      editor.dialog = std::move(kept);
+      // The dialog stays open with what was typed, and says why; a password
+      // typed into it is not kept.
+      editor.dialog = without_typed_passwords(std::move(kept));
       return refuse(answer.error());
     }
     last = std::move(*answer);

@@ -132,14 +132,14 @@ void draw_restrict_editing_pane(Ui& ui, Editor& editor, const Rect& area) {
     state_field(ui, st, "confirm", 100, field_w);
     ui.cursor.x = left;
     if (dialog_button(ui, "restrict:start", tr("Yes, Start Enforcing Protection"), true)) {
+      // Two that differ stay to be corrected (neither left the pane); a
+      // password the command was given, taken or refused, is typed again.
       if (st["password"] != st["confirm"]) {
         editor.set_status(tr("The passwords don't match."));
       } else if (auto args = restrict_start_arguments(st)) {
-        if (editor.run_command("review.restrict", std::move(*args))) {
-          st["password"] = "";
-          st["confirm"] = "";
-          ui.memory.focused_field.clear();
-        }
+        if (editor.run_command("review.restrict", std::move(*args))) ui.memory.focused_field.clear();
+        st["password"] = "";
+        st["confirm"] = "";
       } else {
         editor.set_status(tr("Choose a formatting or an editing restriction first."));
       }
@@ -155,10 +155,8 @@ void draw_restrict_editing_pane(Ui& ui, Editor& editor, const Rect& area) {
     if (dialog_button(ui, "restrict:stop", tr("Stop Protection"), true)) {
       JsonValue args{{"stop", true}};
       if (!settings.protect_hash.empty()) args["password"] = st["password"];
-      if (editor.run_command("review.restrict", std::move(args))) {
-        st["password"] = "";
-        ui.memory.focused_field.clear();
-      }
+      if (editor.run_command("review.restrict", std::move(args))) ui.memory.focused_field.clear();
+      st["password"] = "";
     }
   }
   ui.painter.pop_clip();

@@ -336,6 +336,34 @@ TEST_F(WindowFixture, TheEncryptionPasswordIsKeptByNoMacroAndNoRepeat) {
   EXPECT_EQ(session().repeat_slot()->args.dump().find("Segret0x"), std::string::npos);
 }
 
+// A password that was refused is typed again: the Encrypt with Password
+// dialog given two that differ, and the Restrict Editing pane given a wrong
+// one to stop protection, keep no copy of what was typed.
+TEST_F(WindowFixture, ARefusedPasswordIsNotKeptInTheDialogOrThePane) {
+  open("uno");
+  editor->dialog = open_dialog("encryptPassword", *editor);
+  frame();
+  editor->chrome.focused_field = "password";
+  type("Prim0pw");
+  editor->chrome.focused_field = "confirm";
+  type("Altr0pw");
+  keys("Enter");
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(status(), "The passwords don't match.");
+  EXPECT_EQ(editor->dialog->state["password"], "");
+  EXPECT_EQ(editor->dialog->state["confirm"], "");
+  EXPECT_FALSE(session().save_password());
+  editor->dialog.reset();
+
+  ASSERT_TRUE(session().execute("review.restrict", JsonValue{{"mode", "readOnly"}, {"password", "Chiav3"}}));
+  editor->restrict_editing_pane = true;
+  frame();
+  editor->restrict_pane["password"] = "sbagliata";
+  click_text("Stop Protection");
+  EXPECT_TRUE(session().document().settings.protection) << "a wrong password stops nothing";
+  EXPECT_EQ(editor->restrict_pane["password"], "");
+}
+
 // The search boxes take the clipboard and the caret keys too: a word pasted
 // into Find what is searched, and the navigation pane's box reads a paste.
 TEST_F(WindowFixture, FindWhatAndTheNavigationSearchTakeAPaste) {
