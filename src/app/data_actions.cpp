@@ -75,6 +75,11 @@ void Application::answer_column_filter(const ColumnFilterPopup& popup, const Fil
   if (sheet == nullptr) return;
   std::optional<RangeRef> autofilter;
   if (sheet->autofilter) autofilter = sheet->autofilter->range;
+  if (choice.answer == FilterAnswer::Custom)
+    if (std::optional<std::string> refused = custom_filter_refusal(popup)) {
+      status_text = std::move(*refused);
+      return;
+    }
   std::optional<SheetCommand> command = filter_popup_command(popup, choice, autofilter);
   if (!command) return;
   const bool values = choice.answer == FilterAnswer::Ok && !command->args.contains("clear");

@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "sheet/core/conventions.h"
+#include "sheet/core/input.h"
+#include "sheet/core/text.h"
+#include "src/app/translate.h"
 #include "src/doc/workbook_blocks.h"
 #include "src/grid/control_popup.h"
 #include "src/grid/formula_text.h"
@@ -45,6 +48,14 @@ bool filter_value_matches(std::string_view lowered_search, const std::vector<Fil
   return lower_for_search(values[index].text).find(lowered_search) != std::string::npos;
 }
 
+std::optional<std::string> custom_filter_refusal(const ColumnFilterPopup& popup) {
+  if (!popup.numbers || popup.condition > FilterCondition::LessOrEqual) return std::nullopt;
+  if (formula_text_engine_form(popup.condition_value)) return std::nullopt;
+  const std::string_view typed = trim_unicode(popup.condition_value);
+  if (!parse_number_text(typed)) return std::nullopt;  // a text: compared as one
+  return format_ui_text("«{}» non è un numero.", {std::string(typed)});
+}
+
 std::optional<SheetCommand> filter_popup_command(const ColumnFilterPopup& popup, const FilterChoice& choice,
                                                  const std::optional<RangeRef>& autofilter) {
   const std::string letters = column_letters(popup.column);
@@ -83,6 +94,7 @@ std::optional<SheetCommand> filter_popup_command(const ColumnFilterPopup& popup,
       // in the interface's language ("2,5", "1.000", "02/03/2027" in
       // Italian); the command, and the file after it, keep the engine's form.
       // The text conditions compare the text as typed.
+      if (custom_filter_refusal(popup)) return std::nullopt;
       std::string value = popup.condition_value;
       if (popup.condition <= FilterCondition::LessOrEqual)
         if (std::optional<std::string> engine = formula_text_engine_form(value)) value = std::move(*engine);

@@ -96,8 +96,16 @@ std::string lower_for_search(std::string_view text);
 bool filter_value_matches(std::string_view lowered_search, const std::vector<FilterValue>& values,
                           std::size_t index);
 
-// The command a popup answer sends to its sheet; none for Cancel, and for
-// a sort when the sheet has no AutoFilter (`autofilter` is its range).
+// The message for a custom condition's value that a number filter does not
+// take: a number the engine reads ("1.5", "1,234,567") that the interface's
+// language does not write so. The engine's condition keeps the engine's
+// form, as the file does, so sent as typed the Italian "1.5" would filter
+// by 1.5. None when the value is taken.
+std::optional<std::string> custom_filter_refusal(const ColumnFilterPopup& popup);
+
+// The command a popup answer sends to its sheet; none for Cancel, for a
+// custom value custom_filter_refusal refuses, and for a sort when the
+// sheet has no AutoFilter (`autofilter` is its range).
 std::optional<SheetCommand> filter_popup_command(const ColumnFilterPopup& popup, const FilterChoice& choice,
                                                  const std::optional<RangeRef>& autofilter);
 

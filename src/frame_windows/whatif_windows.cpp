@@ -15,6 +15,7 @@
 #include <imgui_stdlib.h>
 
 #include "sheet/core/conventions.h"
+#include "sheet/core/input.h"
 #include "sheet/core/ref.h"
 #include "src/app/data_dialogs.h"
 #include "src/app/translate.h"
@@ -64,6 +65,60 @@ std::string number_text(double x) {
   char buf[40];
   const auto end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 10).ptr;
   return localize_number_text(std::string(buf, end), english_ui());
+}
+
+// A constraint line cut where the engine cuts it: at the first relation
+// of the engine's list, else at a lone "="; none for "B2 int" and the like.
+struct ConstraintSides {
+  std::string_view cells, relation, bound;
+};
+
+std::optional<ConstraintSides> constraint_sides(std::string_view line) {
+  for (std::string_view op : {"<=", ">=", "=<", "=>", "\u2264", "\u2265", "=="})
+    if (const std::size_t at = line.find(op); at != std::string_view::npos)
+      return ConstraintSides{trim(line.substr(0, at)), op, line.substr(at + op.size())};
+  if (const std::size_t at = line.find('='); at != std::string_view::npos)
+    return ConstraintSides{trim(line.substr(0, at)), "=", line.substr(at + 1)};
+  return std::nullopt;
+}
+
+// The bound of a constraint as the engine takes it: a leading "=" and the
+// blanks around it dropped.
+std::string_view constraint_bound(std::string_view bound) {
+  bound = trim(bound);
+  while (!bound.empty() && bound.front() == '=') bound.remove_prefix(1);
+  return trim(bound);
+}
+
+// A typed constraint in the engine's form: a number bound read as a cell
+// reads what is typed into it ("B5 <= 2,5" in Italian is B5 <= 2.5); a
+// bound the engine would read as a number that the interface's language
+// does not write so ("2.5" in Italian) is refused; cells as typed.
+std::expected<std::string, std::string> constraint_engine_form(std::string_view line) {
+  const std::optional<ConstraintSides> sides = constraint_sides(line);
+  if (!sides) return std::string(line);
+  const std::string_view bound = constraint_bound(sides->bound);
+  if (const std::optional<double> x = form_number(bound)) {
+    char buf[40];  // the shortest text that reads back as the same number
+    const auto end = std::to_chars(buf, buf + sizeof buf, *x).ptr;
+    return std::string(sides->cells) + " " + std::string(sides->relation) + " " + std::string(buf, end);
+  }
+  if (parse_number_text(bound)) return std::unexpected(format_ui_text("«{}» non è un numero.", {bound}));
+  return std::string(line);
+}
+
+// A stored constraint as the form shows it: its number bound written with
+// the interface's marks.
+std::string constraint_shown(std::string_view line) {
+  const std::optional<ConstraintSides> sides = constraint_sides(line);
+  if (!sides) return std::string(line);
+  const std::optional<double> x = parse_number_text(constraint_bound(sides->bound));
+  if (!x || !std::isfinite(*x)) return std::string(line);
+  // Every digit kept: the form sends the bound back as it shows it.
+  char buf[40];
+  const auto end = std::to_chars(buf, buf + sizeof buf, *x).ptr;
+  return std::string(sides->cells) + " " + std::string(sides->relation) + " " +
+         localize_number_text(std::string(buf, end), english_ui());
 }
 
 std::string json_text(const JsonValue& v) {
@@ -299,7 +354,11 @@ std::expected<WhatIfCall, std::string> solver_call(const SolverForm& form) {
     args["value"] = *x;
   }
   JsonValue constraints = JsonValue::array();
-  for (const std::string& line : lines_of(form.constraints)) constraints.push_back(line);
+  for (const std::string& line : lines_of(form.constraints)) {
+    std::expected<std::string, std::string> engine = constraint_engine_form(line);
+    if (!engine) return std::unexpected(engine.error());
+    constraints.push_back(std::move(*engine));
+  }
   args["constraints"] = std::move(constraints);
   if (form.method == 2) {
     // The engine clamps each setting to its range; a text that is no
@@ -343,7 +402,7 @@ std::optional<SolverForm> solver_form_from_model(const JsonValue& model) {
   form.variables = text("variables");
   if (model.contains("constraints") && model.at("constraints").is_array())
     for (const JsonValue& c : model.at("constraints"))
-      if (c.is_string()) form.constraints += (form.constraints.empty() ? "" : "\n") + c.get<std::string>();
+      if (c.is_string()) form.constraints += (form.constraints.empty() ? "" : "\n") + constraint_shown(c.get<std::string>());
   const std::string method = text("method");
   form.method = method == "simplex" ? 1 : method == "evolutionary" ? 2 : 0;
   if (model.contains("nonNegative") && model.at("nonNegative").is_boolean())

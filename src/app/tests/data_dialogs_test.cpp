@@ -126,6 +126,45 @@ TEST(FilterPopupCommand, CustomValuesInTheInterfaceLanguage) {
   set_formula_text_conventions(TextConventions::English);
 }
 
+// A number filter's value the interface's language does not write as a
+// number, but the engine would read as one, is refused with its message:
+// the Italian "1.5" once filtered by 1.5. A text stays a text condition,
+// and a text column's "=" compares texts as typed.
+TEST(FilterPopupCommand, CustomNumberTheLanguageDoesNotWrite) {
+  struct Case {
+    TextConventions conventions;
+    bool numbers;
+    FilterCondition condition;
+    const char* typed;
+    const char* refused;  // the message, or nullptr when the command is sent
+  };
+  const Case cases[] = {
+      {TextConventions::Italian, true, FilterCondition::Greater, "1.5", "«1.5» non è un numero."},
+      {TextConventions::Italian, true, FilterCondition::Equals, " 0.25 ", "«0.25» non è un numero."},
+      {TextConventions::Italian, true, FilterCondition::LessOrEqual, "1,234,567", "«1,234,567» non è un numero."},
+      {TextConventions::Italian, true, FilterCondition::Greater, "1.234,5", nullptr},
+      {TextConventions::Italian, true, FilterCondition::Greater, "1.000", nullptr},  // thousands
+      {TextConventions::Italian, true, FilterCondition::Equals, "n.d.", nullptr},    // a text
+      {TextConventions::Italian, true, FilterCondition::Contains, "1.5", nullptr},   // a text condition
+      {TextConventions::Italian, false, FilterCondition::Equals, "1.5", nullptr},    // a text column
+      {TextConventions::English, true, FilterCondition::Greater, "1.5", nullptr},
+      {TextConventions::English, true, FilterCondition::Greater, "1,234.5", nullptr},
+  };
+  const RangeRef af = *parse_range_ref("A1:D9");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    set_formula_text_conventions(c.conventions);
+    ColumnFilterPopup p = popup_on_c();
+    p.numbers = c.numbers;
+    p.condition = c.condition;
+    p.condition_value = c.typed;
+    const std::optional<std::string> refused = custom_filter_refusal(p);
+    EXPECT_EQ(refused, c.refused ? std::optional<std::string>(c.refused) : std::nullopt);
+    EXPECT_EQ(filter_popup_command(p, {FilterAnswer::Custom}, af).has_value(), c.refused == nullptr);
+  }
+  set_formula_text_conventions(TextConventions::English);
+}
+
 TEST(FilterLabels, NumberTextsTakeTheItalianSeparators) {
   const auto f = [&](const auto& text, const auto& english) { return localize_number_text(text, english); };
   expect_calls<std::string_view, bool, std::string_view>(f, {
@@ -276,6 +315,35 @@ TEST_F(DataActionsTest, TheFilterSurvivesTheDocumentFileAndXlsx) {
   const std::expected<doc::CompositeDocument, std::string> opened = doc::CompositeDocument::open_spreadsheet(path);
   ASSERT_TRUE(opened) << opened.error();
   check(*opened, "xlsx");
+}
+
+// An Italian column of decimals: a value typed with the decimal comma
+// filters, one with the point is refused in the status bar and hides
+// nothing.
+TEST_F(DataActionsTest, CustomNumberFilterInItalian) {
+  ASSERT_TRUE(test::show_one_sheet(app, "Foglio1", "t", 8, 2,
+                                   {{"Nome", "Peso"}, {"Anna", "2.5"}, {"Bruno", "1.25"}, {"Carla", "3.75"},
+                                    {"Dario", "1234.5"}, {"Elena", "0.5"}, {"Fabio", "2"}}));
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+  app.toggle_filter();
+  app.open_column_filter("Foglio1", 1, 0, 0);
+  ASSERT_TRUE(app.column_filter_popup);
+  EXPECT_EQ(app.column_filter_popup->values.back().text, "1234.5");  // shown as "1.234,5"
+  EXPECT_TRUE(app.column_filter_popup->numbers);
+  ColumnFilterPopup popup = *app.column_filter_popup;
+  popup.condition = FilterCondition::Greater;
+  const std::size_t steps = app.undo_stack.size();
+  popup.condition_value = "1.5";
+  app.answer_column_filter(popup, {FilterAnswer::Custom});
+  EXPECT_EQ(app.status_text, "«1.5» non è un numero.");
+  EXPECT_EQ(hidden(), "000000");
+  EXPECT_EQ(app.undo_stack.size(), steps);
+  popup.condition_value = "2,5";
+  app.answer_column_filter(popup, {FilterAnswer::Custom});
+  EXPECT_EQ(hidden(), "110011");  // only 3,75 and 1.234,5 pass
+  popup.condition_value = "1.000";
+  app.answer_column_filter(popup, {FilterAnswer::Custom});
+  EXPECT_EQ(hidden(), "111011");  // a thousand: only 1.234,5
 }
 
 TEST_F(DataActionsTest, FilterByTheCellsValue) {

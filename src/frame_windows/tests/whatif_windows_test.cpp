@@ -127,6 +127,34 @@ TEST_F(ItalianUi, EngineErrorsShowInTheInterfaceLanguage) {
             "Solver found an optimal solution. All constraints are satisfied. Objective: 12.5.");
 }
 
+// A constraint's number bound is read in the interface's language and sent
+// in the engine's form; shown again from the saved model with the
+// interface's marks. Cells, "int" and "bin" go as typed.
+TEST_F(ItalianUi, SolverConstraintBoundsInTheInterfaceLanguage) {
+  const auto sent = [](const char* typed) {
+    const auto call = solver_call({"B10", 0, "", "B2:B4", typed, 1, true, false});
+    if (!call) return "error: " + call.error();
+    return call->args["constraints"][0].get<std::string>();
+  };
+  const auto shown_back = [](const char* stored) {
+    const JsonValue model{{"objective", "B10"}, {"variables", "B2"}, {"constraints", {stored}}};
+    return solver_form_from_model(model)->constraints;
+  };
+  expect_results<const char*, std::string>(sent, {
+      {"B2 <= 2,5", "B2 <= 2.5"},      {"B2>=-1.234,5", "B2 >= -1234.5"}, {"B3 = =1.000", "B3 = 1000"},
+      {"B2 \u2264 0,125", "B2 \u2264 0.125"}, {"B2:B4 <= C2:C4", "B2:B4 <= C2:C4"}, {"B2 int", "B2 int"},
+      {"B2 <= 2.5", "error: «2.5» non è un numero."}, {"B2 <= 1,234,567", "error: «1,234,567» non è un numero."},
+  });
+  expect_results<const char*, std::string>(shown_back, {
+      {"B2 <= 2.5", "B2 <= 2,5"}, {"B2>=1234.5", "B2 >= 1234,5"}, {"B2 <= C2", "B2 <= C2"}, {"B2 bin", "B2 bin"},
+  });
+  set_ui_language(FormulaLang::En);
+  expect_results<const char*, std::string>(sent, {
+      {"B2 <= 2.5", "B2 <= 2.5"}, {"B2 <= 1,234.5", "B2 <= 1234.5"}, {"B2 <= 2,5", "B2 <= 2,5"},
+  });
+  expect_results<const char*, std::string>(shown_back, {{"B2 <= 2.5", "B2 <= 2.5"}});
+}
+
 TEST_F(ItalianUi, SolverFormFromASavedModel) {
   const JsonValue model{{"objective", "Foglio1!B10"}, {"goal", "value"},    {"value", 2.5},
                         {"variables", "B2:B4"},       {"method", "evolutionary"},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <span>
 
+#include "word/doc/numbers_in_text.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/dialogs/dialog_forms.h"
 #include "word/ui/file_dialogs/file_browser_view.h"
@@ -83,12 +84,16 @@ std::optional<double> parse_dialog_number(std::string_view text, bool comma) {
   if (text.empty() || text.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
   // A leading "+" is a sign the reader of the standard library refuses.
   if (text.front() == '+') text.remove_prefix(1);
-  if (!comma || text.find(',') == std::string_view::npos) return plain_number(text);
-  // One decimal separator: a comma, or a point, never both.
-  if (text.find('.') != std::string_view::npos || text.find(',') != text.rfind(',')) return std::nullopt;
-  std::string pointed(text);
-  pointed[pointed.find(',')] = '.';
-  return plain_number(pointed);
+  if (!comma && text.find(',') == std::string_view::npos) return plain_number(text);
+  // The field has its own unit: no currency, percent or unit of the
+  // document's number reading gets in.
+  if (text.find_first_not_of("0123456789.,-") != std::string_view::npos) return std::nullopt;
+  // Written as the interface's language writes numbers: "1.234,5" in
+  // Italian, "1,234.5" in English; an Italian "2.5" still reads 2.5, as
+  // the document reads a number of its language.
+  const std::optional<double> n = word::parse_localized_number(text, comma ? "it" : "en");
+  if (!n || !std::isfinite(*n)) return std::nullopt;
+  return n;
 }
 
 std::span<const DialogCommand> dialog_commands() {

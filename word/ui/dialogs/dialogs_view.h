@@ -42,8 +42,9 @@ std::string dialog_title(std::string_view name);
 std::vector<std::string> editable_fields(const EditorDialog& dialog);
 
 // A number typed in a field (the whole text, blanks around it allowed);
-// none for anything else. The Italian interface takes the decimal comma
-// as well as the point.
+// none for anything else. Read with the marks of the interface's language,
+// thousands separators too ("1.234,5" in Italian, "1,234.5" in English);
+// the Italian interface takes a lone decimal point as well ("2.5").
 std::optional<double> parse_dialog_number(std::string_view text);
 // The same where the window, not the editor, says whether the decimal
 // comma is taken (`comma`).

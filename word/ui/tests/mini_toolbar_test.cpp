@@ -70,7 +70,8 @@ TEST(MiniToolbarSizes, WholeSizesWithoutDecimals) {
 }
 
 // A typed size is read as the dialogs' number fields read it: the decimal
-// comma in Italian only; an English "10,5" was once taken for 10.5.
+// comma in Italian only, thousands grouped by three in either language; an
+// English "10,5" was once taken for 10.5.
 TEST(MiniToolbarSizes, TypedSizesInTheInterfaceLanguage) {
   struct Case {
     std::string_view text;
@@ -80,8 +81,8 @@ TEST(MiniToolbarSizes, TypedSizesInTheInterfaceLanguage) {
   const Case cases[] = {
       {"10,5", true, 10.5}, {" 13 ", true, 13},  {"10.5", true, 10.5},   {"1638", true, 1638},
       {"0,5", true, {}},    {"2000", true, {}},  {"1,2,3", true, {}},    {"abc", true, {}},
-      {"10.5", false, 10.5}, {"12", false, 12},  {"10,5", false, {}},    {"1,000", false, {}},
-      {"", false, {}},      {"nan", false, {}},
+      {"10.5", false, 10.5}, {"12", false, 12},  {"10,5", false, {}},    {"1,000", false, 1000},
+      {"", false, {}},      {"nan", false, {}},  {"1.000", true, 1000},  {"1,5000", false, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(typed_size(c.text, c.comma), c.size) << c.text << (c.comma ? " (it)" : " (en)");
 }

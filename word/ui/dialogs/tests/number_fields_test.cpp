@@ -59,8 +59,14 @@ TEST(DialogNumbers, ReadAndShownInTheInterfaceLanguage) {
   };
   const Case cases[] = {
       {"it", "1,5", 1.5},   {"it", "1.5", 1.5},     {"it", " -0,25 ", -0.25}, {"it", "+2", 2},
-      {"it", "1,5,2", {}},  {"it", "1.000,5", {}},  {"it", "1 5", {}},        {"it", "", {}},
+      {"it", "1,5,2", {}},  {"it", "1.000,5", 1000.5}, {"it", "1 5", {}},     {"it", "", {}},
       {"it", "abc", {}},    {"en", "1.5", 1.5},     {"en", "1,5", {}},        {"en", "1e3", 1000},
+      // Thousands separators of the language, in groups of three.
+      {"it", "-1.234.567,25", -1234567.25}, {"it", "1.234", 1234}, {"it", "0.125", 0.125},
+      {"it", "1.2.3", {}},  {"it", "1.23,4", {}},   {"en", "1,234.5", 1234.5}, {"en", "-12,345", -12345},
+      {"en", "1,23", {}},   {"en", "1.234,5", {}},
+      // The field has its unit: none typed beside the number.
+      {"it", "2,5cm", {}},  {"it", "50%", {}},      {"it", "€5", {}},         {"en", "1,000$", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " '" + c.typed + "'");
