@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sheet/calc/side_eval.h"
+#include "sheet/core/conventions.h"
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/edit_find.h"
@@ -82,7 +83,9 @@ bool text_condition_holds(std::string_view s, const Value& v, const std::string&
     if (op == "=") return v.is_empty() || shown.empty();
     return true;
   }
-  const std::optional<double> n = parse_number_text(rest);
+  // Read as the database functions read the same criteria cells: in the
+  // interface's language, ">2,5" in Italian.
+  const std::optional<double> n = parse_formula_number_text(rest, false);
   Order order = Order::None;
   if (v.is_empty()) {
     order = Order::None;

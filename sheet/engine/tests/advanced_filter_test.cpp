@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/core/conventions.h"
 #include "sheet/engine/list_helpers.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -82,6 +83,34 @@ TEST_F(AdvancedFilterTest, ValueCriteriaInPlace) {
   run("data.advancedFilter", {{"range", "A1:C9"}, {"criteria", "H1"}});
   EXPECT_EQ(shown_rows(), "11111111");
   EXPECT_FALSE(sheet().rows.contains(1));
+}
+
+// A criterion's number is read as the database functions read criteria:
+// with the marks of the interface's language. The Italian "1.5" is no
+// number there, so it compares only with texts.
+TEST_F(AdvancedFilterTest, CriteriaNumbersInTheInterfaceLanguage) {
+  list();
+  struct Case {
+    TextConventions conventions;
+    const char* criterion;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {TextConventions::Italian, "'>100,5", "10010100"}, {TextConventions::Italian, "'<=0,1", "00001000"},
+      {TextConventions::Italian, "'<1.000", "11111100"}, {TextConventions::Italian, "'>1.5", "00000010"},
+      {TextConventions::Italian, "'0,1", "00001000"},    {TextConventions::English, "'>100.5", "10010100"},
+      {TextConventions::English, "'<1,000", "11111100"}, {TextConventions::English, "'>1.5", "11110100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.criterion);
+    set_formula_text_conventions(c.conventions);
+    clear_criteria();
+    type("H1", "Amount");
+    type("H2", c.criterion);
+    run("data.advancedFilter", {{"range", "A1:C9"}, {"criteria", "H1:H2"}});
+    EXPECT_EQ(shown_rows(), c.rows);
+  }
+  set_formula_text_conventions(TextConventions::English);
 }
 
 TEST_F(AdvancedFilterTest, ComputedCriteriaAndUnique) {
