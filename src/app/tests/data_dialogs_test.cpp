@@ -28,6 +28,18 @@ ColumnFilterPopup popup_on_c() {
   return p;
 }
 
+// The popup on C with a custom condition typed in an interface whose
+// texts follow `conventions`.
+ColumnFilterPopup custom_popup(TextConventions conventions, FilterCondition condition, const char* typed,
+                               bool numbers = false) {
+  set_formula_text_conventions(conventions);
+  ColumnFilterPopup p = popup_on_c();
+  p.numbers = numbers;
+  p.condition = condition;
+  p.condition_value = typed;
+  return p;
+}
+
 TEST(FilterPopupCommand, EachAnswer) {
   const RangeRef af = *parse_range_ref("A1:D9");
   struct Case {
@@ -115,10 +127,7 @@ TEST(FilterPopupCommand, CustomValuesInTheInterfaceLanguage) {
   const RangeRef af = *parse_range_ref("A1:D9");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    set_formula_text_conventions(c.conventions);
-    ColumnFilterPopup p = popup_on_c();
-    p.condition = c.condition;
-    p.condition_value = c.typed;
+    const ColumnFilterPopup p = custom_popup(c.conventions, c.condition, c.typed);
     const std::optional<SheetCommand> command = filter_popup_command(p, {FilterAnswer::Custom}, af);
     ASSERT_TRUE(command);
     EXPECT_EQ(command->args["custom"]["value"].get<std::string>(), c.sent);
@@ -153,11 +162,7 @@ TEST(FilterPopupCommand, CustomNumberTheLanguageDoesNotWrite) {
   const RangeRef af = *parse_range_ref("A1:D9");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    set_formula_text_conventions(c.conventions);
-    ColumnFilterPopup p = popup_on_c();
-    p.numbers = c.numbers;
-    p.condition = c.condition;
-    p.condition_value = c.typed;
+    const ColumnFilterPopup p = custom_popup(c.conventions, c.condition, c.typed, c.numbers);
     const std::optional<std::string> refused = custom_filter_refusal(p);
     EXPECT_EQ(refused, c.refused ? std::optional<std::string>(c.refused) : std::nullopt);
     EXPECT_EQ(filter_popup_command(p, {FilterAnswer::Custom}, af).has_value(), c.refused == nullptr);
