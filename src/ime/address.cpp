@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/text/split.h"
+
 namespace tavix::ime {
 
 namespace {
@@ -53,15 +55,8 @@ std::optional<std::filesystem::path> ibus_address_file(const Environment& enviro
 
 std::optional<std::string> address_in_file(std::string_view contents) {
   constexpr std::string_view kKey = "IBUS_ADDRESS=";
-  std::size_t at = 0;
-  while (at < contents.size()) {
-    std::size_t end = contents.find('\n', at);
-    if (end == std::string_view::npos) end = contents.size();
-    std::string_view line = contents.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (const std::string_view line : text_lines(contents))
     if (line.starts_with(kKey) && line.size() > kKey.size()) return std::string(line.substr(kKey.size()));
-    at = end + 1;
-  }
   return std::nullopt;
 }
 

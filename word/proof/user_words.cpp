@@ -100,7 +100,7 @@ std::vector<std::string> read_custom_dictionary_file(const std::filesystem::path
   bytes.resize(std::size_t(in.gcount()));
   const std::string t = text::lossy(bytes);
   std::vector<std::string> out;
-  for (std::string_view line : text::lines(t)) {
+  for (std::string_view line : text_lines(t)) {
     if (out.size() >= kMaxWords) break;
     if (auto w = normalize_user_word(line)) out.push_back(std::move(*w));
   }

@@ -1,5 +1,6 @@
 #include "word/ui/detail/text_util.h"
 
+#include "common/json/json_read.h"
 #include "common/text/ascii.h"
 #include "common/text/split.h"
 
@@ -37,27 +38,9 @@ std::string ascii_lower(std::string_view s) { return ascii::lowered(s); }
 std::vector<std::string_view> split(std::string_view text, char separator) { return tavix::split_at(text, separator); }
 
 std::string quote_text(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          static constexpr char hex[] = "0123456789abcdef";
-          out += "\\u{";
-          if (c >= 16) out += hex[c >> 4];
-          out += hex[c & 15];
-          out += '}';
-        } else {
-          out += char(c);
-        }
-    }
-  }
-  return out + "\"";
+  std::string out;
+  append_described_string(out, text);
+  return out;
 }
 
 }  // namespace tavix::word::ui::detail

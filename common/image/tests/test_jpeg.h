@@ -11,10 +11,12 @@
 
 namespace tavix::test_jpeg {
 
-// A w x h JPEG whose every row is `row` (w samples of `components`
-// channels, in `space`).
-inline std::vector<uint8_t> uniform(uint32_t w, uint32_t h, int components, J_COLOR_SPACE space,
-                                    std::vector<uint8_t> row) {
+// A w x h JPEG of `components` channels in `space` at `quality` (libjpeg's
+// own default is 75), row y filled by `fill_row(y, row)` into a row of w
+// samples.
+template <class FillRow>
+std::vector<uint8_t> encoded(uint32_t w, uint32_t h, int components, J_COLOR_SPACE space, int quality,
+                             FillRow fill_row) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -27,9 +29,11 @@ inline std::vector<uint8_t> uniform(uint32_t w, uint32_t h, int components, J_CO
   c.input_components = components;
   c.in_color_space = space;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 95, TRUE);
+  jpeg_set_quality(&c, quality, TRUE);
   jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(std::size_t{w} * std::size_t(components));
   while (c.next_scanline < h) {
+    fill_row(uint32_t(c.next_scanline), row);
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&c, &p, 1);
   }
@@ -38,6 +42,13 @@ inline std::vector<uint8_t> uniform(uint32_t w, uint32_t h, int components, J_CO
   jpeg_destroy_compress(&c);
   std::free(mem);
   return out;
+}
+
+// A w x h JPEG whose every row is `row` (w samples of `components`
+// channels, in `space`).
+inline std::vector<uint8_t> uniform(uint32_t w, uint32_t h, int components, J_COLOR_SPACE space,
+                                    std::vector<uint8_t> row) {
+  return encoded(w, h, components, space, 95, [&](uint32_t, std::vector<uint8_t>& out) { out = row; });
 }
 
 // A w x h JPEG of one colour.

@@ -39,5 +39,21 @@ TEST(SplitAt, KeepsEveryPiece) {
   EXPECT_EQ(pieces[1].data(), text.data() + 2) << "views into the text, not copies";
 }
 
+// A carriage return goes only where a line feed follows it, as a Windows
+// file ends its lines; a lone one (an old Mac file's) stays in the text.
+TEST(TextLines, LineFeedsSplitAndEndingCarriageReturnsGo) {
+  using Lines = std::vector<std::string_view>;
+  expect_results<std::string_view, Lines>(text_lines, {
+      {"", {}},
+      {"\n", {""}},
+      {"a", {"a"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\r\n\r\n", {"a", "b", ""}},
+      {"a\rb\r", {"a\rb"}},
+      {"a\r\r\nb", {"a\r", "b"}},
+      {"\n\nx", {"", "", "x"}},
+  });
+}
+
 }  // namespace
 }  // namespace tavix

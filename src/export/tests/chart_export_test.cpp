@@ -33,6 +33,7 @@ using testing::part;
 using testing::read_pdf_file;
 using testing::Pixels;
 using testing::tool_output;
+using testing::docx_parts;
 using testing::unzip;
 
 // A page of a paragraph and a block of 12 rows and 8 columns of sheet "F":
@@ -185,11 +186,8 @@ TEST(ChartPackage, NewerKindsAreChartExtensionsWithAPictureFallback) {
     const doc::CompositeDocument d = kind_document(c.kind);
     auto bytes = write_docx_document(d, {}, true);
     ASSERT_TRUE(bytes) << bytes.error().english;
-    const auto entries = unzip(*bytes);
-    const std::string document = part(entries, "word/document.xml");
+    const auto [entries, document, rels, types] = docx_parts(*bytes);
     const std::string chartex = part(entries, "word/charts/chartEx1.xml");
-    const std::string rels = part(entries, "word/_rels/document.xml.rels");
-    const std::string types = part(entries, "[Content_Types].xml");
     const std::string picture = part(entries, "word/media/image1.png");
     EXPECT_TRUE(part(entries, "word/charts/chart1.xml").empty()) << "no clustered columns";
 

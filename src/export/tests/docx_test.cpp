@@ -25,6 +25,7 @@ using testing::part;
 using testing::sheet_document;
 using testing::style_cell;
 using testing::tiny_png;
+using testing::docx_parts;
 using testing::unzip;
 
 doc::DocBlock text_block(std::string_view text, doc::ParaStyle kind = doc::ParaStyle::Normal) {
@@ -480,11 +481,8 @@ TEST(DocxPackage, ABlocksChartsFloatOverItsTableAsChartParts) {
     for (uint32_t col = 0; col < 4; ++col) table_width += sheet.column_width(col);
     auto bytes = write_docx_document(d, {});
     ASSERT_TRUE(bytes) << bytes.error().english;
-    const auto entries = unzip(*bytes);
-    const std::string document = part(entries, "word/document.xml");
+    const auto [entries, document, rels, types] = docx_parts(*bytes);
     const std::string chart = part(entries, "word/charts/chart1.xml");
-    const std::string rels = part(entries, "word/_rels/document.xml.rels");
-    const std::string types = part(entries, "[Content_Types].xml");
     if (!c.cx) {
       EXPECT_TRUE(chart.empty());
       EXPECT_EQ(document.find("<wp:anchor"), std::string::npos);

@@ -36,6 +36,21 @@ inline std::string part(const std::vector<std::pair<std::string, std::string>>& 
   return {};
 }
 
+// A written Word package: its entries and the three parts the package tests
+// read most, the document, its relationships and the content types.
+struct DocxParts {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string document, rels, types;
+};
+inline DocxParts docx_parts(const std::vector<uint8_t>& bytes) {
+  DocxParts p;
+  p.entries = unzip(bytes);
+  p.document = part(p.entries, "word/document.xml");
+  p.rels = part(p.entries, "word/_rels/document.xml.rels");
+  p.types = part(p.entries, "[Content_Types].xml");
+  return p;
+}
+
 inline std::size_t count_of(std::string_view text, std::string_view needle) {
   std::size_t n = 0;
   for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) ++n;

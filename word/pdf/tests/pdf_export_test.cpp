@@ -4,12 +4,13 @@
 #include "word/pdf/pdf_export.h"
 #include "word/pdf/tests/pdf_tools.h"
 
+#include "common/image/tests/test_jpeg.h"
+
 #include "word/doc/drawing.h"
 #include "word/docx/docx_reader.h"
 #include "word/layout/pages.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <sched.h>
 
 #include <cmath>
@@ -61,30 +62,25 @@ Document linked_document() {
   return doc;
 }
 
-// A w x h colour JPEG of a gradient.
+// Options whose content streams stay uncompressed, so that a test can find
+// the operators it expects in the file's bytes.
+PdfExportOptions readable_options(bool tagged = false) {
+  PdfExportOptions options;
+  options.compress = false;
+  options.tagged = tagged;
+  return options;
+}
+
+// A w x h colour JPEG of a gradient, at libjpeg's default quality.
 std::vector<std::uint8_t> jpeg_picture(int w, int h) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
-  c.image_width = JDIMENSION(w), c.image_height = JDIMENSION(h), c.input_components = 3, c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(std::size_t(w) * 3);
-  while (c.next_scanline < c.image_height) {
-    for (int x = 0; x < w; ++x)
-      row[3 * x] = std::uint8_t(x * 4), row[3 * x + 1] = std::uint8_t(c.next_scanline * 4), row[3 * x + 2] = 90;
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::vector<std::uint8_t> out(buf, buf + size);
-  std::free(buf);
-  return out;
+  return test_jpeg::encoded(std::uint32_t(w), std::uint32_t(h), 3, JCS_RGB, 75,
+                            [w](std::uint32_t y, std::vector<std::uint8_t>& row) {
+                              for (int x = 0; x < w; ++x) {
+                                row[3 * x] = std::uint8_t(x * 4);
+                                row[3 * x + 1] = std::uint8_t(y * 4);
+                                row[3 * x + 2] = 90;
+                              }
+                            });
 }
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -103,8 +99,7 @@ TEST(PdfExport, PicturesJpegTilesAndPlaceholder) {
   layout::LayoutCache cache;
   const auto laid_out = layout::layout_document(doc, cache, {});
   ASSERT_EQ(laid_out.pages.size(), 1u);
-  PdfExportOptions options;
-  options.compress = false;
+  PdfExportOptions options = readable_options();
   auto pdf = export_laid_out_pdf(doc, laid_out, options);
   ASSERT_TRUE(pdf);
   EXPECT_EQ(count(*pdf, "/Filter /DCTDecode"), 1u);
@@ -158,8 +153,7 @@ TEST(PdfExport, MetafilePicturesAsVectors) {
   doc.settings.page_picture = PagePicture{"media/a.wmf", "stretch", ""};
   layout::LayoutCache cache;
   const auto laid_out = layout::layout_document(doc, cache, {});
-  PdfExportOptions options;
-  options.compress = false;
+  PdfExportOptions options = readable_options();
   auto pdf = export_laid_out_pdf(doc, laid_out, options);
   ASSERT_TRUE(pdf);
   EXPECT_NE(pdf->find("0 0 1 rg\n"), std::string::npos);
@@ -192,8 +186,7 @@ TEST(PdfExport, BorderLineStyles) {
     ASSERT_TRUE(doc.format_paragraphs(at(0, 0), at(0, 0), [&](ParaProps& p) {
       p.borders.emplace().bottom = Border{c.style, 2, Rgb{0, 0, 0}, 0};
     }));
-    PdfExportOptions options;
-    options.compress = false;
+    PdfExportOptions options = readable_options();
     const auto pdf = export_document_pdf(doc, options);
     ASSERT_TRUE(pdf);
     EXPECT_NE(pdf->find(c.expect), std::string::npos) << int(c.style);
@@ -334,8 +327,7 @@ TEST(PdfExport, DiagonalWatermarkFollowsThePageDiagonal) {
   ASSERT_FALSE(laid_out.pages.empty());
   const double w = laid_out.pages[0].width, h = std::min(laid_out.pages[0].height, 2000.0f);
   const double theta = -std::atan(h / w);
-  PdfExportOptions options;
-  options.compress = false;
+  PdfExportOptions options = readable_options();
   const auto pdf = export_laid_out_pdf(doc, laid_out, options);
   ASSERT_TRUE(pdf);
   char turn[80];
@@ -400,8 +392,7 @@ TEST(PdfExport, CreationDates) {
   for (const Case& c : cases) {
     Document doc = Document::from_plain_text("x");
     doc.core.created = c.created;
-    PdfExportOptions options;
-    options.compress = false;
+    PdfExportOptions options = readable_options();
     const auto pdf = export_document_pdf(doc, options);
     ASSERT_TRUE(pdf);
     const std::size_t at = pdf->find("/CreationDate (");
@@ -438,9 +429,7 @@ TEST(PdfExport, DocumentLanguage) {
     SCOPED_TRACE(std::string(c.language) + (c.tagged ? " tagged" : ""));
     Document doc = Document::from_plain_text("x");
     doc.styles.mut().default_chr.lang = c.language;
-    PdfExportOptions options;
-    options.compress = false;
-    options.tagged = c.tagged;
+    PdfExportOptions options = readable_options(c.tagged);
     const auto pdf = export_document_pdf(doc, options);
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pdf->find("<dc:language>") != std::string::npos, c.in_metadata);
@@ -456,9 +445,7 @@ TEST(PdfExport, PageColourUnderTheText) {
   doc.settings.page_color = Rgb{255, 0, 0};
   for (const bool tagged : {false, true}) {
     SCOPED_TRACE(tagged ? "tagged" : "untagged");
-    PdfExportOptions options;
-    options.compress = false;
-    options.tagged = tagged;
+    PdfExportOptions options = readable_options(tagged);
     const auto pdf = export_document_pdf(doc, options);
     ASSERT_TRUE(pdf);
     const std::string fill = std::string(tagged ? "/Artifact BMC\n" : "") + "1 0 0 rg\n0 0 m\n";
@@ -535,8 +522,7 @@ TEST(PdfExport, PageGeometry) {
 
 TEST(PdfExport, UncompressedStreamsWhenAsked) {
   const Document doc = Document::from_plain_text("Plain words");
-  PdfExportOptions options;
-  options.compress = false;
+  PdfExportOptions options = readable_options();
   const auto pdf = export_document_pdf(doc, options);
   ASSERT_TRUE(pdf);
   EXPECT_EQ(pdf->find("/FlateDecode"), std::string::npos);
@@ -618,9 +604,7 @@ TEST(PdfExport, PagesPaintedSideBySideMakeTheFileOfPagesPaintedInTurn) {
     for (const bool tagged : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (tagged ? ", tagged" : ""));
       c.doc.core.created = "2024-05-01T10:20:30Z";
-      PdfExportOptions options;
-      options.compress = false;
-      options.tagged = tagged;
+      PdfExportOptions options = readable_options(tagged);
       const auto all = export_document_pdf(c.doc, options);
       const auto single = export_on_one_core(c.doc, options);
       ASSERT_TRUE(all);
@@ -644,8 +628,7 @@ TEST(PdfExport, LinkAreaStandsOnItsOwnPage) {
   ASSERT_GE(laid_out.pages.size(), 2u);
   const float first_height = laid_out.pages[0].height;
   laid_out.pages.back().height = first_height / 3;
-  PdfExportOptions options;
-  options.compress = false;
+  PdfExportOptions options = readable_options();
   const auto pdf = export_laid_out_pdf(doc, laid_out, options);
   ASSERT_TRUE(pdf);
   const std::size_t rect = pdf->find("/Subtype /Link /Rect [");
@@ -673,9 +656,7 @@ TEST(PdfExport, AShapeInFrontIsPaintedOverLaterParagraphs) {
   ASSERT_TRUE(doc.insert_object(at(0, 0), InlineObject{box}, CharProps{}));
   for (const bool tagged : {false, true}) {
     SCOPED_TRACE(tagged ? "tagged" : "untagged");
-    PdfExportOptions options;
-    options.tagged = tagged;
-    options.compress = false;
+    PdfExportOptions options = readable_options(tagged);
     const auto pdf = export_document_pdf(doc, options);
     ASSERT_TRUE(pdf) << pdf.error().display();
     const std::size_t shading = pdf->find("0 1 0 rg"), shape = pdf->find("1 0 0 rg");
@@ -702,8 +683,7 @@ TEST(PdfExport, ASeeThroughShapeFillKeepsItsOpacity) {
   box.float_.h_rel = box.float_.v_rel = RelativeFrom::Page;
   box.float_.x = 60, box.float_.y = 60;
   ASSERT_TRUE(doc.insert_object(at(0, 0), InlineObject{box}, CharProps{}));
-  PdfExportOptions options;
-  options.compress = false;
+  PdfExportOptions options = readable_options();
   const auto pdf = export_document_pdf(doc, options);
   ASSERT_TRUE(pdf) << pdf.error().display();
   EXPECT_NE(pdf->find("/ca 0.4 "), std::string::npos) << "102 of 255";

@@ -164,23 +164,9 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
-std::vector<std::string_view> lines(std::string_view t) {
-  std::vector<std::string_view> out;
-  std::size_t at = 0;
-  while (at < t.size()) {
-    std::size_t lf = t.find('\n', at);
-    if (lf == std::string_view::npos) lf = t.size();
-    std::string_view line = t.substr(at, lf - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(line);
-    at = lf + 1;
-  }
-  return out;
-}
-
 std::vector<std::string> data_lines(std::string_view t) {
   std::vector<std::string> out;
-  for (std::string_view raw : lines(t)) {
+  for (std::string_view raw : text_lines(t)) {
     std::string line = trim_space(raw);
     if (!line.empty() && !line.starts_with('#')) out.push_back(std::move(line));
   }

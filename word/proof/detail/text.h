@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/split.h"
 #include "word/proof/letters.h"
 
 namespace tavix::word::proof::text {
@@ -85,9 +86,6 @@ std::u32string upper_char(char32_t c);
 char32_t lower_first(char32_t c);
 
 std::string trim_space(std::string_view s);  // Unicode White_Space at both ends
-// The lines of a text: split at LF, a CR at the end of a line removed; a
-// final LF starts no further line.
-std::vector<std::string_view> lines(std::string_view t);
 // The lines of a data file that say something: each trimmed of Unicode
 // White_Space, blank ones and comments (a line starting with '#') left out.
 std::vector<std::string> data_lines(std::string_view t);

@@ -67,16 +67,9 @@ std::expected<std::string, std::string> require_utf8(std::string_view bytes, std
 // first 8,192 bytes, "UTF-8" when there is none.
 std::string charset_name(std::string_view aff) {
   const std::string window = text::lossy(aff.substr(0, 8192));
-  std::size_t at = 0;
-  while (at <= window.size()) {
-    std::size_t lf = window.find('\n', at);
-    if (lf == std::string::npos) lf = window.size();
-    std::string_view line = std::string_view(window).substr(at, lf - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (std::string_view line : text_lines(window)) {
     while (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     if (line.size() >= 4 && line.starts_with("SET ")) return text::trim_space(line.substr(4));
-    if (lf == window.size()) break;
-    at = lf + 1;
   }
   return "UTF-8";
 }

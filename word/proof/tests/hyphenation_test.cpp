@@ -131,7 +131,7 @@ TEST(TextLines, SplitAtLineFeedsDroppingCarriageReturnsBlanksAndComments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(text::lines(c.text), c.lines);
+    EXPECT_EQ(tavix::text_lines(c.text), c.lines);
     EXPECT_EQ(text::data_lines(c.text), c.data);
   }
 }

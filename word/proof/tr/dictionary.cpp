@@ -53,7 +53,7 @@ std::vector<std::uint16_t> parse_flag_list(std::string_view t) {
 
 TurkishDictionary TurkishDictionary::parse(std::string_view aff, std::string_view dic) {
   TurkishDictionary d;
-  for (auto line : text::lines(aff)) {
+  for (auto line : text_lines(aff)) {
     const auto f = text::space_fields(line);
     if (f.size() < 4 || f[0] != "SFX") continue;
     const auto flag = flag_of(f[1]);
@@ -68,7 +68,7 @@ TurkishDictionary TurkishDictionary::parse(std::string_view aff, std::string_vie
   }
   for (const auto& [flag, rules] : d.rules_)
     for (std::size_t k = 0; k < rules.size() && k <= 65535; ++k) d.suffix_index_[rules[k].add].emplace_back(flag, k);
-  const auto lines = text::lines(dic);
+  const auto lines = text_lines(dic);
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::string line = text::trim_space(lines[n]);
     if (n == 0 && unsigned_number(line)) continue;

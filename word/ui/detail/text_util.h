@@ -26,7 +26,8 @@ constexpr std::string_view trim_ascii(std::string_view s) noexcept { return asci
 std::string ascii_lower(std::string_view s);
 // The pieces between the separators (one piece for a text without one).
 std::vector<std::string_view> split(std::string_view text, char separator);
-// In double quotes, with quotes, backslashes and control characters escaped.
+// In double quotes as error messages show a found text, with quotes,
+// backslashes, control and invisible characters escaped.
 std::string quote_text(std::string_view text);
 
 }  // namespace tavix::word::ui::detail

@@ -9,8 +9,7 @@
 #include "word/fonts/tests/font_fixtures.h"
 #include "word/ui/file_dialogs/file_browser_view.h"
 #include "word/ui/dialogs/dialogs_view.h"
-#include "word/ui/tests/fakes.h"
-#include "word/ui/tests/frames.h"
+#include "word/ui/tests/folder_fixture.h"
 #include "word/engine/tests/session_door.h"
 #include "word/ui/file_dialogs/file_browser.h"
 
@@ -18,16 +17,12 @@ namespace tavix::word::ui {
 namespace {
 
 namespace fs = std::filesystem;
-using test::EditorFixture;
-using test::FrameDriver;
 
-struct FileBrowserViewTest : EditorFixture {
-  fs::path dir;
-  FrameDriver d;
+struct FileBrowserViewTest : test::FolderFrameFixture {
+  FileBrowserViewTest() : FolderFrameFixture("tavix-file-browser-view") {}
 
   void SetUp() override {
-    EditorFixture::SetUp();
-    dir = test::fresh_temp_folder("tavix-file-browser-view");
+    FolderFrameFixture::SetUp();
     fs::create_directories(dir / "a_folder");
     ASSERT_NO_FATAL_FAILURE(test::save_text_document("letter body", dir / "b.docx"));
     std::ofstream(dir / "a_folder" / "inner.docx") << "x";
@@ -36,10 +31,6 @@ struct FileBrowserViewTest : EditorFixture {
     std::ofstream(dir / "d.png") << "x";
     session().state().file_path = (dir / "unsaved.docx").string();
     d.draw = [&](Ui& ui) { draw_dialog(ui, *editor, {{0, 0}, {1200, 800}}); };
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    EditorFixture::TearDown();
   }
   void key(bool UiInput::*flag) {
     d.input.*flag = true;

@@ -51,6 +51,16 @@ TEST(Catalogue, LinesAndTheirErrors) {
   EXPECT_FALSE(plain.contains("Title"));
 }
 
+// A context the reader cannot see in the message (a control character, a
+// zero-width space pasted with it) is named escaped.
+TEST(Catalogue, AnUnknownContextIsShownWithItsHiddenCharactersEscaped) {
+  const ParsedCatalogue parsed = parse_catalogue("pre\x01view\xE2\x80\x8B\tTitle\tTitre\n");
+  ASSERT_EQ(parsed.errors.size(), 1u);
+  EXPECT_EQ(parsed.errors[0],
+            "line 1: unknown context \"pre\\u{1}view\\u{200b}\"; use one of [\"preview\", \"template\"] or leave the "
+            "first column empty");
+}
+
 TEST(Catalogue, PlaceholderScan) {
   EXPECT_EQ(placeholder_names("{b} x {a}"), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(placeholder_names("{a} {b"), (std::vector<std::string>{"a"}));

@@ -12,24 +12,21 @@
 #include "word/engine/recovery_worker.h"
 #include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/ribbon/ribbon_view.h"
-#include "word/ui/tests/fakes.h"
-#include "word/ui/tests/frames.h"
+#include "word/ui/tests/folder_fixture.h"
 
 namespace tavix::word::ui {
 namespace {
 
 namespace fs = std::filesystem;
 using test::EditorFixture;
-using test::FrameDriver;
 
-struct RecoveryPageTest : EditorFixture {
-  fs::path dir;
+struct RecoveryPageTest : test::FolderFrameFixture {
+  RecoveryPageTest() : FolderFrameFixture("tavix-recovery-page") {}
+
   std::string good, broken;
-  FrameDriver d;
 
   void SetUp() override {
-    EditorFixture::SetUp();
-    dir = test::fresh_temp_folder("tavix-recovery-page");
+    FolderFrameFixture::SetUp();
     ASSERT_NO_FATAL_FAILURE(test::save_text_document("minutes of the meeting", dir / "w.docx"));
     good = tavix::word::recovery_copy_name("Minutes", 1798500000, 1, 1);
     broken = tavix::word::recovery_copy_name("Broken", 1798507800, 1, 2);
@@ -41,11 +38,6 @@ struct RecoveryPageTest : EditorFixture {
       if (editor->dialog) draw_dialog(ui, *editor, {{0, 0}, {1200, 800}});
       else if (editor->backstage_open) draw_backstage(ui, *editor, {{0, 0}, {1200, 800}});
     };
-  }
-  void TearDown() override {
-    editor.reset();
-    fs::remove_all(dir);
-    EditorFixture::TearDown();
   }
   // The `n`th text `text` drawn on the page (right of the backstage's list).
   ImVec2 on_page(std::string_view text, std::size_t n = 0) {
