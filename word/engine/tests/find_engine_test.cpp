@@ -104,31 +104,30 @@ TEST(FindPattern, WildcardTranslations) {
       {"*", {"[^\\r\\x{1D}]*?", false}},
       {"[!a-c]", {"[^\\r\\x{1D}a-c]", false}},
       {"[\\-x]", {"[\\-x]", false}},
-      {"a^p", {"a\\r", true}},
-      {"^b", {"\\x{1D}", true}},
-      {"^013", {"\\r", true}},
-      {"^t^#", {"\\t[0-9]", false}},
-      {"^", {"\\^", false}},
       {"\\", {"\\\\", false}},
-      {"^q", {"\\^q", false}},
       {"\\*", {"\\*", false}},
       {"a.b", {"a\\.b", false}},
   });
 }
 
-// A plain search reads the caret escapes of a wildcard one; a caret that
-// starts none, or ends the text, is the character itself.
-TEST(FindPattern, PlainCaretEscapes) {
-  expect_results<std::string, std::pair<std::string, bool>>(translation(FindOptions{}, true), {
-      {"a^p", {"a\\r", true}},
-      {"^b", {"\\x{1D}", true}},
-      {"^013", {"\\r", true}},
-      {"^t^#", {"\\t[0-9]", false}},
-      {"^^", {"\\^", false}},
-      {"^", {"\\^", false}},
-      {"a^", {"a\\^", false}},
-      {"^q", {"\\^q", false}},
-  });
+// Caret escapes read alike in wildcard and plain searches; a caret that
+// starts none, or ends the text, is the character itself. A wildcard search
+// always matches case, a plain one by default does not.
+TEST(FindPattern, CaretEscapesInWildcardAndPlainSearches) {
+  for (const auto& [options, case_insensitive, mode] :
+       {std::tuple{wild(), false, "wildcards"}, std::tuple{FindOptions{}, true, "plain"}}) {
+    SCOPED_TRACE(mode);
+    expect_results<std::string, std::pair<std::string, bool>>(translation(options, case_insensitive), {
+        {"a^p", {"a\\r", true}},
+        {"^b", {"\\x{1D}", true}},
+        {"^013", {"\\r", true}},
+        {"^t^#", {"\\t[0-9]", false}},
+        {"^^", {"\\^", false}},
+        {"^", {"\\^", false}},
+        {"a^", {"a\\^", false}},
+        {"^q", {"\\^q", false}},
+    });
+  }
 }
 
 TEST(FindPattern, PlainModeAndWordWrapping) {
