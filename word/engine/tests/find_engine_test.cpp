@@ -104,29 +104,25 @@ TEST(FindPattern, WildcardTranslations) {
       {"*", {"[^\\r\\x{1D}]*?", false}},
       {"[!a-c]", {"[^\\r\\x{1D}a-c]", false}},
       {"[\\-x]", {"[\\-x]", false}},
+      {"a^p", {"a\\r", true}},
+      {"^b", {"\\x{1D}", true}},
+      {"^013", {"\\r", true}},
+      {"^t^#", {"\\t[0-9]", false}},
+      {"^", {"\\^", false}},
+      {"a^", {"a\\^", false}},
+      {"^^", {"\\^", false}},
       {"\\", {"\\\\", false}},
+      {"^q", {"\\^q", false}},
       {"\\*", {"\\*", false}},
       {"a.b", {"a\\.b", false}},
   });
 }
 
-// Caret escapes read alike in wildcard and plain searches; a caret that
-// starts none, or ends the text, is the character itself. A wildcard search
-// always matches case, a plain one by default does not.
-TEST(FindPattern, CaretEscapesInWildcardAndPlainSearches) {
-  for (const auto& [options, case_insensitive, mode] :
-       {std::tuple{wild(), false, "wildcards"}, std::tuple{FindOptions{}, true, "plain"}}) {
-    SCOPED_TRACE(mode);
-    expect_results<std::string, std::pair<std::string, bool>>(translation(options, case_insensitive), {
-        {"a^p", {"a\\r", true}},
-        {"^b", {"\\x{1D}", true}},
-        {"^013", {"\\r", true}},
-        {"^t^#", {"\\t[0-9]", false}},
-        {"^^", {"\\^", false}},
-        {"^", {"\\^", false}},
-        {"a^", {"a\\^", false}},
-        {"^q", {"\\^q", false}},
-    });
+// A plain search reads every caret escape as a wildcard one does; a caret
+// that starts none, or ends the text, is the character itself.
+TEST(FindPattern, PlainSearchesReadCaretEscapesAsWildcardOnesDo) {
+  for (const std::string text : {"a^p", "^b", "^013", "^t^#", "^", "a^", "^^", "^q"}) {
+    EXPECT_EQ(translation(FindOptions{}, true)(text), translation(wild(), false)(text)) << text;
   }
 }
 
