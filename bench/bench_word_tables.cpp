@@ -46,40 +46,37 @@ Selection tables_bench_caret(int row, int cell) {
       Pos{StoryRef::body(), {1, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(cell), 0}, 0});
 }
 
-void BM_InsertRowInFiveHundredRowTable(benchmark::State& state) {
+// `command` at the caret on the laid-out table, timed as `step`, and the
+// layout after it; its undo is timed as "undo_ms" when `time_undo`, else
+// run untimed. Each run starts from the same document with no history.
+void time_table_command(benchmark::State& state, const char* command, const JsonValue& args, const char* step,
+                        const Selection& caret, bool time_undo) {
   Session s(tables_bench_document(tables_bench_rows()));
   s.layout();
   tavix_bench::StepTimes times;
   for (auto _ : state) {
-    s.set_selection(tables_bench_caret(tables_bench_rows() / 2, 1));
-    times.add("insert_ms", [&] { if (!s.execute("table.insertRowBelow", JsonValue::object())) std::abort(); });
+    s.set_selection(caret);
+    times.add(step, [&] { if (!s.execute(command, args)) std::abort(); });
     times.add("layout_ms", [&] { benchmark::DoNotOptimize(s.layout()); });
-    times.add("undo_ms", [&] { s.undo_step(); });
+    if (time_undo) times.add("undo_ms", [&] { s.undo_step(); });
     state.PauseTiming();
+    if (!time_undo) s.undo_step();
     s.clear_history();
     s.layout();
     state.ResumeTiming();
   }
   times.report(state);
 }
+
+void BM_InsertRowInFiveHundredRowTable(benchmark::State& state) {
+  time_table_command(state, "table.insertRowBelow", JsonValue::object(), "insert_ms",
+                     tables_bench_caret(tables_bench_rows() / 2, 1), true);
+}
 BENCHMARK(BM_InsertRowInFiveHundredRowTable)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 20);
 
 void BM_SortFiveHundredRowTable(benchmark::State& state) {
-  Session s(tables_bench_document(tables_bench_rows()));
-  s.layout();
-  tavix_bench::StepTimes times;
-  const JsonValue args = JsonValue::parse(R"({"column": 1})");
-  for (auto _ : state) {
-    s.set_selection(tables_bench_caret(0, 0));
-    times.add("sort_ms", [&] { if (!s.execute("table.sort", args)) std::abort(); });
-    times.add("layout_ms", [&] { benchmark::DoNotOptimize(s.layout()); });
-    state.PauseTiming();
-    s.undo_step();
-    s.clear_history();
-    s.layout();
-    state.ResumeTiming();
-  }
-  times.report(state);
+  time_table_command(state, "table.sort", JsonValue::parse(R"({"column": 1})"), "sort_ms", tables_bench_caret(0, 0),
+                     false);
 }
 BENCHMARK(BM_SortFiveHundredRowTable)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 20);
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "fuzz/fuzz_check.h"
+#include "fuzz/read_check.h"
 #include "word/docbin/docbin.h"
 
 using namespace tavix;
@@ -24,12 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   else if (data[0] != 0) password = "wrong";
   const std::span<const uint8_t> bytes(data + 1, size - 1);
   (void)is_encrypted_doc(bytes);
-  auto doc = open_doc(bytes, password);
-  if (!doc) {
-    fuzz::check(!doc.error().fmt().empty(), "an error without a text");
-    return 0;
-  }
-  const auto broken = word::check_document(*doc);
-  fuzz::check(!broken.has_value(), "a read document breaks an invariant", broken.value_or(""));
+  (void)fuzz::check_read(open_doc(bytes, password));
   return 0;
 }

@@ -23,6 +23,7 @@
 
 #include "fuzz/docx_input.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/read_check.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
 #include "word/docx/detail/read/docx_text_summary.h"
@@ -119,12 +120,7 @@ struct RoundTrip {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::expected<word::Document, DocxError> doc = fuzz::open_docx_input(data, size);
-  if (!doc) {
-    fuzz::check(!doc.error().text().empty(), "an error without a text");
-    return 0;
-  }
-  const auto broken = word::check_document(*doc);
-  fuzz::check(!broken.has_value(), "a read document breaks an invariant", broken.value_or(""));
+  if (!fuzz::check_read(doc)) return 0;
   (void)document_text_json(summarize_document_text(*doc));
   RoundTrip{}.document(*doc);
   auto saved = write_docx(*doc, DocxKind::Docx);
@@ -133,7 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   auto again = open_docx(*saved, nullptr, DocxReadOptions{.threads = 1});
   fuzz::check(again.has_value(), "a saved document does not open", again ? "" : again.error().text());
   if (!again) return 0;
-  const auto broken_again = word::check_document(*again);
-  fuzz::check(!broken_again.has_value(), "a saved and read document breaks an invariant", broken_again.value_or(""));
+  fuzz::check_invariants(*again, "a saved and read document breaks an invariant");
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text/ascii.h"
 #include "fuzz/fuzz_check.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
@@ -18,18 +19,7 @@ using namespace tavix;
 
 namespace {
 
-bool is_italian_logical(std::string_view word) {
-  const auto same = [&](std::string_view want) {
-    if (word.size() != want.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-      char c = word[i];
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-      if (c != want[i]) return false;
-    }
-    return true;
-  };
-  return same("VERO") || same("FALSO");
-}
+bool is_italian_logical(std::string_view word) { return ascii::iequal(word, "VERO") || ascii::iequal(word, "FALSO"); }
 
 bool names_an_italian_function(const FormulaExpr& tree) {
   bool found = false;

@@ -6,19 +6,14 @@
 // stay in bounds.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "word/proof/hunspell.h"
 #include "word/proof/tr/dictionary.h"
 
 using namespace tavix::word::proof;
-
-namespace {
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-}  // namespace
+using tavix::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
@@ -38,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t budget = 100;
     for (const auto& [w, flags] : t.words()) {
       if (!budget--) break;
-      check(w.empty() || t.contains(w));  // an empty word is never found
+      check(w.empty() || t.contains(w), "a listed word is not found", w);  // an empty word never is
       (void)t.contains(w + "ler");
       (void)turkish_check_word(t, w + "'da");
     }
@@ -46,15 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto d = HunspellDictionary::parse(aff, dic, {"fuzz"});
   if (!d) {
-    check(!d.error().empty());
+    check(!d.error().empty(), "an error without a text");
     return 0;
   }
   // Stems unique and increasing, 1 to 120 bytes, each found by lookup.
   for (std::size_t i = 0; i < d->stem_count(); ++i) {
     const auto s = d->stem(i);
-    check(!s.empty() && s.size() <= 120 && s.find('/') == std::string_view::npos);
-    if (i) check(d->stem(i - 1) < s);
-    check(d->lookup_stem(s, FlagMask{}).has_value());
+    check(!s.empty() && s.size() <= 120 && s.find('/') == std::string_view::npos,
+          "a stem empty, longer than 120 bytes or with a slash", s);
+    if (i) check(d->stem(i - 1) < s, "stems out of order", d->stem(i - 1), s);
+    check(d->lookup_stem(s, FlagMask{}).has_value(), "a stem is not found", s);
   }
   // Every word of the list and a few made-up forms through the lookups.
   std::size_t budget = 200;

@@ -8,19 +8,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
+#include "fuzz/fuzz_check.h"
 #include "word/layout/layout.h"
 
 using namespace tavix::word;
 using namespace tavix::word::layout;
-
-namespace {
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-}  // namespace
+using tavix::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 7) return 0;
@@ -68,35 +63,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.exclusions.push_back(e);
   }
   const ParaLayout L = layout_paragraph(p, ctx);
-  check(!L.lines.empty());
-  check(L.lines.size() <= MAX_LINES + 1);
+  check(!L.lines.empty(), "a paragraph without a line");
+  check(L.lines.size() <= MAX_LINES + 1, "more lines than the cap");
   std::uint64_t next = 0;
   for (std::size_t i = 0; i < L.lines.size(); ++i) {
     const Line& line = L.lines[i];
-    check(line.c0 == next && line.c1 >= line.c0 && line.c1 <= L.clusters.size());
-    check(line.xs.size() == line.c1 - line.c0 + 1);
-    check(line.vis.empty() || line.vis.size() == line.c1 - line.c0);
-    check(line.start <= line.stop && line.stop <= L.text_len);
+    check(line.c0 == next && line.c1 >= line.c0 && line.c1 <= L.clusters.size(),
+          "lines do not cover the clusters in order");
+    check(line.xs.size() == line.c1 - line.c0 + 1, "not one x per cluster of a line and its end");
+    check(line.vis.empty() || line.vis.size() == line.c1 - line.c0, "a visual order not of the line's clusters");
+    check(line.start <= line.stop && line.stop <= L.text_len, "a line's text outside the paragraph");
     next = line.c1;
     for (auto off : line_caret_offsets(L, i)) {
-      check(off <= L.text_len);
+      check(off <= L.text_len, "a caret offset past the text");
       (void)caret_x_in_line(L, i, off);
     }
-    check(offset_at_x_in_line(L, i, 50) <= L.text_len);
+    check(offset_at_x_in_line(L, i, 50) <= L.text_len, "an offset at x past the text");
     (void)selection_spans_in_line(L, i, 0, L.text_len);
     (void)line_text_end_x(L, i);
     (void)line_end_mark_box(line);
   }
-  check(next == L.clusters.size());
+  check(next == L.clusters.size(), "lines end before the last cluster");
   for (std::size_t k = 0; k < L.hyph_after.size(); ++k) {
-    check(L.hyph_after[k] < L.clusters.size());
-    check(k == 0 || L.hyph_after[k - 1] < L.hyph_after[k]);
+    check(L.hyph_after[k] < L.clusters.size(), "a hyphen after a cluster that is not there");
+    check(k == 0 || L.hyph_after[k - 1] < L.hyph_after[k], "hyphens out of order");
   }
-  for (const auto& [start, end, kind] : L.issues) check(start <= end && end <= L.text_len);
+  for (const auto& [start, end, kind] : L.issues) {
+    check(start <= end && end <= L.text_len, "a proofing issue outside the text");
+  }
   for (const auto& c : L.clusters) {
-    check(c.g0 <= c.g1 && c.g1 <= L.glyphs.size());
-    check(c.start <= c.end && c.end <= L.text_len);
-    check(c.style < L.styles.size());
+    check(c.g0 <= c.g1 && c.g1 <= L.glyphs.size(), "a cluster's glyphs out of range");
+    check(c.start <= c.end && c.end <= L.text_len, "a cluster's text out of range");
+    check(c.style < L.styles.size(), "a cluster's style out of range");
   }
   (void)break_opportunities(text, (flags & 1) != 0, (flags & 2) != 0);
   return 0;

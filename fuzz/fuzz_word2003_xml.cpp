@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/read_check.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/wml2003_reader.h"
 
@@ -18,12 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::check(!package.error().text().empty(), "an error without a text");
     return 0;
   }
-  auto doc = read_docx_package(*package);
-  if (!doc) {
-    fuzz::check(!doc.error().text().empty(), "an error without a text");
-    return 0;
-  }
-  const auto broken = word::check_document(*doc);
-  fuzz::check(!broken.has_value(), "a read document breaks an invariant", broken.value_or(""));
+  (void)fuzz::check_read(read_docx_package(*package));
   return 0;
 }

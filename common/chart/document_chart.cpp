@@ -21,7 +21,6 @@ using PathSeg = chart::FigureSeg;
 using Rgb = chart::Rgba;
 
 constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
-constexpr Rgb kFrameGrey{0xBF, 0xBF, 0xBF};
 constexpr float kMargin = 6;
 constexpr float kTitleHeight = 18.2f;
 constexpr float kTitleSize = 14;
@@ -293,7 +292,7 @@ void draw_chart_placeholder(ChartItems& items, const std::optional<ChartBackgrou
                             const std::optional<std::string>& title, float font_size, std::string_view element_name,
                             float width, float height) {
   push_background(items, background, width, height);
-  push_rect(items, {0, 0, width, height}, std::nullopt, kFrameGrey, 0.75f);
+  push_rect(items, {0, 0, width, height}, std::nullopt, kChartLineGrey, kChartRuleWidth);
   const float inner_w = std::max(width - 12, 1.0f);
   float inner_h = std::max(height - 12, 1.0f);
   float top = kMargin;

@@ -21,8 +21,6 @@ using PathSeg = chart::FigureSeg;
 using Rgb = chart::Rgba;
 
 constexpr Rgb kGridColor{0xD9, 0xD9, 0xD9};
-constexpr Rgb kAxisColor{0xBF, 0xBF, 0xBF};
-constexpr float kRuleWidth = 0.75f;
 constexpr std::size_t kMaxTicks = 20;
 
 struct Tick {
@@ -39,7 +37,7 @@ void push_stroked(ChartItems& items, std::vector<PathSeg> segs, Rgb stroke, floa
 }
 
 void push_rule(ChartItems& items, float x0, float y0, float x1, float y1, Rgb color) {
-  push_stroked(items, {{PathSeg::Move{x0, y0}}, {PathSeg::Line{x1, y1}}}, color, kRuleWidth);
+  push_stroked(items, {{PathSeg::Move{x0, y0}}, {PathSeg::Line{x1, y1}}}, color, kChartRuleWidth);
 }
 
 std::vector<double> tick_values(const AxisScale& s) {
@@ -369,18 +367,18 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
   }
 
   if (!cax.deleted && cax.line_visible) {
-    if (horizontal) push_rule(items, px, py, px, py + ph, kAxisColor);
-    else push_rule(items, px, py + ph, px + pw, py + ph, kAxisColor);
+    if (horizontal) push_rule(items, px, py, px, py + ph, kChartLineGrey);
+    else push_rule(items, px, py + ph, px + pw, py + ph, kChartLineGrey);
   }
   if (chart.plot_border) {
     push_stroked(items,
                  {{PathSeg::Move{px, py}}, {PathSeg::Line{px + pw, py}}, {PathSeg::Line{px + pw, py + ph}},
                   {PathSeg::Line{px, py + ph}}, {PathSeg::Close{}}},
-                 *chart.plot_border, kRuleWidth);
+                 *chart.plot_border, kChartRuleWidth);
   }
   if (!vax.deleted && vax.line_visible) {
-    if (horizontal) push_rule(items, px, py + ph, px + pw, py + ph, kAxisColor);
-    else push_rule(items, px, py, px, py + ph, kAxisColor);
+    if (horizontal) push_rule(items, px, py + ph, px + pw, py + ph, kChartLineGrey);
+    else push_rule(items, px, py, px, py + ph, kChartLineGrey);
   }
   push_data_labels(items, labels, horizontal, fs);
 

@@ -1,8 +1,10 @@
 // Whole numbers read from and written in ASCII decimal digits, as formats
-// and field switches write counts, levels and dates.
+// and field switches write counts, levels and dates; lengths written with
+// at most two decimals.
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -90,6 +92,22 @@ std::string decimal_text(T value) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);
   return std::string(buf, r.ptr);
+}
+
+// The number rounded to two decimals in ASCII digits, trailing zeros and a
+// bare point left off, as lengths are written in files and labels: 12.5 is
+// "12.5", 3.999 is "4". Minus zero, -0.004 and a value that is not finite
+// are "0".
+inline std::string two_decimal_text(double value) {
+  if (!std::isfinite(value)) value = 0;
+  // The fixed form of the largest double: 309 digits, sign, point, two decimals.
+  char buf[320];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+  std::string text(buf, r.ptr);
+  while (text.back() == '0') text.pop_back();  // the point always stops it
+  if (text.back() == '.') text.pop_back();
+  if (text == "-0") text = "0";
+  return text;
 }
 
 }  // namespace tavix::ascii

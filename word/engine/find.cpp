@@ -200,6 +200,24 @@ std::expected<std::string, std::string> wildcard_repetition(const std::u32string
   return "{" + count_text(lo) + "," + count_text(**m) + "}";
 }
 
+// The pattern of the caret escape at chars[at] (a caret code such as ^p
+// or ^#, or a character code such as ^013 or ^u8364) and how many
+// characters it takes, caret included; none when none follows the caret.
+// `spans` is set when the pattern matches a paragraph or section mark.
+std::optional<std::pair<std::string, std::size_t>> caret_escape(const std::u32string& chars, std::size_t at,
+                                                                bool& spans) {
+  if (at + 1 >= chars.size()) return std::nullopt;
+  if (auto code = caret_code(chars[at + 1])) {
+    spans = spans || code->second;
+    return std::pair{std::string(code->first), std::size_t{2}};
+  }
+  if (auto cc = parse_char_code(chars, at + 1)) {
+    if (cc->first == kMark) spans = true;
+    return std::pair{escaped(cc->first), 1 + cc->second};
+  }
+  return std::nullopt;
+}
+
 std::expected<std::string, std::string> translate_wildcards(const std::u32string& chars, bool& spans) {
   std::string out;
   for (std::size_t i = 0; i < chars.size();) {
@@ -241,21 +259,9 @@ std::expected<std::string, std::string> translate_wildcards(const std::u32string
         continue;
       }
       case '^': {
-        if (i + 1 >= chars.size()) {
-          out += "\\^";
-          ++i;
-          continue;
-        }
-        if (auto code = caret_code(chars[i + 1])) {
-          out += code->first;
-          spans = spans || code->second;
-          i += 2;
-          continue;
-        }
-        if (auto cc = parse_char_code(chars, i + 1)) {
-          append_escaped(out, cc->first);
-          if (cc->first == kMark) spans = true;
-          i += 1 + cc->second;
+        if (auto piece = caret_escape(chars, i, spans)) {
+          out += piece->first;
+          i += piece->second;
           continue;
         }
         out += "\\^";
@@ -276,17 +282,10 @@ std::string translate_plain(const std::u32string& chars, const FindOptions& o, b
   std::vector<std::string> pieces;
   for (std::size_t i = 0; i < chars.size();) {
     const char32_t c = chars[i];
-    if (c == '^' && i + 1 < chars.size()) {
-      if (auto code = caret_code(chars[i + 1])) {
-        pieces.emplace_back(code->first);
-        spans = spans || code->second;
-        i += 2;
-        continue;
-      }
-      if (auto cc = parse_char_code(chars, i + 1)) {
-        pieces.push_back(escaped(cc->first));
-        if (cc->first == kMark) spans = true;
-        i += 1 + cc->second;
+    if (c == '^') {
+      if (auto piece = caret_escape(chars, i, spans)) {
+        pieces.push_back(std::move(piece->first));
+        i += piece->second;
         continue;
       }
     }

@@ -96,12 +96,11 @@ std::expected<Paragraph*, SessionError> index_paragraph_mut(Document& doc, std::
 
 std::vector<std::string> index_entry_levels(std::string_view text) {
   std::vector<std::string> out;
-  while (out.size() < 9) {
-    const std::size_t colon = text.find(':');
-    const std::string_view piece = trim_unicode_space(text.substr(0, colon));
-    if (!piece.empty()) out.emplace_back(piece);
-    if (colon == std::string_view::npos) break;
-    text.remove_prefix(colon + 1);
+  for (const std::string_view level : split_at(text, ':')) {
+    const std::string_view piece = trim_unicode_space(level);
+    if (piece.empty()) continue;
+    out.emplace_back(piece);
+    if (out.size() == 9) break;
   }
   return out;
 }

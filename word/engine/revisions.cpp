@@ -3,11 +3,10 @@
 #include "word/engine/detail/revisions.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 #include <unicode/uchar.h>
 
+#include "common/text/decimal.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/json/doc_json_records.h"
@@ -387,19 +386,7 @@ std::string property_change_label(const JsonValue& change) {
   const JsonValue value = change.is_object() && change.contains("value") ? change["value"] : JsonValue(nullptr);
   if (value.is_null()) return name + ": (default)";
   if (value.is_boolean()) return value.get<bool>() ? name : "Not " + name;
-  if (value.is_number()) {
-    double d = value.get<double>();
-    if (!std::isfinite(d)) d = 0;
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 2);
-    std::string text(buf, ec == std::errc() ? end : buf);
-    if (text.find('.') != std::string::npos) {
-      while (!text.empty() && text.back() == '0') text.pop_back();
-      if (!text.empty() && text.back() == '.') text.pop_back();
-    }
-    if (text == "-0") text = "0";
-    return name + ": " + text;
-  }
+  if (value.is_number()) return name + ": " + ascii::two_decimal_text(value.get<double>());
   if (value.is_string()) return name + ": " + value.get<std::string>();
   return name + ": " + value.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
 }

@@ -12,6 +12,11 @@
 
 namespace tavix {
 
+// The thin grey line a chart's border and its axes are drawn with, and the
+// width of every rule (border, axes, gridlines).
+inline constexpr chart::Rgba kChartLineGrey{0xBF, 0xBF, 0xBF};
+inline constexpr float kChartRuleWidth = 0.75f;
+
 struct DataLabel {
   std::string text;
   float x = 0, y = 0;

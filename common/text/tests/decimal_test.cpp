@@ -1,11 +1,13 @@
 // Whole decimal numbers: read as digits after one optional plus sign, within
 // the type; written as digits after a minus sign when negative. Plain
-// decimals read in one division give what from_chars gives.
+// decimals read in one division give what from_chars gives. Lengths are
+// written with at most two decimals.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <optional>
 #include <string>
@@ -51,6 +53,33 @@ TEST(Decimal, WholeNumbersAsText) {
   EXPECT_EQ(ascii::decimal_text(std::int16_t{-32768}), "-32768");
   // A byte is a number here, not a character.
   EXPECT_EQ(ascii::decimal_text(std::uint8_t{65}), "65");
+}
+
+TEST(Decimal, TwoDecimalTexts) {
+  const std::pair<double, std::string_view> cases[] = {
+      {0, "0"},
+      {12, "12"},
+      {100, "100"},  // zeros before the point stay
+      {12.5, "12.5"},
+      {0.25, "0.25"},
+      {3.999, "4"},
+      {1.005e-3, "0"},
+      {-0.004, "0"},  // rounds to minus zero
+      {-0.0, "0"},
+      {-2.5, "-2.5"},
+      {-1.25, "-1.25"},
+      {1e20, "100000000000000000000"},
+      {std::numeric_limits<double>::quiet_NaN(), "0"},
+      {std::numeric_limits<double>::infinity(), "0"},
+      {-std::numeric_limits<double>::infinity(), "0"},
+  };
+  for (const auto& [value, text] : cases) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(ascii::two_decimal_text(value), text);
+  }
+  // The largest double is written whole: 309 digits.
+  EXPECT_EQ(ascii::two_decimal_text(std::numeric_limits<double>::max()).size(), 309u);
+  EXPECT_EQ(ascii::two_decimal_text(-std::numeric_limits<double>::max()).size(), 310u);
 }
 
 TEST(PlusDecimal, DigitsThatFitTheType) {

@@ -19,6 +19,25 @@ MNode frac(MList num, MList den) {
 }
 MathPos at(std::vector<MathStep> path, std::uint32_t off) { return MathPos{std::move(path), off}; }
 
+// Types `typed` into the empty equation `root` and runs `edit` at the caret
+// after it. With `tree` null the edit must refuse and change nothing; else it
+// must act and leave the equation reading `tree`. The caret the edit gave,
+// none where it refused.
+template <class Edit>
+std::optional<MathPos> edit_after_typing(MList& root, const char* typed, const char* tree, Edit edit) {
+  const MathPos p = math_insert_text(root, {}, typed, false);
+  const std::string before = dump(root);
+  std::optional<MathPos> r = edit(root, p);
+  if (!tree) {
+    EXPECT_FALSE(r);
+    EXPECT_EQ(dump(root), before);
+    return std::nullopt;
+  }
+  EXPECT_TRUE(r);
+  EXPECT_EQ(dump(root), tree);
+  return r;
+}
+
 TEST(MathPositions, ResolveAgainstAChangedTree) {
   MList root = {run("ab"), frac({run("x")}, {run("yz")}), run("c")};
   EXPECT_EQ(math_caret_len(root), 4u);
@@ -406,17 +425,9 @@ TEST(MathBuildUp, LinearInput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     MList root;
-    MathPos p = math_insert_text(root, {}, c.typed, false);
-    std::string before = dump(root);
-    auto r = math_build_up(root, p, false);
-    if (!c.tree) {
-      EXPECT_FALSE(r);
-      EXPECT_EQ(dump(root), before);
-    } else {
-      ASSERT_TRUE(r);
-      EXPECT_EQ(dump(root), c.tree);
-      EXPECT_EQ(*r, at({}, c.off));
-    }
+    const auto r = edit_after_typing(root, c.typed, c.tree,
+                                     [](MList& m, const MathPos& p) { return math_build_up(m, p, false); });
+    if (r) EXPECT_EQ(*r, at({}, c.off));
   }
   // Built-up input followed by nothing new changes nothing more.
   MList root;
@@ -461,17 +472,8 @@ TEST(MathBuildUp, AutocorrectSymbol) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     MList root;
-    MathPos p = math_insert_text(root, {}, c.typed, false);
-    std::string before = dump(root);
-    auto r = math_autocorrect_symbol(root, p);
-    if (!c.after) {
-      EXPECT_FALSE(r);
-      EXPECT_EQ(dump(root), before);
-    } else {
-      ASSERT_TRUE(r);
-      EXPECT_EQ(dump(root), c.after);
-      EXPECT_EQ(r->off, math_caret_len(root));
-    }
+    const auto r = edit_after_typing(root, c.typed, c.after, math_autocorrect_symbol);
+    if (r) EXPECT_EQ(r->off, math_caret_len(root));
   }
   MList normal;
   MathPos p = math_insert_text(normal, {}, "\\alpha", true);

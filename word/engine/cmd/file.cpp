@@ -17,6 +17,7 @@
 #include "word/formats/data_uri.h"
 #include "word/formats/document_writing.h"
 #include "word/formats/formats.h"
+#include "word/json/doc_json_value.h"
 #include "word/formats/file_access.h"
 #include "word/engine/detail/safe_write.h"
 #include "word/engine/detail/templates.h"
@@ -343,20 +344,11 @@ Result file_privacy(Session& s, const JsonValue&) {
 
 }  // namespace
 
+// The document form's record: the same keys in the same order. Its writer
+// cannot fail, the record holding no floating-point number.
 JsonValue file_cmd::core_properties_value(const Document& doc) {
-  const CoreProps& c = doc.core;
-  JsonValue v = JsonValue::object();
-  v["title"] = c.title;
-  v["subject"] = c.subject;
-  v["creator"] = c.creator;
-  v["keywords"] = c.keywords;
-  v["description"] = c.description;
-  v["category"] = c.category;
-  v["lastModifiedBy"] = c.last_modified_by;
-  v["created"] = c.created;
-  v["modified"] = c.modified;
-  v["revision"] = c.revision;
-  return v;
+  auto v = serialize_value(doc.core);
+  return v ? std::move(*v) : JsonValue::object();
 }
 
 void register_file_commands(std::vector<CommandSpec>& out) {

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "word/engine/detail/file_commands.h"
 #include "word/engine/detail/properties.h"
 #include "word/engine/tests/objects_fixture.h"
+#include "word/engine/tests/test_json.h"
 #include "word/engine/detail/session_state.h"
 #include "word/formats/flow_model.h"
 
@@ -37,6 +39,18 @@ TEST(FileProperties, CoreTexts) {
                                             "lastModifiedBy", "modified", "revision", "subject", "title"}));
   EXPECT_EQ(r["creator"], "A");
   EXPECT_EQ(d.s.undo().back()->label, "Properties");
+}
+
+// Every core property comes out under its key, the revision as a number.
+TEST(FileProperties, CoreValueHoldsEveryMember) {
+  Document doc;
+  doc.core = CoreProps{"T", "S", "C", "K", "D", "G", "L", "2024-01-02T03:04:05Z", "2024-02-03T04:05:06Z", 7};
+  EXPECT_EQ(file_cmd::core_properties_value(doc), test::J(R"({"title": "T", "subject": "S", "creator": "C",
+      "keywords": "K", "description": "D", "category": "G", "lastModifiedBy": "L",
+      "created": "2024-01-02T03:04:05Z", "modified": "2024-02-03T04:05:06Z", "revision": 7})"));
+  EXPECT_EQ(file_cmd::core_properties_value(Document{}), test::J(R"({"title": "", "subject": "", "creator": "",
+      "keywords": "", "description": "", "category": "", "lastModifiedBy": "", "created": "", "modified": "",
+      "revision": 0})"));
 }
 
 TEST(FileProperties, CustomProperties) {

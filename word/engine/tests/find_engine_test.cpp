@@ -60,6 +60,20 @@ FindOptions wild() {
   return o;
 }
 
+// The pattern a Find what text gives under `o` and whether it reaches past
+// a paragraph's end; the pattern must ignore case or not as said.
+auto translation(FindOptions o, bool case_insensitive) {
+  return [o, case_insensitive](const std::string& text) -> std::pair<std::string, bool> {
+    auto p = build_search_pattern(text, o);
+    if (!p) {
+      ADD_FAILURE() << text << ": " << p.error();
+      return {};
+    }
+    EXPECT_EQ(p->case_insensitive, case_insensitive) << text;
+    return {p->pattern, p->spans_paragraphs};
+  };
+}
+
 TEST(FindPattern, WildcardErrors) {
   expect_results<std::string, std::string>([&](const std::string& text) { return error_of(text, wild()); }, {
       {"[c-a]", "[c-a] is not in ascending order"},
@@ -79,18 +93,8 @@ TEST(FindPattern, WildcardErrors) {
 }
 
 TEST(FindPattern, WildcardTranslations) {
-  // The pattern and whether it reaches past a paragraph's end; a wildcard
-  // search always matches case.
-  const auto translated = [](const std::string& text) -> std::pair<std::string, bool> {
-    auto p = build_search_pattern(text, wild());
-    if (!p) {
-      ADD_FAILURE() << text << ": " << p.error();
-      return {};
-    }
-    EXPECT_FALSE(p->case_insensitive) << text;
-    return {p->pattern, p->spans_paragraphs};
-  };
-  expect_results<std::string, std::pair<std::string, bool>>(translated, {
+  // A wildcard search always matches case.
+  expect_results<std::string, std::pair<std::string, bool>>(translation(wild(), false), {
       {"lo@t", {"lo+t", false}},
       {"a{2}", {"a{2}", false}},
       {"a{ +2 ;}", {"a{2,}", false}},
@@ -105,11 +109,21 @@ TEST(FindPattern, WildcardTranslations) {
       {"^013", {"\\r", true}},
       {"^t^#", {"\\t[0-9]", false}},
       {"^", {"\\^", false}},
+      {"a^", {"a\\^", false}},
+      {"^^", {"\\^", false}},
       {"\\", {"\\\\", false}},
       {"^q", {"\\^q", false}},
       {"\\*", {"\\*", false}},
       {"a.b", {"a\\.b", false}},
   });
+}
+
+// A plain search reads every caret escape as a wildcard one does; a caret
+// that starts none, or ends the text, is the character itself.
+TEST(FindPattern, PlainSearchesReadCaretEscapesAsWildcardOnesDo) {
+  for (const std::string text : {"a^p", "^b", "^013", "^t^#", "^", "a^", "^^", "^q"}) {
+    EXPECT_EQ(translation(FindOptions{}, true)(text), translation(wild(), false)(text)) << text;
+  }
 }
 
 TEST(FindPattern, PlainModeAndWordWrapping) {

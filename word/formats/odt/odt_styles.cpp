@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/text/decimal.h"
+#include "word/doc/text_filters.h"
 #include "word/formats/detail/decimal_float.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/odt/detail/odt_frames.h"
@@ -53,20 +54,7 @@ std::optional<float> parse_odt_length(std::string_view text) {
   return *value * scale / divide;
 }
 
-std::string odf_style_display_name(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  std::size_t i = 0;
-  while (i < name.size()) {
-    if (name.substr(i, 4) == "_20_") {
-      out += ' ';
-      i += 4;
-    } else {
-      out += name[i++];
-    }
-  }
-  return out;
-}
+std::string odf_style_display_name(std::string_view name) { return word::replace_all_with_char(name, "_20_", U' '); }
 
 std::optional<std::string_view> font_family_or_style_font(std::optional<std::string_view> font_family,
                                                           const OdtAttributes& attributes) {

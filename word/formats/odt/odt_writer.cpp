@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "common/package/zip_writer.h"
+#include "common/text/decimal.h"
 #include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/data_uri.h"
@@ -64,18 +65,7 @@ std::string escape_odt_text(std::string_view text) {
   return out;
 }
 
-std::string format_odt_points(float points) {
-  char buf[64];
-  const double value = std::isfinite(points) ? static_cast<double>(points) : 0.0;
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
-  std::string s(buf, ec == std::errc() ? end : buf);
-  if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    while (!s.empty() && s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s + "pt";
-}
+std::string format_odt_points(float points) { return ascii::two_decimal_text(points) + "pt"; }
 
 namespace {
 

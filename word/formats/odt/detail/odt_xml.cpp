@@ -92,16 +92,8 @@ std::string encoded(char32_t c) {
 }  // namespace
 
 std::string utf8_replaced(std::string_view text) {
-  if (well_formed(text)) return std::string(text);
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (std::size_t i = 0; i < text.size();) {
-    const utf8::Decoded d = utf8::decode(text, i);
-    if (d.valid) out.append(text.substr(i, d.length));
-    else utf8::append(out, utf8::kReplacement);
-    i += d.length;
-  }
-  return out;
+  // Most text is well-formed: one scan and one copy.
+  return well_formed(text) ? std::string(text) : utf8::replace_invalid(text);
 }
 
 std::string_view local_name(std::string_view name) {
