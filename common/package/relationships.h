@@ -18,6 +18,11 @@ inline constexpr std::string_view kPackageRelationships = "http://schemas.openxm
 inline constexpr std::string_view kContentTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
 inline constexpr std::string_view kVbaProjectRelationship =
     "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+// The chart parts a workbook and a Word package both hold.
+inline constexpr std::string_view kChartContentType =
+    "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+inline constexpr std::string_view kChartExContentType = "application/vnd.ms-office.chartex+xml";
+inline constexpr std::string_view kChartExRelationship = "http://schemas.microsoft.com/office/2014/relationships/chartEx";
 }  // namespace package_names
 
 // One relationship of an owner part's list: one being written, or one read

@@ -22,9 +22,6 @@ namespace {
 constexpr std::string_view kNsW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::string_view kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 constexpr std::string_view kRelChart = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
-constexpr std::string_view kChartType = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
-constexpr std::string_view kRelChartEx = "http://schemas.microsoft.com/office/2014/relationships/chartEx";
-constexpr std::string_view kChartExType = "application/vnd.ms-office.chartex+xml";
 
 // The document part is stored as three pieces, head, body and tail, so the
 // body (tens of megabytes for a large sheet) is never copied into a second
@@ -97,7 +94,8 @@ std::string content_types_part(const std::vector<DocxChart>& charts) {
       {"/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml"},
   };
   for (const DocxChart& chart : charts)
-    overrides.emplace_back("/word/charts/" + chart.file_name, chart.extension ? kChartExType : kChartType);
+    overrides.emplace_back("/word/charts/" + chart.file_name,
+                           chart.extension ? package_names::kChartExContentType : package_names::kChartContentType);
   // The pictures' endings follow the package's own defaults, before the
   // overrides.
   return inserted_before(write_content_types_xml(defaults, overrides), "<Override",
@@ -127,7 +125,8 @@ std::string document_relationships_part(const std::vector<DocxMedia>& media, con
   add_relationship(rels, "styles", "styles.xml");
   add_relationship(rels, "numbering", "numbering.xml");
   for (std::size_t i = 0; i < charts.size(); ++i)
-    rels.push_back({"rIdChart" + std::to_string(i + 1), std::string(charts[i].extension ? kRelChartEx : kRelChart),
+    rels.push_back({"rIdChart" + std::to_string(i + 1),
+                    std::string(charts[i].extension ? package_names::kChartExRelationship : kRelChart),
                     "charts/" + charts[i].file_name});
   std::vector<std::string> names;
   names.reserve(media.size());

@@ -12,8 +12,6 @@ namespace tavix {
 namespace {
 
 constexpr std::string_view kDrawingType = "application/vnd.openxmlformats-officedocument.drawing+xml";
-constexpr std::string_view kChartType = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
-constexpr std::string_view kChartexType = "application/vnd.ms-office.chartex+xml";
 constexpr std::string_view kChartStyleType = "application/vnd.ms-office.chartstyle+xml";
 constexpr std::string_view kChartColorsType = "application/vnd.ms-office.chartcolorstyle+xml";
 
@@ -21,11 +19,11 @@ std::string add_chart_parts(const Workbook& workbook, std::size_t sheet_index, c
                             ChartCaches& caches, XlsxPackage& package, RelationshipList& drawing_relationships) {
   const std::string k = ascii::decimal_text(++package.chart_count);
   if (!is_chartex_kind(chart.kind)) {
-    package.add_spliced_part("xl/charts/chart" + k + ".xml", kChartType,
+    package.add_spliced_part("xl/charts/chart" + k + ".xml", package_names::kChartContentType,
                              write_spliced_chart_part(sheet_index, chart, caches));
     return add_relationship(drawing_relationships, "chart", "../charts/chart" + k + ".xml");
   }
-  package.add_part("xl/charts/chartEx" + k + ".xml", kChartexType,
+  package.add_part("xl/charts/chartEx" + k + ".xml", package_names::kChartExContentType,
                    write_chartex_part(workbook, sheet_index, chart, package.chart_name_formulas));
   package.add_part("xl/charts/style" + k + ".xml", kChartStyleType, write_chart_style_part());
   package.add_part("xl/charts/colors" + k + ".xml", kChartColorsType, write_color_style_part());

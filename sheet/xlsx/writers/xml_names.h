@@ -51,7 +51,7 @@ inline constexpr std::string_view kRichValueRelRelationship =
     "http://schemas.microsoft.com/office/2022/10/relationships/richValueRel";
 inline constexpr std::string_view kFeaturePropertyBagRelationship =
     "http://schemas.microsoft.com/office/2022/11/relationships/FeaturePropertyBag";
-inline constexpr std::string_view kChartExRelationship = "http://schemas.microsoft.com/office/2014/relationships/chartEx";
+inline constexpr std::string_view kChartExRelationship = package_names::kChartExRelationship;
 inline constexpr std::string_view kChartStyleRelationship =
     "http://schemas.microsoft.com/office/2011/relationships/chartStyle";
 inline constexpr std::string_view kChartColorStyleRelationship =

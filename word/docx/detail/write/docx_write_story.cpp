@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "common/package/relationships.h"
 #include "common/text/ascii.h"
 #include "word/docx/detail/xml/selections.h"
 #include "word/docx/detail/xml/side_measurements.h"
@@ -783,7 +784,7 @@ void write_graphic(Writer& w, std::string& out, const InlineObject::Graphic& g, 
     auto xml = chart_part_xml(*g.graphic->chart);
     if (!xml) return;
     const std::string name = w.kept->numbered_part_name("word/charts/chart", ".xml");
-    w.output.push_back({name, std::move(*xml), "application/vnd.openxmlformats-officedocument.drawingml.chart+xml", {}});
+    w.output.push_back({name, std::move(*xml), std::string(package_names::kChartContentType), {}});
     const std::string rid = ctx.rels.add(relationship_type_uri("chart"), relative_target("word/document.xml", name));
     uri = namespace_for_prefix("c");
     write_empty_element(body, "c:chart", {xmlns_attr("c"),
