@@ -304,27 +304,9 @@ class TreeBuilder {
   // Skips a document type (or other "<!") declaration with its internal
   // subset: the entity declarations in it are never read.
   static std::optional<std::size_t> skip_declaration(std::string_view doc, std::size_t pos) {
-    char quote = 0;
-    int brackets = 0;
-    for (std::size_t i = pos + 2; i < doc.size(); ++i) {
-      const char c = doc[i];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (brackets > 0 && doc.substr(i).starts_with("<!--")) {
-        const auto end = doc.find("-->", i + 4);
-        if (end == std::string_view::npos) return std::nullopt;
-        i = end + 2;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '[') {
-        ++brackets;
-      } else if (c == ']') {
-        if (brackets > 0) --brackets;
-      } else if (c == '>' && brackets == 0) {
-        return i + 1;
-      }
-    }
-    return std::nullopt;
+    const std::size_t i = declaration_end(doc, pos + 2);
+    if (i == std::string_view::npos) return std::nullopt;
+    return i + 1;
   }
 
   SheetXmlElement make_element(std::string_view qname, std::string_view attrs, bool& preserve) {

@@ -28,5 +28,24 @@ TEST(QuotedTagEnd, SkipsQuotedValues) {
   static_assert(quoted_tag_end("<a b='>'>", 1) == 8);
 }
 
+// A document type declaration, scanned from after its "<!".
+TEST(DeclarationEnd, SkipsQuotedTextAndTheInternalSubset) {
+  constexpr auto npos = std::string_view::npos;
+  const auto end_of = [](std::string_view declaration) { return declaration_end(declaration, 2); };
+  expect_calls<std::string_view, std::size_t>(end_of, {
+      {"<!DOCTYPE a>", 11},
+      {"<!DOCTYPE a SYSTEM \"x>y\">", 24},
+      {"<!DOCTYPE a [<!ENTITY e 'a>b'>]>", 31},
+      {"<!DOCTYPE a [<!-- ]> \" -->]>", 27},     // a comment in the subset is text
+      {"<!DOCTYPE a <!-- x --> >", 21},         // outside the subset a comment is not one
+      {"<!DOCTYPE a ]]>", 14},                  // a stray ']' does not go below zero
+      {"<!DOCTYPE a [<!-- open", npos},
+      {"<!DOCTYPE a [ <!ENTITY x \"y\">", npos},
+      {"<!DOCTYPE a \"open>", npos},
+      {"<!", npos},
+  });
+  static_assert(declaration_end("<!DOCTYPE a [<!ENTITY e '>'>]>x", 2) == 29);
+}
+
 }  // namespace
 }  // namespace tavix

@@ -548,6 +548,13 @@ TEST(DocxRead, TextSummaryJsonForm) {
   EXPECT_EQ(document_text_json({}),
             "{\"paragraphs\": [], \"tables\": [], \"footnotes\": [], \"endnotes\": [], \"comments\": [], "
             "\"headers\": [], \"footers\": [], \"pictures\": [], \"sections\": []}");
+  // Control characters (a .doc's page break among them) and backslashes
+  // come out as JSON escapes; the bytes of other characters as they are.
+  DocumentTextSummary controls;
+  controls.headers = {"\x01\x0C\x1F\\\x7F\xC3\xA8"};
+  EXPECT_EQ(document_text_json(controls),
+            "{\"paragraphs\": [], \"tables\": [], \"footnotes\": [], \"endnotes\": [], \"comments\": [], "
+            "\"headers\": [\"\\u0001\\f\\u001f\\\\\x7F\xC3\xA8\"], \"footers\": [], \"pictures\": [], \"sections\": []}");
 }
 
 TEST(DocxRead, ListStartValuesKeepTheirWholeRange) {

@@ -7,14 +7,13 @@
 
 #include <string>
 
+#include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/xml_tree.h"
 
 namespace tavix::draw_test {
 
 inline XmlElement parse_wrapped(const std::string& fragment) {
-  std::string xml = "<wrap";
-  for (const auto& [name, uri] : document_namespace_attrs())
-    if (name.starts_with("xmlns:")) xml += " " + name + "=\"" + uri + "\"";
+  std::string xml = "<wrap" + xmlns_declarations_text(document_namespace_attrs());
   xml += " xmlns:adec=\"http://schemas.microsoft.com/office/drawing/2017/decorative\"";
   xml += ">" + fragment + "</wrap>";
   auto r = parse_xml_tree(xml);

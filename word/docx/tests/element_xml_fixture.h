@@ -9,21 +9,13 @@
 #include <string_view>
 
 #include "word/docx/detail/read/read_context.h"
+#include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/xml_tree.h"
 
 namespace tavix::test {
 
 inline std::string with_namespaces(std::string_view fragment) {
-  std::string doc = "<w:document";
-  for (const auto& [name, uri] : document_namespace_attrs()) {
-    if (!name.starts_with("xmlns:")) continue;
-    doc += ' ';
-    doc += name;
-    doc += "=\"";
-    doc += uri;
-    doc += '"';
-  }
-  doc += '>';
+  std::string doc = "<w:document" + xmlns_declarations_text(document_namespace_attrs()) + '>';
   doc += fragment;
   doc += "</w:document>";
   return doc;

@@ -93,6 +93,10 @@ TEST(XmlTree, ToleratesSloppyDocuments) {
   // A document type declaration is skipped, its entities never defined.
   root = parse_ok("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\"><!ENTITY b \"bbbb\">]><a>&e;&b;</a>");
   EXPECT_EQ(root.text(), "");
+  // A comment in the subset may hold brackets, quotes and '>'.
+  root = parse_ok("<!DOCTYPE a [<!-- ]> it's --><!ENTITY b \"b\">]><a>x</a>");
+  EXPECT_EQ(root.name, "a");
+  EXPECT_EQ(root.text(), "x");
 }
 
 TEST(XmlTree, NamesStopAtCharactersNoNameHolds) {

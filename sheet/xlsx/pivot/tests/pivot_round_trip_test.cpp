@@ -8,6 +8,7 @@
 
 #include "common/files/tests/file_bytes.h"
 #include "sheet/model/workbook.h"
+#include "sheet/xlsx/pivot/tests/pivot_data_book.h"
 #include "sheet/xlsx/xlsx_reader.h"
 #include "sheet/xlsx/xlsx_writer.h"
 #include "common/package/tests/package_entries.h"
@@ -18,27 +19,22 @@ namespace {
 // Region, Product, Date, Sales, Units over six rows of 2020 and 2021, and
 // the same block as the table "SalesTable".
 Workbook source_book() {
-  Workbook wb;
-  wb.sheet_mut(0)->name = "Data";
+  using test::text_cell;
+  const auto n = [](double v) { return Value::number(v); };
+  Workbook wb = test::pivot_data_book({"Region", "Product", "Date", "Sales", "Units"},
+                                      {{text_cell("East"), text_cell("A"), n(43831), n(100.5), n(1)},
+                                       {text_cell("West"), text_cell("B"), n(43900), n(201), n(2)},
+                                       {text_cell("East"), text_cell("B"), n(44000), n(301.5), n(3)},
+                                       {text_cell("North"), text_cell("C"), n(44197), n(402), n(4)},
+                                       {text_cell("West"), text_cell("A"), n(44300), n(502.5), n(5)},
+                                       {text_cell("East"), text_cell("C"), n(44400), n(603), n(6)}});
   Sheet* s = wb.sheet_mut(0);
-  const char* header[] = {"Region", "Product", "Date", "Sales", "Units"};
-  for (uint32_t c = 0; c < 5; ++c) s->put_value(0, c, Value::text_from_str(header[c]));
-  const char* regions[] = {"East", "West", "East", "North", "West", "East"};
-  const char* products[] = {"A", "B", "B", "C", "A", "C"};
-  const double dates[] = {43831, 43900, 44000, 44197, 44300, 44400};
-  for (uint32_t r = 0; r < 6; ++r) {
-    s->put_value(r + 1, 0, Value::text_from_str(regions[r]));
-    s->put_value(r + 1, 1, Value::text_from_str(products[r]));
-    s->put_value(r + 1, 2, Value::number(dates[r]));
-    s->put_value(r + 1, 3, Value::number(100.5 * (r + 1)));
-    s->put_value(r + 1, 4, Value::number(r + 1));
-  }
   Table table;
   table.id = 1;
   table.name = "SalesTable";
   table.range = RangeRef::from_corners(0, 0, 6, 4);
   table.header_row = true;
-  for (const char* h : header) table.columns.push_back(TableColumn{.name = h});
+  for (const char* h : {"Region", "Product", "Date", "Sales", "Units"}) table.columns.push_back(TableColumn{.name = h});
   s->tables.push_back(table);
   wb.sheets.push_back(Shared<Sheet>::make("Report"));
   return wb;

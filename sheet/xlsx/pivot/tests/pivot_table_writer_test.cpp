@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sheet/model/workbook.h"
+#include "sheet/xlsx/pivot/tests/pivot_data_book.h"
 
 namespace tavix {
 namespace {
@@ -10,20 +11,13 @@ namespace {
 // Region, Product, Sales, Units over four rows, with a third product only
 // in the last row.
 Workbook sales_book() {
-  Workbook wb;
-  wb.sheet_mut(0)->name = "Data";
-  Sheet* s = wb.sheet_mut(0);
-  const char* header[] = {"Region", "Product", "Sales", "Units"};
-  for (uint32_t c = 0; c < 4; ++c) s->put_value(0, c, Value::text_from_str(header[c]));
-  const char* regions[] = {"East", "West", "East", "West"};
-  const char* products[] = {"A", "B", "B", "C"};
-  for (uint32_t r = 0; r < 4; ++r) {
-    s->put_value(r + 1, 0, Value::text_from_str(regions[r]));
-    s->put_value(r + 1, 1, Value::text_from_str(products[r]));
-    s->put_value(r + 1, 2, Value::number(10.0 * (r + 1)));
-    s->put_value(r + 1, 3, Value::number(r + 1));
-  }
-  return wb;
+  using test::text_cell;
+  const auto n = [](double v) { return Value::number(v); };
+  return test::pivot_data_book({"Region", "Product", "Sales", "Units"},
+                               {{text_cell("East"), text_cell("A"), n(10), n(1)},
+                                {text_cell("West"), text_cell("B"), n(20), n(2)},
+                                {text_cell("East"), text_cell("B"), n(30), n(3)},
+                                {text_cell("West"), text_cell("C"), n(40), n(4)}});
 }
 
 PivotTable base_pivot() {

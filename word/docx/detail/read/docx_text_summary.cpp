@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "common/json/json_write.h"
 #include "word/doc/symbol_fonts.h"
 
 namespace tavix {
@@ -85,29 +86,6 @@ void collect_pictures(const word::BlockList& blocks, std::vector<std::array<floa
   }
 }
 
-void append_string(std::string& out, std::string_view s) {
-  out.push_back('"');
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          static constexpr char hex[] = "0123456789abcdef";
-          out += "\\u00";
-          out.push_back(hex[c >> 4]);
-          out.push_back(hex[c & 15]);
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  out.push_back('"');
-}
-
 void append_number(std::string& out, double v) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -125,7 +103,7 @@ template <class List, class Each> void append_list(std::string& out, const List&
 }
 
 void append_strings(std::string& out, const std::vector<std::string>& list) {
-  append_list(out, list, [&](const std::string& s) { append_string(out, s); });
+  append_list(out, list, [&](const std::string& s) { append_json_string(out, s); });
 }
 
 }  // namespace
@@ -166,13 +144,13 @@ std::string document_text_json(const DocumentTextSummary& s) {
   std::string out = "{\"paragraphs\": ";
   append_list(out, s.paragraphs, [&](const TextSummaryParagraph& p) {
     out += "{\"text\": ";
-    append_string(out, p.text);
+    append_json_string(out, p.text);
     out += ", \"style\": ";
-    append_string(out, p.style);
+    append_json_string(out, p.style);
     out += ", \"outline\": ";
     append_number(out, p.outline);
     out += ", \"list\": ";
-    append_string(out, p.list);
+    append_json_string(out, p.list);
     out += "}";
   });
   out += ", \"tables\": ";
@@ -198,7 +176,7 @@ std::string document_text_json(const DocumentTextSummary& s) {
     out += ", ";
     append_number(out, sec.page_h);
     out += "], \"orientation\": ";
-    append_string(out, sec.landscape ? "landscape" : "portrait");
+    append_json_string(out, sec.landscape ? "landscape" : "portrait");
     out += ", \"columns\": ";
     append_number(out, sec.columns);
     out += "}";

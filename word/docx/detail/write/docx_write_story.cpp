@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "common/package/relationships.h"
 #include "common/text/ascii.h"
 #include "word/docx/detail/xml/selections.h"
 #include "word/docx/detail/xml/side_measurements.h"
@@ -260,6 +261,20 @@ std::string_view v_relative_from(word::RelativeFrom r) {
 
 std::string_view wrap_text_token(word::WrapText t) { return word::enum_name(t); }
 
+// One position of an anchored drawing, across or down: its alignment when
+// it has one, else its offset.
+void write_anchor_position(std::string& out, bool vertical, std::string_view relative_from,
+                           const std::optional<word::FloatAlign>& align, float offset) {
+  const std::string_view element = vertical ? "wp:positionV" : "wp:positionH";
+  write_start_tag(out, element, {{"relativeFrom", std::string(relative_from)}});
+  if (align) {
+    write_text_element(out, "wp:align", {}, float_align_token(*align, vertical));
+  } else {
+    write_text_element(out, "wp:posOffset", {}, offset_emu(offset));
+  }
+  write_end_tag(out, element);
+}
+
 // The "wp:inline" or "wp:anchor" head of a drawing, up to "wp:docPr".
 void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std::string_view id,
                           std::string_view name, std::string_view descr, float width, float height) {
@@ -288,21 +303,9 @@ void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std
                      {"layoutInCell", f.outside_cell ? "0" : "1"},
                      {"allowOverlap", "1"}});
     write_empty_element(out, "wp:simplePos", {{"x", "0"}, {"y", "0"}});
-    write_start_tag(out, "wp:positionH", {{"relativeFrom", std::string(h_relative_from(f.h_rel))}});
-    if (f.h_align) {
-      write_text_element(out, "wp:align", {}, float_align_token(*f.h_align, false));
-    } else {
-      write_text_element(out, "wp:posOffset", {}, offset_emu(f.x));
-    }
-    write_end_tag(out, "wp:positionH");
+    write_anchor_position(out, false, h_relative_from(f.h_rel), f.h_align, f.x);
     // The schema asks for both positions.
-    write_start_tag(out, "wp:positionV", {{"relativeFrom", std::string(v_relative_from(f.v_rel))}});
-    if (f.v_align) {
-      write_text_element(out, "wp:align", {}, float_align_token(*f.v_align, true));
-    } else {
-      write_text_element(out, "wp:posOffset", {}, offset_emu(f.y));
-    }
-    write_end_tag(out, "wp:positionV");
+    write_anchor_position(out, true, v_relative_from(f.v_rel), f.v_align, f.y);
   }
   write_empty_element(out, "wp:extent", {{"cx", extent_emu(width)}, {"cy", extent_emu(height)}});
   const SideTexts effect = effect_extent_texts(eff[0], eff[1], eff[2], eff[3]);
@@ -781,7 +784,7 @@ void write_graphic(Writer& w, std::string& out, const InlineObject::Graphic& g, 
     auto xml = chart_part_xml(*g.graphic->chart);
     if (!xml) return;
     const std::string name = w.kept->numbered_part_name("word/charts/chart", ".xml");
-    w.output.push_back({name, std::move(*xml), "application/vnd.openxmlformats-officedocument.drawingml.chart+xml", {}});
+    w.output.push_back({name, std::move(*xml), std::string(package_names::kChartContentType), {}});
     const std::string rid = ctx.rels.add(relationship_type_uri("chart"), relative_target("word/document.xml", name));
     uri = namespace_for_prefix("c");
     write_empty_element(body, "c:chart", {xmlns_attr("c"),

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/package/xml_text.h"
+#include "common/text/tag_end.h"
 #include "word/docx/detail/unicode.h"
 
 namespace tavix::docx_detail {
@@ -88,24 +89,8 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
     } else if (starts_with_ci(in_, pos_ + 2, "DOCTYPE")) {
       // Skipped whole: brackets of an internal subset and quoted text may
       // hold '>'.
-      std::size_t i = pos_ + 9;
-      int depth = 0;
-      char quote = 0;
-      for (; i < in_.size(); ++i) {
-        const char e = in_[i];
-        if (quote) {
-          if (e == quote) quote = 0;
-        } else if (e == '"' || e == '\'') {
-          quote = e;
-        } else if (e == '[') {
-          ++depth;
-        } else if (e == ']') {
-          if (depth > 0) --depth;
-        } else if (e == '>' && depth == 0) {
-          break;
-        }
-      }
-      if (i >= in_.size()) return syntax("DOCTYPE not closed: `>` not found before end of input");
+      const std::size_t i = declaration_end(in_, pos_ + 9);
+      if (i == std::string_view::npos) return syntax("DOCTYPE not closed: `>` not found before end of input");
       std::size_t n = pos_ + 9;
       while (n < i && is_space(in_[n])) ++n;
       if (n == i || in_[n] == '[') {
