@@ -1198,5 +1198,103 @@ TEST(DocxKeptWrite, AKeptDrawingTakesTheModelsPlaceSizeAndTurn) {
   EXPECT_NEAR(std::stod(std::string(*effect->attr("l"))), 263000, 1000);
 }
 
+// Through the save: a kept diagram shown twice gets two sets of copies,
+// each data part naming its own drawing copy by the document's new id; a
+// kept ink drawing made larger and turned is scaled in its own transform
+// and given the model's extent, turn and description; an external
+// relationship is made again as external; no two drawings share an id.
+TEST(DocxKeptWrite, KeptObjectsThroughTheSave) {
+  Parts sink;
+  const std::string graphic = write_smartart_parts(sink, sample_diagram(), 300, 200);
+  for (auto& [name, bytes] : sink.parts)
+    if (name == "word/diagrams/data1.xml") bytes.replace(bytes.find("<dgm:bg/>"), 9, "<dgm:bg/><dgm:bg/>");
+  const std::string ink = "<w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
+                          "\"/><wp:docPr id=\"2\" name=\"Ink 1\"/><a:graphic><a:graphicData uri=\"" +
+                          std::string(kInkUri) + "\"><w14:contentPart r:id=\"rId3\"><w14:xfrm><a:off x=\"" + emu(10) +
+                          "\" y=\"" + emu(4) + "\"/><a:ext cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
+                          "\"/></w14:xfrm></w14:contentPart></a:graphicData></a:graphic></wp:inline></w:drawing>";
+  std::vector<Rel> rels = sink.rels;
+  rels.push_back(kInkRel);
+  rels.push_back({"rId7", std::string(kRels) + "chart", "http://example.com/c.xml", true});
+  std::vector<std::pair<std::string, std::string>> parts = sink.parts;
+  parts.emplace_back("word/ink/ink1.xml", kInkXml);
+  const std::string runs = drawing(graphic) + drawing(graphic) + "<w:r>" + ink + "</w:r>" + drawing(chart_graphic("rId7"));
+  std::string types = kInkType;
+  for (const SmartArtPartKind& kind : SMARTART_PARTS)
+    types += "<Override PartName=\"/" + std::string(kind.stem) + "1.xml\" ContentType=\"" + std::string(kind.content_type) +
+             "\"/>";
+  auto read = open_docx(package(runs, rels, parts, types));
+  ASSERT_TRUE(read.has_value());
+  auto& objects = word::Block::make_mut(read->body.at(0)).para()->objects;
+  ASSERT_EQ(objects.size(), 4u);
+  for (const auto& o : objects) ASSERT_TRUE(o.as<Graphic>() && o.as<Graphic>()->graphic->source);
+  ASSERT_FALSE(objects[0].as<Graphic>()->graphic->smart_art) << "the changed data part is kept as read";
+  Graphic* turned = objects[2].as<Graphic>();
+  ASSERT_EQ(turned->graphic->kind, word::GraphicKind::Ink);
+  turned->w = 150;
+  turned->float_.rot = 30;
+  turned->alt = "firma";
+
+  std::vector<std::string> warnings;
+  auto written = write_docx_parts(*read, DocxKind::Docx, &warnings);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  const std::string doc_rels = "word/_rels/document.xml.rels";
+
+  // Two sets of diagram parts, each whole.
+  std::array<std::set<std::string>, 2> targets;
+  for (std::size_t k = 0; k < 2; ++k) {
+    for (const char* attr : {"r:dm", "r:lo", "r:qs", "r:cs"}) {
+      const std::vector<std::string> ids = attribute_values(*written, "dgm:relIds", attr);
+      ASSERT_EQ(ids.size(), 2u) << attr;
+      const std::string target = rel_target(*written, doc_rels, ids[k]);
+      ASSERT_NE(part_named(*written, "word/" + target), nullptr) << attr << " " << target;
+      targets[k].insert(target);
+    }
+    const std::string data = rel_target(*written, doc_rels, attribute_values(*written, "dgm:relIds", "r:dm")[k]);
+    const auto model = parse_xml_tree(part_named(*written, "word/" + data)->data);
+    ASSERT_TRUE(model.has_value());
+    const XmlElement* ext = model->find("dsp:dataModelExt");
+    ASSERT_NE(ext, nullptr);
+    const std::string drawing_part = rel_target(*written, doc_rels, *ext->attr("relId"));
+    ASSERT_NE(part_named(*written, "word/" + drawing_part), nullptr) << drawing_part;
+    EXPECT_TRUE(drawing_part.starts_with("diagrams/drawing")) << drawing_part;
+    targets[k].insert(drawing_part);
+  }
+  EXPECT_EQ(targets[0].size(), 5u);
+  EXPECT_EQ(targets[1].size(), 5u);
+  for (const std::string& t : targets[0]) EXPECT_FALSE(targets[1].contains(t)) << t;
+
+  // The ink: its own transform scaled from the size it was read at.
+  const std::string& body = part_named(*written, "word/document.xml")->data;
+  auto tree = parse_xml_tree(body);
+  ASSERT_TRUE(tree.has_value());
+  const XmlElement* xfrm = tree->find("w14:xfrm");
+  ASSERT_NE(xfrm, nullptr);
+  EXPECT_EQ(xfrm->attr("rot"), "1800000");
+  EXPECT_EQ(xfrm->child("a:off")->attr("x"), emu(15));
+  EXPECT_EQ(xfrm->child("a:off")->attr("y"), emu(4));
+  EXPECT_EQ(xfrm->child("a:ext")->attr("cx"), emu(150));
+  EXPECT_EQ(xfrm->child("a:ext")->attr("cy"), emu(50));
+  const std::vector<std::string> descriptions = attribute_values(*written, "wp:docPr", "descr");
+  EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), "firma"), descriptions.end());
+  EXPECT_NE(body.find("<wp:extent cx=\"" + emu(150) + "\" cy=\"" + emu(50) + "\"/><wp:effectExtent "), std::string::npos)
+      << "a turned drawing gets the room its corners need";
+
+  // The external chart keeps its target, external again.
+  const std::vector<std::string> charts = attribute_values(*written, "c:chart", "r:id");
+  ASSERT_EQ(charts.size(), 1u);
+  const std::string& rels_text = part_named(*written, doc_rels)->data;
+  EXPECT_NE(rels_text.find("Id=\"" + charts[0] + "\" Type=\"" + std::string(kRels) +
+                           "chart\" Target=\"http://example.com/c.xml\" TargetMode=\"External\""),
+            std::string::npos)
+      << rels_text;
+
+  // Every drawing its own id.
+  const std::vector<std::string> ids = attribute_values(*written, "wp:docPr", "id");
+  EXPECT_EQ(ids.size(), 4u);
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+}
+
 }  // namespace
 }  // namespace tavix
