@@ -32,7 +32,8 @@ void set_rotation_attributes(XmlElement& e, const word::Float& f) {
   for (auto& a : xfrm_rotation_attrs(f.rotation())) e.attributes.emplace_back(std::move(a));
 }
 
-XmlElement empty_element(std::string name, std::pair<std::string, std::string> a, std::pair<std::string, std::string> b) {
+XmlElement new_element_with_attributes(std::string name, std::pair<std::string, std::string> a,
+                                       std::pair<std::string, std::string> b) {
   XmlElement e;
   e.name = std::move(name);
   e.attributes.push_back(std::move(a));
@@ -72,10 +73,10 @@ void reposition_kept_drawing(XmlElement& e, const std::array<float, 4>& placemen
   if (e.name == "a:xfrm" || e.name == "w14:xfrm") {
     set_rotation_attributes(e, f);
     remove_offset_and_extent(e);
-    e.children.insert(e.children.begin(),
-                      XmlNode{empty_element("a:ext", {"cx", extent_text(placement[2])}, {"cy", extent_text(placement[3])})});
-    e.children.insert(e.children.begin(),
-                      XmlNode{empty_element("a:off", {"x", offset_text(placement[0])}, {"y", offset_text(placement[1])})});
+    e.children.insert(e.children.begin(), XmlNode{new_element_with_attributes("a:ext", {"cx", extent_text(placement[2])},
+                                                                             {"cy", extent_text(placement[3])})});
+    e.children.insert(e.children.begin(), XmlNode{new_element_with_attributes("a:off", {"x", offset_text(placement[0])},
+                                                                             {"y", offset_text(placement[1])})});
     return;
   }
   for (XmlNode& n : e.children) {
