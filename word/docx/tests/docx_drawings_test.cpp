@@ -1296,5 +1296,122 @@ TEST(DocxKeptWrite, KeptObjectsThroughTheSave) {
   EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
 }
 
+// A group's ink: a content part of InkML is a member (inside alternate
+// content with a picture fallback, shown as that picture and kept with
+// both branches); one that is not ink shows its fallback, or nothing.
+TEST(DocxInk, GroupMembersOfInk) {
+  const std::string part = "<w14:contentPart r:id=\"rId3\"><w14:xfrm><a:off x=\"" + emu(50) + "\" y=\"0\"/><a:ext cx=\"" +
+                           emu(40) + "\" cy=\"" + emu(20) + "\"/></w14:xfrm></w14:contentPart>";
+  const std::string fallback_picture =
+      "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"0\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip "
+      "r:embed=\"rId4\"/></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"" + emu(50) + "\" y=\"0\"/><a:ext cx=\"" + emu(40) +
+      "\" cy=\"" + emu(20) + "\"/></a:xfrm></pic:spPr></pic:pic>";
+  const std::string alternate = "<mc:AlternateContent><mc:Choice Requires=\"w14\">" + part + "</mc:Choice><mc:Fallback>" +
+                                fallback_picture + "</mc:Fallback></mc:AlternateContent>";
+  const std::string not_ink = "<Override PartName=\"/word/ink/ink1.xml\" ContentType=\"application/xml\"/>";
+  struct Case {
+    const char* name;
+    std::string member, types;
+    const char* kind;  // of the group's second member; "" for none
+    bool media, both_branches;
+  };
+  const Case cases[] = {
+      {"content part", part, kInkType, "ink", false, false},
+      {"with a picture fallback", alternate, kInkType, "ink", true, true},
+      {"not ink, with a fallback", alternate, not_ink, "picture", true, false},
+      {"not ink", part, not_ink, "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string group =
+        "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
+        "\"/><wp:docPr id=\"1\" name=\"g\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp><wpg:cNvGrpSpPr/>"
+        "<wpg:grpSpPr/><wps:wsp><wps:cNvPr id=\"3\" name=\"s\"/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+        emu(10) + "\" cy=\"" + emu(10) + "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></wps:spPr>"
+        "<wps:bodyPr/></wps:wsp>" + c.member + "</wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    auto read = open_docx(package(group, {kInkRel, kPictureRel}, {{"word/ink/ink1.xml", kInkXml}, kPicture}, c.types));
+    ASSERT_TRUE(read.has_value());
+    const auto* g = read->body.at(0)->para()->objects.at(0).as<word::InlineObject::Group>();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->children.size(), std::string_view(c.kind).empty() ? 1u : 2u);
+    if (std::string_view(c.kind).empty()) continue;
+    const word::GroupChild& member = g->children[1];
+    EXPECT_EQ(member.x, 50);
+    if (std::string_view(c.kind) == "picture") {
+      EXPECT_TRUE(member.obj.is<word::InlineObject::Image>());
+      continue;
+    }
+    const Graphic* ink = member.obj.as<Graphic>();
+    ASSERT_NE(ink, nullptr);
+    EXPECT_EQ(ink->w, 40);
+    EXPECT_EQ(ink->h, 20);
+    EXPECT_EQ(ink->graphic->kind, word::GraphicKind::Ink);
+    ASSERT_EQ(ink->graphic->items.size(), 1u);
+    const auto& box = std::get<word::GraphicItem::Image>(ink->graphic->items[0].v);
+    EXPECT_EQ(box.media.empty(), !c.media);
+    EXPECT_EQ(box.rect, (std::array<float, 4>{0, 0, 40, 20}));
+    ASSERT_TRUE(ink->graphic->source);
+    EXPECT_EQ(ink->graphic->source->xml.find("mc:Fallback") != std::string::npos, c.both_branches);
+    EXPECT_NE(ink->graphic->source->xml.find("w14:contentPart"), std::string::npos);
+  }
+}
+
+// Ink drawn inside a group is read as a member of the group and, saved
+// after the model moved, widened and turned it, its own transform starts
+// with the member's new offset and size and carries the new turn; its part
+// is copied and named by a fresh id.
+TEST(DocxKeptWrite, GroupMemberInkIsPlacedWhereTheModelHasIt) {
+  const auto box = [](float x, float y, float cx, float cy) {
+    return "<a:off x=\"" + emu(x) + "\" y=\"" + emu(y) + "\"/><a:ext cx=\"" + emu(cx) + "\" cy=\"" + emu(cy) + "\"/>";
+  };
+  const std::string group =
+      "<w:drawing><wp:inline><wp:extent cx=\"" + emu(200) + "\" cy=\"" + emu(100) +
+      "\"/><wp:docPr id=\"1\" name=\"g\"/><a:graphic><a:graphicData "
+      "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp><wpg:cNvGrpSpPr/>"
+      "<wpg:grpSpPr><a:xfrm>" + box(0, 0, 200, 100) + "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"" + emu(200) +
+      "\" cy=\"" + emu(100) + "\"/></a:xfrm></wpg:grpSpPr><wps:wsp><wps:cNvPr id=\"3\" name=\"s\"/><wps:spPr><a:xfrm>" +
+      box(0, 0, 20, 20) + "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></wps:spPr><wps:bodyPr/></wps:wsp>"
+      "<w14:contentPart r:id=\"rId3\"><w14:nvContentPartPr><w14:cNvPr id=\"4\" name=\"Ink 4\"/></w14:nvContentPartPr>"
+      "<w14:xfrm rot=\"5400000\">" + box(50, 30, 60, 40) + "</w14:xfrm></w14:contentPart></wpg:wgp></a:graphicData>"
+      "</a:graphic></wp:inline></w:drawing>";
+  auto read = open_docx(package("<w:r>" + group + "</w:r>", {kInkRel}, {{"word/ink/ink1.xml", kInkXml}}, kInkType));
+  ASSERT_TRUE(read.has_value());
+  auto& objects = word::Block::make_mut(read->body.at(0)).para()->objects;
+  ASSERT_EQ(objects.size(), 1u);
+  auto* g = objects[0].as<word::InlineObject::Group>();
+  ASSERT_NE(g, nullptr);
+  word::GroupChild* ink = nullptr;
+  for (word::GroupChild& c : g->children)
+    if (const Graphic* member = c.obj.as<Graphic>(); member && member->graphic->kind == word::GraphicKind::Ink) ink = &c;
+  ASSERT_NE(ink, nullptr) << "the ink is a member of the group";
+  EXPECT_EQ(ink->x, 50);
+  EXPECT_EQ(ink->y, 30);
+  Graphic* member = ink->obj.as<Graphic>();
+  EXPECT_EQ(member->float_.rot, 90) << "the turn it was read with";
+  ink->x = 70;
+  ink->y = 10;
+  member->w = 80;
+  member->float_.rot = 30;
+
+  std::vector<std::string> warnings;
+  auto written = write_docx_parts(*read, DocxKind::Docx, &warnings);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  auto tree = parse_xml_tree(part_named(*written, "word/document.xml")->data);
+  ASSERT_TRUE(tree.has_value());
+  const XmlElement* part = tree->find("w14:contentPart");
+  ASSERT_NE(part, nullptr);
+  const XmlElement* xfrm = part->child("w14:xfrm");
+  ASSERT_NE(xfrm, nullptr);
+  EXPECT_EQ(xfrm->attr("rot"), "1800000");
+  ASSERT_GE(xfrm->children.size(), 2u);
+  EXPECT_EQ(xfrm->children[0].element()->to_xml(), "<a:off x=\"" + emu(70) + "\" y=\"" + emu(10) + "\"/>");
+  EXPECT_EQ(xfrm->children[1].element()->to_xml(), "<a:ext cx=\"" + emu(80) + "\" cy=\"" + emu(40) + "\"/>");
+  const std::string target = rel_target(*written, "word/_rels/document.xml.rels", std::string(*part->attr("r:id")));
+  ASSERT_NE(part_named(*written, "word/" + target), nullptr) << target;
+  EXPECT_EQ(part_named(*written, "word/" + target)->data, kInkXml);
+}
+
 }  // namespace
 }  // namespace tavix

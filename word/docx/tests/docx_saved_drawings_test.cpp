@@ -85,8 +85,11 @@ Saved saved(const word::Document& doc) {
   EXPECT_TRUE(bytes.has_value());
   Saved s;
   if (bytes) s.entries = test::zip_entries_in_order(*bytes);
-  for (const auto& [name, data] : s.entries)
-    if (name.ends_with(".xml") || name.ends_with(".rels")) EXPECT_EQ(test::xml_fault(data), "") << name;
+  for (const auto& [name, data] : s.entries) {
+    if (name.ends_with(".xml") || name.ends_with(".rels")) {
+      EXPECT_EQ(test::xml_fault(data), "") << name;
+    }
+  }
   return s;
 }
 
@@ -238,15 +241,18 @@ TEST(SavedCharts, EveryKindWritesWhatItsTablesList) {
           ASSERT_LT(axis, row.axes.size());
           EXPECT_EQ(children_of(e), row.axes[axis++].second) << e->name;
           EXPECT_EQ(children_of(e->child("c:scaling")), "c:orientation=minMax");
-          if (const XmlElement* line = e->child("c:spPr")) EXPECT_EQ(children_of(line->child("a:ln")), "a:noFill");
+          if (const XmlElement* line = e->child("c:spPr")) {
+            EXPECT_EQ(children_of(line->child("a:ln")), "a:noFill");
+          }
         }
       const XmlElement* type = plot->child(row.element);
       ASSERT_NE(type, nullptr);
       EXPECT_EQ(children_of(type), std::string(row.leading) + " c:ser c:ser" +
                                        (full ? " c:dLbls " : " ") + std::string(row.trailing));
-      if (full)
+      if (full) {
         EXPECT_EQ(children_of(type->child("c:dLbls")), "c:showLegendKey=0 c:showVal=1 c:showCatName=0 c:showSerName=0 "
                                                        "c:showPercent=0 c:showBubbleSize=0");
+      }
 
       // The series: numbered from 0, a name only where it has one, the
       // literals keeping the index of what they leave out.
@@ -270,7 +276,9 @@ TEST(SavedCharts, EveryKindWritesWhatItsTablesList) {
       const auto labels = children_named(*cats, "c:pt");
       EXPECT_EQ(labels[1]->attr("idx"), "2");
       EXPECT_EQ(labels[1]->child("c:v")->text(), scatter ? "2.5" : "C");
-      if (row.kind == ChartKind::Line) EXPECT_EQ(children_of(series[0]->child("c:marker")), "c:symbol=none");
+      if (row.kind == ChartKind::Line) {
+        EXPECT_EQ(children_of(series[0]->child("c:marker")), "c:symbol=none");
+      }
       if (scatter) {
         const XmlElement* line = series[0]->child("c:spPr")->child("a:ln");
         EXPECT_EQ(line->attr("w"), "19050");
