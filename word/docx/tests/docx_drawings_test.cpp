@@ -22,6 +22,7 @@
 #include "word/docx/package.h"
 #include "word/docx/detail/drawingml/smartart_parts.h"
 #include "word/docx/xml_tree.h"
+#include "word/proof/log.h"
 
 namespace tavix {
 namespace {
@@ -1058,22 +1059,48 @@ TEST(DocxKeptWrite, InkComesBackWithItsPartAndFallback) {
   }
 }
 
+word::Document paragraph_with(word::InlineObject o) {
+  word::Document doc = word::Document::from_plain_text("ab");
+  EXPECT_TRUE(doc.insert_object(word::Pos::body_start_of_block(0, 1), std::move(o), {}).has_value());
+  return doc;
+}
+
+// A picture whose embedded object names a part the document does not keep.
+word::Document with_unlinked_object() {
+  word::InlineObject::Image image;
+  image.media = "image1.png";
+  image.w = image.h = 10;
+  word::Embedded kept;
+  kept.xml = "<w:object><o:OLEObject r:id=\"rId9\"/></w:object>";
+  image.ole = word::SharedBox<word::Embedded>::make(std::move(kept));
+  word::Document doc = paragraph_with(word::InlineObject(std::move(image)));
+  doc.media["image1.png"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2});
+  return doc;
+}
+
+// Ink whose kept markup only a group can hold, standing on its own.
+word::Document with_loose_group_ink() {
+  word::Graphic g;
+  g.kind = word::GraphicKind::Ink;
+  word::Embedded kept;
+  kept.xml = "<wps:wsp/>";
+  g.source = word::SharedBox<word::Embedded>::make(std::move(kept));
+  word::InlineObject::Graphic object;
+  object.graphic = word::SharedBox<word::Graphic>::make(std::move(g));
+  return paragraph_with(word::InlineObject(std::move(object)));
+}
+
+word::Document with_macros() {
+  word::Document doc;
+  const std::string vba = "VBA";
+  doc.passthrough["word/vbaProject.bin"] = std::make_shared<const std::vector<std::uint8_t>>(vba.begin(), vba.end());
+  return doc;
+}
+
 TEST(DocxKeptWrite, WhatCannotBeWrittenWholeIsLeftOutWithAWarning) {
-  const auto paragraph_with = [](word::InlineObject o) {
-    word::Document doc = word::Document::from_plain_text("ab");
-    EXPECT_TRUE(doc.insert_object(word::Pos::body_start_of_block(0, 1), std::move(o), {}).has_value());
-    return doc;
-  };
   // An embedded object whose part is gone: the picture alone.
   {
-    word::InlineObject::Image image;
-    image.media = "image1.png";
-    image.w = image.h = 10;
-    word::Embedded kept;
-    kept.xml = "<w:object><o:OLEObject r:id=\"rId9\"/></w:object>";
-    image.ole = word::SharedBox<word::Embedded>::make(std::move(kept));
-    word::Document doc = paragraph_with(word::InlineObject(std::move(image)));
-    doc.media["image1.png"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2});
+    const word::Document doc = with_unlinked_object();
     std::vector<std::string> warnings;
     auto parts = write_docx_parts(doc, DocxKind::Docx, &warnings);
     ASSERT_TRUE(parts.has_value());
@@ -1084,15 +1111,8 @@ TEST(DocxKeptWrite, WhatCannotBeWrittenWholeIsLeftOutWithAWarning) {
   }
   // Ink that only a group can hold.
   {
-    word::Graphic g;
-    g.kind = word::GraphicKind::Ink;
-    word::Embedded kept;
-    kept.xml = "<wps:wsp/>";
-    g.source = word::SharedBox<word::Embedded>::make(std::move(kept));
-    word::InlineObject::Graphic object;
-    object.graphic = word::SharedBox<word::Graphic>::make(std::move(g));
     std::vector<std::string> warnings;
-    auto parts = write_docx_parts(paragraph_with(word::InlineObject(std::move(object))), DocxKind::Docx, &warnings);
+    auto parts = write_docx_parts(with_loose_group_ink(), DocxKind::Docx, &warnings);
     ASSERT_TRUE(parts.has_value());
     EXPECT_EQ(warnings,
               std::vector<std::string>{"docx: group-member ink outside its group can't be written; it is left out"});
@@ -1100,10 +1120,7 @@ TEST(DocxKeptWrite, WhatCannotBeWrittenWholeIsLeftOutWithAWarning) {
   }
   // A macro project in a kind that cannot hold one.
   {
-    word::Document doc;
-    const std::string vba = "VBA";
-    doc.passthrough["word/vbaProject.bin"] =
-        std::make_shared<const std::vector<std::uint8_t>>(vba.begin(), vba.end());
+    const word::Document doc = with_macros();
     for (const auto& [kind, name] : {std::pair{DocxKind::Docx, "Document"}, std::pair{DocxKind::Dotx, "Template"}}) {
       std::vector<std::string> warnings;
       auto parts = write_docx_parts(doc, kind, &warnings);
@@ -1128,6 +1145,49 @@ TEST(DocxKeptWrite, WhatCannotBeWrittenWholeIsLeftOutWithAWarning) {
     EXPECT_FALSE(docx_write::write_embedded_object(w, kept, rels, nullptr).has_value());
     EXPECT_EQ(w.warnings, std::vector<std::string>{"docx: too much embedded-object markup; the rest is left out"});
   }
+}
+
+// Whoever saves, what a save leaves out reaches the program's log as a
+// warning of the writer module that left it out, also when the caller
+// asks for no list of warnings.
+TEST(DocxKeptWrite, WhatIsLeftOutIsLoggedForItsModule) {
+  std::vector<std::pair<std::string, std::string>> logged;
+  const word::proof::LogSink previous =
+      word::proof::set_log_sink([&](word::proof::LogLevel level, std::string_view target, std::string_view message) {
+        if (level == word::proof::LogLevel::Warning) logged.emplace_back(target, message);
+      });
+  struct Case {
+    const char* name;
+    word::Document doc;
+    std::string target, message;
+  };
+  const Case cases[] = {
+      {"embedded object", with_unlinked_object(), "pennavelo_docx::write::embed",
+       "docx: an embedded object's parts are missing; it is left out"},
+      {"ink", with_loose_group_ink(), "pennavelo_docx::write::story",
+       "docx: group-member ink outside its group can't be written; it is left out"},
+      {"macros", with_macros(), "pennavelo_docx::write", "docx: Document can't hold macros; the VBA project is left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logged.clear();
+    ASSERT_TRUE(write_docx(c.doc, DocxKind::Docx).has_value());
+    EXPECT_EQ(logged, (std::vector<std::pair<std::string, std::string>>{{c.target, c.message}}));
+  }
+  // A markup budget run out, met inside one write.
+  {
+    logged.clear();
+    word::Document doc;
+    docx_write::Writer w(doc);
+    docx_write::Rels rels;
+    word::Embedded kept;
+    kept.xml = "<a:graphic/>";
+    w.markup_budget = 3;
+    EXPECT_FALSE(docx_write::write_embedded_object(w, kept, rels, nullptr).has_value());
+    EXPECT_EQ(logged, (std::vector<std::pair<std::string, std::string>>{
+                          {"pennavelo_docx::write::embed", "docx: too much embedded-object markup; the rest is left out"}}));
+  }
+  word::proof::set_log_sink(previous);
 }
 
 TEST(DocxKeptWrite, InkTransformsFollowTheModel) {

@@ -168,7 +168,7 @@ void place_kept_drawing(Writer& w, XmlElement& e, const word::Float& f, std::str
 std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded& embedded, Rels& rels,
                                                 const EmbeddingPlacement* placement) {
   if (embedded.xml.size() > w.markup_budget) {
-    w.warnings.emplace_back("docx: too much embedded-object markup; the rest is left out");
+    w.warn(kEmbedLog, "docx: too much embedded-object markup; the rest is left out");
     return std::nullopt;
   }
   w.markup_budget -= embedded.xml.size();
@@ -186,7 +186,7 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
                         [&](const word::EmbeddedRef& r) { return r.id == id && usable(r); });
     }
     if (!all) {
-      w.warnings.emplace_back("docx: an embedded object's parts are missing; it is left out");
+      w.warn(kEmbedLog, "docx: an embedded object's parts are missing; it is left out");
       return std::nullopt;
     }
   }
@@ -225,7 +225,7 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
   }
   for (const std::string& id : referenced) {
     if (!ids.contains(id)) {
-      w.warnings.emplace_back("docx: an embedded object lost a part; it is left out");
+      w.warn(kEmbedLog, "docx: an embedded object lost a part; it is left out");
       return std::nullopt;
     }
   }
