@@ -22,6 +22,7 @@
 #include "word/docx/package.h"
 #include "word/docx/detail/drawingml/smartart_parts.h"
 #include "word/docx/xml_tree.h"
+#include "word/proof/log.h"
 
 namespace tavix {
 namespace {
@@ -1058,22 +1059,48 @@ TEST(DocxKeptWrite, InkComesBackWithItsPartAndFallback) {
   }
 }
 
+word::Document paragraph_with(word::InlineObject o) {
+  word::Document doc = word::Document::from_plain_text("ab");
+  EXPECT_TRUE(doc.insert_object(word::Pos::body_start_of_block(0, 1), std::move(o), {}).has_value());
+  return doc;
+}
+
+// A picture whose embedded object names a part the document does not keep.
+word::Document with_unlinked_object() {
+  word::InlineObject::Image image;
+  image.media = "image1.png";
+  image.w = image.h = 10;
+  word::Embedded kept;
+  kept.xml = "<w:object><o:OLEObject r:id=\"rId9\"/></w:object>";
+  image.ole = word::SharedBox<word::Embedded>::make(std::move(kept));
+  word::Document doc = paragraph_with(word::InlineObject(std::move(image)));
+  doc.media["image1.png"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2});
+  return doc;
+}
+
+// Ink whose kept markup only a group can hold, standing on its own.
+word::Document with_loose_group_ink() {
+  word::Graphic g;
+  g.kind = word::GraphicKind::Ink;
+  word::Embedded kept;
+  kept.xml = "<wps:wsp/>";
+  g.source = word::SharedBox<word::Embedded>::make(std::move(kept));
+  word::InlineObject::Graphic object;
+  object.graphic = word::SharedBox<word::Graphic>::make(std::move(g));
+  return paragraph_with(word::InlineObject(std::move(object)));
+}
+
+word::Document with_macros() {
+  word::Document doc;
+  const std::string vba = "VBA";
+  doc.passthrough["word/vbaProject.bin"] = std::make_shared<const std::vector<std::uint8_t>>(vba.begin(), vba.end());
+  return doc;
+}
+
 TEST(DocxKeptWrite, WhatCannotBeWrittenWholeIsLeftOutWithAWarning) {
-  const auto paragraph_with = [](word::InlineObject o) {
-    word::Document doc = word::Document::from_plain_text("ab");
-    EXPECT_TRUE(doc.insert_object(word::Pos::body_start_of_block(0, 1), std::move(o), {}).has_value());
-    return doc;
-  };
   // An embedded object whose part is gone: the picture alone.
   {
-    word::InlineObject::Image image;
-    image.media = "image1.png";
-    image.w = image.h = 10;
-    word::Embedded kept;
-    kept.xml = "<w:object><o:OLEObject r:id=\"rId9\"/></w:object>";
-    image.ole = word::SharedBox<word::Embedded>::make(std::move(kept));
-    word::Document doc = paragraph_with(word::InlineObject(std::move(image)));
-    doc.media["image1.png"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2});
+    const word::Document doc = with_unlinked_object();
     std::vector<std::string> warnings;
     auto parts = write_docx_parts(doc, DocxKind::Docx, &warnings);
     ASSERT_TRUE(parts.has_value());
@@ -1084,15 +1111,8 @@ TEST(DocxKeptWrite, WhatCannotBeWrittenWholeIsLeftOutWithAWarning) {
   }
   // Ink that only a group can hold.
   {
-    word::Graphic g;
-    g.kind = word::GraphicKind::Ink;
-    word::Embedded kept;
-    kept.xml = "<wps:wsp/>";
-    g.source = word::SharedBox<word::Embedded>::make(std::move(kept));
-    word::InlineObject::Graphic object;
-    object.graphic = word::SharedBox<word::Graphic>::make(std::move(g));
     std::vector<std::string> warnings;
-    auto parts = write_docx_parts(paragraph_with(word::InlineObject(std::move(object))), DocxKind::Docx, &warnings);
+    auto parts = write_docx_parts(with_loose_group_ink(), DocxKind::Docx, &warnings);
     ASSERT_TRUE(parts.has_value());
     EXPECT_EQ(warnings,
               std::vector<std::string>{"docx: group-member ink outside its group can't be written; it is left out"});
@@ -1100,10 +1120,7 @@ TEST(DocxKeptWrite, WhatCannotBeWrittenWholeIsLeftOutWithAWarning) {
   }
   // A macro project in a kind that cannot hold one.
   {
-    word::Document doc;
-    const std::string vba = "VBA";
-    doc.passthrough["word/vbaProject.bin"] =
-        std::make_shared<const std::vector<std::uint8_t>>(vba.begin(), vba.end());
+    const word::Document doc = with_macros();
     for (const auto& [kind, name] : {std::pair{DocxKind::Docx, "Document"}, std::pair{DocxKind::Dotx, "Template"}}) {
       std::vector<std::string> warnings;
       auto parts = write_docx_parts(doc, kind, &warnings);
@@ -1128,6 +1145,49 @@ TEST(DocxKeptWrite, WhatCannotBeWrittenWholeIsLeftOutWithAWarning) {
     EXPECT_FALSE(docx_write::write_embedded_object(w, kept, rels, nullptr).has_value());
     EXPECT_EQ(w.warnings, std::vector<std::string>{"docx: too much embedded-object markup; the rest is left out"});
   }
+}
+
+// Whoever saves, what a save leaves out reaches the program's log as a
+// warning of the writer module that left it out, also when the caller
+// asks for no list of warnings.
+TEST(DocxKeptWrite, WhatIsLeftOutIsLoggedForItsModule) {
+  std::vector<std::pair<std::string, std::string>> logged;
+  const word::proof::LogSink previous =
+      word::proof::set_log_sink([&](word::proof::LogLevel level, std::string_view target, std::string_view message) {
+        if (level == word::proof::LogLevel::Warning) logged.emplace_back(target, message);
+      });
+  struct Case {
+    const char* name;
+    word::Document doc;
+    std::string target, message;
+  };
+  const Case cases[] = {
+      {"embedded object", with_unlinked_object(), "pennavelo_docx::write::embed",
+       "docx: an embedded object's parts are missing; it is left out"},
+      {"ink", with_loose_group_ink(), "pennavelo_docx::write::story",
+       "docx: group-member ink outside its group can't be written; it is left out"},
+      {"macros", with_macros(), "pennavelo_docx::write", "docx: Document can't hold macros; the VBA project is left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logged.clear();
+    ASSERT_TRUE(write_docx(c.doc, DocxKind::Docx).has_value());
+    EXPECT_EQ(logged, (std::vector<std::pair<std::string, std::string>>{{c.target, c.message}}));
+  }
+  // A markup budget run out, met inside one write.
+  {
+    logged.clear();
+    word::Document doc;
+    docx_write::Writer w(doc);
+    docx_write::Rels rels;
+    word::Embedded kept;
+    kept.xml = "<a:graphic/>";
+    w.markup_budget = 3;
+    EXPECT_FALSE(docx_write::write_embedded_object(w, kept, rels, nullptr).has_value());
+    EXPECT_EQ(logged, (std::vector<std::pair<std::string, std::string>>{
+                          {"pennavelo_docx::write::embed", "docx: too much embedded-object markup; the rest is left out"}}));
+  }
+  word::proof::set_log_sink(previous);
 }
 
 TEST(DocxKeptWrite, InkTransformsFollowTheModel) {
@@ -1196,6 +1256,221 @@ TEST(DocxKeptWrite, AKeptDrawingTakesTheModelsPlaceSizeAndTurn) {
   const XmlElement* effect = turned.child("wp:effectExtent");
   ASSERT_NE(effect, nullptr);
   EXPECT_NEAR(std::stod(std::string(*effect->attr("l"))), 263000, 1000);
+}
+
+// Through the save: a kept diagram shown twice gets two sets of copies,
+// each data part naming its own drawing copy by the document's new id; a
+// kept ink drawing made larger and turned is scaled in its own transform
+// and given the model's extent, turn and description; an external
+// relationship is made again as external; no two drawings share an id.
+TEST(DocxKeptWrite, KeptObjectsThroughTheSave) {
+  Parts sink;
+  const std::string graphic = write_smartart_parts(sink, sample_diagram(), 300, 200);
+  for (auto& [name, bytes] : sink.parts)
+    if (name == "word/diagrams/data1.xml") bytes.replace(bytes.find("<dgm:bg/>"), 9, "<dgm:bg/><dgm:bg/>");
+  const std::string ink = "<w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
+                          "\"/><wp:docPr id=\"2\" name=\"Ink 1\"/><a:graphic><a:graphicData uri=\"" +
+                          std::string(kInkUri) + "\"><w14:contentPart r:id=\"rId3\"><w14:xfrm><a:off x=\"" + emu(10) +
+                          "\" y=\"" + emu(4) + "\"/><a:ext cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
+                          "\"/></w14:xfrm></w14:contentPart></a:graphicData></a:graphic></wp:inline></w:drawing>";
+  std::vector<Rel> rels = sink.rels;
+  rels.push_back(kInkRel);
+  rels.push_back({"rId7", std::string(kRels) + "chart", "http://example.com/c.xml", true});
+  std::vector<std::pair<std::string, std::string>> parts = sink.parts;
+  parts.emplace_back("word/ink/ink1.xml", kInkXml);
+  const std::string runs = drawing(graphic) + drawing(graphic) + "<w:r>" + ink + "</w:r>" + drawing(chart_graphic("rId7"));
+  std::string types = kInkType;
+  for (const SmartArtPartKind& kind : SMARTART_PARTS)
+    types += "<Override PartName=\"/" + std::string(kind.stem) + "1.xml\" ContentType=\"" + std::string(kind.content_type) +
+             "\"/>";
+  auto read = open_docx(package(runs, rels, parts, types));
+  ASSERT_TRUE(read.has_value());
+  auto& objects = word::Block::make_mut(read->body.at(0)).para()->objects;
+  ASSERT_EQ(objects.size(), 4u);
+  for (const auto& o : objects) ASSERT_TRUE(o.as<Graphic>() && o.as<Graphic>()->graphic->source);
+  ASSERT_FALSE(objects[0].as<Graphic>()->graphic->smart_art) << "the changed data part is kept as read";
+  Graphic* turned = objects[2].as<Graphic>();
+  ASSERT_EQ(turned->graphic->kind, word::GraphicKind::Ink);
+  turned->w = 150;
+  turned->float_.rot = 30;
+  turned->alt = "firma";
+
+  std::vector<std::string> warnings;
+  auto written = write_docx_parts(*read, DocxKind::Docx, &warnings);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  const std::string doc_rels = "word/_rels/document.xml.rels";
+
+  // Two sets of diagram parts, each whole.
+  std::array<std::set<std::string>, 2> targets;
+  for (std::size_t k = 0; k < 2; ++k) {
+    for (const char* attr : {"r:dm", "r:lo", "r:qs", "r:cs"}) {
+      const std::vector<std::string> ids = attribute_values(*written, "dgm:relIds", attr);
+      ASSERT_EQ(ids.size(), 2u) << attr;
+      const std::string target = rel_target(*written, doc_rels, ids[k]);
+      ASSERT_NE(part_named(*written, "word/" + target), nullptr) << attr << " " << target;
+      targets[k].insert(target);
+    }
+    const std::string data = rel_target(*written, doc_rels, attribute_values(*written, "dgm:relIds", "r:dm")[k]);
+    const auto model = parse_xml_tree(part_named(*written, "word/" + data)->data);
+    ASSERT_TRUE(model.has_value());
+    const XmlElement* ext = model->find("dsp:dataModelExt");
+    ASSERT_NE(ext, nullptr);
+    const std::string drawing_part = rel_target(*written, doc_rels, *ext->attr("relId"));
+    ASSERT_NE(part_named(*written, "word/" + drawing_part), nullptr) << drawing_part;
+    EXPECT_TRUE(drawing_part.starts_with("diagrams/drawing")) << drawing_part;
+    targets[k].insert(drawing_part);
+  }
+  EXPECT_EQ(targets[0].size(), 5u);
+  EXPECT_EQ(targets[1].size(), 5u);
+  for (const std::string& t : targets[0]) EXPECT_FALSE(targets[1].contains(t)) << t;
+
+  // The ink: its own transform scaled from the size it was read at.
+  const std::string& body = part_named(*written, "word/document.xml")->data;
+  auto tree = parse_xml_tree(body);
+  ASSERT_TRUE(tree.has_value());
+  const XmlElement* xfrm = tree->find("w14:xfrm");
+  ASSERT_NE(xfrm, nullptr);
+  EXPECT_EQ(xfrm->attr("rot"), "1800000");
+  EXPECT_EQ(xfrm->child("a:off")->attr("x"), emu(15));
+  EXPECT_EQ(xfrm->child("a:off")->attr("y"), emu(4));
+  EXPECT_EQ(xfrm->child("a:ext")->attr("cx"), emu(150));
+  EXPECT_EQ(xfrm->child("a:ext")->attr("cy"), emu(50));
+  const std::vector<std::string> descriptions = attribute_values(*written, "wp:docPr", "descr");
+  EXPECT_NE(std::find(descriptions.begin(), descriptions.end(), "firma"), descriptions.end());
+  EXPECT_NE(body.find("<wp:extent cx=\"" + emu(150) + "\" cy=\"" + emu(50) + "\"/><wp:effectExtent "), std::string::npos)
+      << "a turned drawing gets the room its corners need";
+
+  // The external chart keeps its target, external again.
+  const std::vector<std::string> charts = attribute_values(*written, "c:chart", "r:id");
+  ASSERT_EQ(charts.size(), 1u);
+  const std::string& rels_text = part_named(*written, doc_rels)->data;
+  EXPECT_NE(rels_text.find("Id=\"" + charts[0] + "\" Type=\"" + std::string(kRels) +
+                           "chart\" Target=\"http://example.com/c.xml\" TargetMode=\"External\""),
+            std::string::npos)
+      << rels_text;
+
+  // Every drawing its own id.
+  const std::vector<std::string> ids = attribute_values(*written, "wp:docPr", "id");
+  EXPECT_EQ(ids.size(), 4u);
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+}
+
+// A group's ink: a content part of InkML is a member (inside alternate
+// content with a picture fallback, shown as that picture and kept with
+// both branches); one that is not ink shows its fallback, or nothing.
+TEST(DocxInk, GroupMembersOfInk) {
+  const std::string part = "<w14:contentPart r:id=\"rId3\"><w14:xfrm><a:off x=\"" + emu(50) + "\" y=\"0\"/><a:ext cx=\"" +
+                           emu(40) + "\" cy=\"" + emu(20) + "\"/></w14:xfrm></w14:contentPart>";
+  const std::string fallback_picture =
+      "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"0\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip "
+      "r:embed=\"rId4\"/></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"" + emu(50) + "\" y=\"0\"/><a:ext cx=\"" + emu(40) +
+      "\" cy=\"" + emu(20) + "\"/></a:xfrm></pic:spPr></pic:pic>";
+  const std::string alternate = "<mc:AlternateContent><mc:Choice Requires=\"w14\">" + part + "</mc:Choice><mc:Fallback>" +
+                                fallback_picture + "</mc:Fallback></mc:AlternateContent>";
+  const std::string not_ink = "<Override PartName=\"/word/ink/ink1.xml\" ContentType=\"application/xml\"/>";
+  struct Case {
+    const char* name;
+    std::string member, types;
+    const char* kind;  // of the group's second member; "" for none
+    bool media, both_branches;
+  };
+  const Case cases[] = {
+      {"content part", part, kInkType, "ink", false, false},
+      {"with a picture fallback", alternate, kInkType, "ink", true, true},
+      {"not ink, with a fallback", alternate, not_ink, "picture", true, false},
+      {"not ink", part, not_ink, "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string group =
+        "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
+        "\"/><wp:docPr id=\"1\" name=\"g\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp><wpg:cNvGrpSpPr/>"
+        "<wpg:grpSpPr/><wps:wsp><wps:cNvPr id=\"3\" name=\"s\"/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+        emu(10) + "\" cy=\"" + emu(10) + "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></wps:spPr>"
+        "<wps:bodyPr/></wps:wsp>" + c.member + "</wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    auto read = open_docx(package(group, {kInkRel, kPictureRel}, {{"word/ink/ink1.xml", kInkXml}, kPicture}, c.types));
+    ASSERT_TRUE(read.has_value());
+    const auto* g = read->body.at(0)->para()->objects.at(0).as<word::InlineObject::Group>();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->children.size(), std::string_view(c.kind).empty() ? 1u : 2u);
+    if (std::string_view(c.kind).empty()) continue;
+    const word::GroupChild& member = g->children[1];
+    EXPECT_EQ(member.x, 50);
+    if (std::string_view(c.kind) == "picture") {
+      EXPECT_TRUE(member.obj.is<word::InlineObject::Image>());
+      continue;
+    }
+    const Graphic* ink = member.obj.as<Graphic>();
+    ASSERT_NE(ink, nullptr);
+    EXPECT_EQ(ink->w, 40);
+    EXPECT_EQ(ink->h, 20);
+    EXPECT_EQ(ink->graphic->kind, word::GraphicKind::Ink);
+    ASSERT_EQ(ink->graphic->items.size(), 1u);
+    const auto& box = std::get<word::GraphicItem::Image>(ink->graphic->items[0].v);
+    EXPECT_EQ(box.media.empty(), !c.media);
+    EXPECT_EQ(box.rect, (std::array<float, 4>{0, 0, 40, 20}));
+    ASSERT_TRUE(ink->graphic->source);
+    EXPECT_EQ(ink->graphic->source->xml.find("mc:Fallback") != std::string::npos, c.both_branches);
+    EXPECT_NE(ink->graphic->source->xml.find("w14:contentPart"), std::string::npos);
+  }
+}
+
+// Ink drawn inside a group is read as a member of the group and, saved
+// after the model moved, widened and turned it, its own transform starts
+// with the member's new offset and size and carries the new turn; its part
+// is copied and named by a fresh id.
+TEST(DocxKeptWrite, GroupMemberInkIsPlacedWhereTheModelHasIt) {
+  const auto box = [](float x, float y, float cx, float cy) {
+    return "<a:off x=\"" + emu(x) + "\" y=\"" + emu(y) + "\"/><a:ext cx=\"" + emu(cx) + "\" cy=\"" + emu(cy) + "\"/>";
+  };
+  const std::string group =
+      "<w:drawing><wp:inline><wp:extent cx=\"" + emu(200) + "\" cy=\"" + emu(100) +
+      "\"/><wp:docPr id=\"1\" name=\"g\"/><a:graphic><a:graphicData "
+      "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp><wpg:cNvGrpSpPr/>"
+      "<wpg:grpSpPr><a:xfrm>" + box(0, 0, 200, 100) + "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"" + emu(200) +
+      "\" cy=\"" + emu(100) + "\"/></a:xfrm></wpg:grpSpPr><wps:wsp><wps:cNvPr id=\"3\" name=\"s\"/><wps:spPr><a:xfrm>" +
+      box(0, 0, 20, 20) + "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></wps:spPr><wps:bodyPr/></wps:wsp>"
+      "<w14:contentPart r:id=\"rId3\"><w14:nvContentPartPr><w14:cNvPr id=\"4\" name=\"Ink 4\"/></w14:nvContentPartPr>"
+      "<w14:xfrm rot=\"5400000\">" + box(50, 30, 60, 40) + "</w14:xfrm></w14:contentPart></wpg:wgp></a:graphicData>"
+      "</a:graphic></wp:inline></w:drawing>";
+  auto read = open_docx(package("<w:r>" + group + "</w:r>", {kInkRel}, {{"word/ink/ink1.xml", kInkXml}}, kInkType));
+  ASSERT_TRUE(read.has_value());
+  auto& objects = word::Block::make_mut(read->body.at(0)).para()->objects;
+  ASSERT_EQ(objects.size(), 1u);
+  auto* g = objects[0].as<word::InlineObject::Group>();
+  ASSERT_NE(g, nullptr);
+  word::GroupChild* ink = nullptr;
+  for (word::GroupChild& c : g->children)
+    if (const Graphic* member = c.obj.as<Graphic>(); member && member->graphic->kind == word::GraphicKind::Ink) ink = &c;
+  ASSERT_NE(ink, nullptr) << "the ink is a member of the group";
+  EXPECT_EQ(ink->x, 50);
+  EXPECT_EQ(ink->y, 30);
+  Graphic* member = ink->obj.as<Graphic>();
+  EXPECT_EQ(member->float_.rot, 90) << "the turn it was read with";
+  ink->x = 70;
+  ink->y = 10;
+  member->w = 80;
+  member->float_.rot = 30;
+
+  std::vector<std::string> warnings;
+  auto written = write_docx_parts(*read, DocxKind::Docx, &warnings);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  auto tree = parse_xml_tree(part_named(*written, "word/document.xml")->data);
+  ASSERT_TRUE(tree.has_value());
+  const XmlElement* part = tree->find("w14:contentPart");
+  ASSERT_NE(part, nullptr);
+  const XmlElement* xfrm = part->child("w14:xfrm");
+  ASSERT_NE(xfrm, nullptr);
+  EXPECT_EQ(xfrm->attr("rot"), "1800000");
+  ASSERT_GE(xfrm->children.size(), 2u);
+  EXPECT_EQ(xfrm->children[0].element()->to_xml(), "<a:off x=\"" + emu(70) + "\" y=\"" + emu(10) + "\"/>");
+  EXPECT_EQ(xfrm->children[1].element()->to_xml(), "<a:ext cx=\"" + emu(80) + "\" cy=\"" + emu(40) + "\"/>");
+  const std::string target = rel_target(*written, "word/_rels/document.xml.rels", std::string(*part->attr("r:id")));
+  ASSERT_NE(part_named(*written, "word/" + target), nullptr) << target;
+  EXPECT_EQ(part_named(*written, "word/" + target)->data, kInkXml);
 }
 
 }  // namespace

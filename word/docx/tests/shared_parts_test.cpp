@@ -3,8 +3,10 @@
 // sources and embedded fonts.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "word/docx/detail/wml/bibliography.h"
 #include "word/docx/docx_reader.h"
@@ -106,10 +108,27 @@ TEST(VmlStyle, StyleRebuiltAroundKeptDeclarations) {
   word::Float turned;
   turned.set_rotation(word::Rotation::make(true, true, 90));
   EXPECT_EQ(rebuild_vml_style(" ;flip:x;rotation:5", turned, 20000, -3), "width:14400pt;height:0pt;rotation:90;flip:x y");
-  for (auto [v, text] : {std::pair{12.5f, "12.5"}, {3.0f, "3"}, {100.0f, "100"}, {0.004f, "0"}, {-0.001f, "-0"},
-                         {std::numeric_limits<float>::quiet_NaN(), "0"}, {20000.0f, "14400"}}) {
-    EXPECT_EQ(css_points(v), text) << v;
+  const auto expect_points = [] {
+    for (auto [v, text] : {std::pair{12.5f, "12.5"}, {3.0f, "3"}, {100.0f, "100"}, {0.004f, "0"}, {-0.001f, "-0"},
+                           {0.125f, "0.12"}, {2.675f, "2.67"}, {std::numeric_limits<float>::quiet_NaN(), "0"},
+                           {20000.0f, "14400"}}) {
+      EXPECT_EQ(css_points(v), text) << v;
+    }
+  };
+  expect_points();
+  // A decimal comma in the C locale (the interface is Italian) changes no
+  // number written into a kept VML style.
+  const char* saved = std::setlocale(LC_ALL, nullptr);
+  const std::string keep = saved ? saved : "C";
+  const char* found = nullptr;
+  for (const char* name : {"it_IT.UTF-8", "it_IT.utf8", "de_DE.UTF-8"})
+    if ((found = std::setlocale(LC_ALL, name)) != nullptr) break;
+  if (found) {
+    expect_points();
+    EXPECT_EQ(rebuild_vml_style("position:absolute", f, 72.5f, 36.25f),
+              "position:absolute;margin-left:12.25pt;margin-top:0pt;width:72.5pt;height:36.25pt");
   }
+  std::setlocale(LC_ALL, keep.c_str());
   EXPECT_FALSE(keeps_style_declaration("  ", false));
   EXPECT_TRUE(keeps_style_declaration("novalue", true));
   EXPECT_FALSE(keeps_style_declaration(" Margin-Top :1pt", true));

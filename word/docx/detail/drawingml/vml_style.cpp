@@ -1,8 +1,8 @@
 // VML style and extent editing of kept embedded objects.
 #include "word/docx/detail/drawingml/vml_style.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "common/text/ascii.h"
@@ -27,9 +27,10 @@ std::int64_t emu_of(float points) {
 std::string css_points(float value) {
   if (!std::isfinite(value)) value = 0;
   value = std::clamp(value, -14400.0f, 14400.0f);
+  // Two decimals whatever the C locale says a decimal point is.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(value));
-  std::string s(buf);
+  const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 2).ptr;
+  std::string s(buf, end);
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
   return s;

@@ -301,22 +301,86 @@ std::pair<float, float> child_extent(const XfrmBox& x, float w, float h) {
   return {std::max(w, 1.0f), std::max(h, 1.0f)};
 }
 
+XmlElement alternate_of(const XmlElement& choice, const XmlElement& fallback);
+
+// Ink drawn among a group's members: the kept markup of its content part
+// (with the picture fallback around it, when it has one, and that
+// picture's name, shown in its place); none when the part is not ink.
+struct ContentPartPieces {
+  word::SharedBox<word::Embedded> source;
+  std::string media;
+};
+
+std::optional<ContentPartPieces> read_group_content_part(DocxReadContext& ctx, const XmlElement& part,
+                                                         const XmlElement* alternate, const Rels& rels) {
+  const std::optional<word::InlineObject> read = read_content_part(ctx, part, rels);
+  const auto* ink = read ? read->as<word::InlineObject::Graphic>() : nullptr;
+  if (!ink || !ink->graphic || !ink->graphic->source) return std::nullopt;
+  ContentPartPieces out{ink->graphic->source, {}};
+  const XmlElement* choice = alternate ? choose_alternate_content(*alternate) : nullptr;
+  const XmlElement* fallback = alternate ? alternate->child("mc:Fallback") : nullptr;
+  if (!choice || choice->name != "mc:Choice" || !fallback) return out;
+  word::SharedBox<word::Embedded> kept = keep_embedded(ctx, alternate_of(*choice, *fallback), rels, {});
+  if (!kept) return out;
+  out.source = std::move(kept);
+  if (const XmlElement* pic = fallback->child("pic:pic"))
+    if (const auto picture = read_picture(ctx, *pic, rels, word::Float{}, 0, 0))
+      if (const auto* image = picture->as<word::InlineObject::Image>()) out.media = image->media;
+  return out;
+}
+
+// An ink drawing: a box showing a picture (or nothing) over the kept
+// markup, turned as the content part's own transform says.
+word::InlineObject::Graphic ink_graphic(ContentPartPieces pieces, const XmlElement& part, word::Float fl, float w,
+                                        float h) {
+  if (const XmlElement* xfrm = part.child("w14:xfrm"))
+    if (std::optional<word::Rotation> rotation = read_xfrm_rotation(*xfrm)) fl.set_rotation(*rotation);
+  word::Graphic g;
+  g.kind = word::GraphicKind::Ink;
+  g.w = w;
+  g.h = h;
+  word::GraphicItem::Image box;
+  box.media = std::move(pieces.media);
+  box.rect = {0, 0, w, h};
+  g.items.push_back(word::GraphicItem{box});
+  g.source = std::move(pieces.source);
+  word::InlineObject::Graphic object;
+  object.w = w;
+  object.h = h;
+  object.float_ = std::move(fl);
+  object.graphic = word::SharedBox<word::Graphic>::make(std::move(g));
+  return object;
+}
+
 void read_group_children(DocxReadContext& ctx, StoryState& st, const XmlElement& container, const Rels& rels,
                          const GroupPlacement& placement, uint32_t nesting, std::vector<word::GroupChild>& out) {
   for (const XmlNode& node : container.children) {
     if (out.size() >= word::GROUP_CHILDREN_MAX) return;
     const XmlElement* c = node.element();
     if (!c) continue;
-    if (c->name == "mc:AlternateContent") {
+    std::optional<ContentPartPieces> ink;
+    if (c->name == "w14:contentPart") {
+      ink = read_group_content_part(ctx, *c, nullptr, rels);
+    } else if (c->name == "mc:AlternateContent") {
       const XmlElement* branch = choose_alternate_content(*c);
-      c = branch ? first_element_child(*branch) : nullptr;
+      const XmlElement* first = branch ? first_element_child(*branch) : nullptr;
+      if (first && branch->name == "mc:Choice" && first->name == "w14:contentPart") {
+        // Ink that cannot be read shows its fallback instead.
+        ink = read_group_content_part(ctx, *first, c, rels);
+        const XmlElement* fallback = ink ? nullptr : c->child("mc:Fallback");
+        c = ink ? first : fallback ? first_element_child(*fallback) : nullptr;
+      } else {
+        c = first;
+      }
       if (!c) continue;
     }
     const std::string_view name = c->name;
     const bool shape = name == "wps:wsp", picture = name == "pic:pic";
     const bool nested = name == "wpg:wgp" || name == "wpg:grpSp";
-    if (!shape && !picture && !nested) continue;
-    const XfrmBox x = read_xfrm(c->child(shape ? "wps:spPr" : picture ? "pic:spPr" : "wpg:grpSpPr"));
+    const bool drawn_ink = ink && name == "w14:contentPart";
+    if (!shape && !picture && !nested && !drawn_ink) continue;
+    // A content part holds its own transform.
+    const XfrmBox x = read_xfrm(drawn_ink ? c : c->child(shape ? "wps:spPr" : picture ? "pic:spPr" : "wpg:grpSpPr"));
     if (nested) {
       if (nesting + 1 > kMaxGroupNesting) continue;
       const auto [ex, ey] = child_extent(x, x.cx, x.cy);
@@ -330,7 +394,10 @@ void read_group_children(DocxReadContext& ctx, StoryState& st, const XmlElement&
       read_group_children(ctx, st, *c, rels, inner, nesting + 1, out);
       continue;
     }
-    const XmlElement* non_visual = shape ? c->child("wps:cNvPr") : c->find("pic:cNvPr");
+    const XmlElement* ink_props = drawn_ink ? c->child("w14:nvContentPartPr") : nullptr;
+    const XmlElement* non_visual = drawn_ink ? (ink_props ? ink_props->child("w14:cNvPr") : nullptr)
+                                   : shape   ? c->child("wps:cNvPr")
+                                             : c->find("pic:cNvPr");
     word::Float fl;
     fl.alt = read_alt_text(non_visual);
     fl.alt.text.clear();
@@ -341,8 +408,10 @@ void read_group_children(DocxReadContext& ctx, StoryState& st, const XmlElement&
     const float w = std::clamp(word::finite_or(x.cx * placement.sx), 0.0f, kMaxDrawingPoints);
     const float h = std::clamp(word::finite_or(x.cy * placement.sy), 0.0f, kMaxDrawingPoints);
     const std::string alt = read_alt_text(non_visual).text;
-    std::optional<word::InlineObject> object =
-        shape ? read_wps(ctx, st, *c, rels, std::move(fl), w, h) : read_picture(ctx, *c, rels, std::move(fl), w, h);
+    std::optional<word::InlineObject> object;
+    if (drawn_ink) object = word::InlineObject(ink_graphic(std::move(*ink), *c, std::move(fl), w, h));
+    else if (shape) object = read_wps(ctx, st, *c, rels, std::move(fl), w, h);
+    else object = read_picture(ctx, *c, rels, std::move(fl), w, h);
     if (!object) continue;
     if (shape) take_drawing_id(ctx, non_visual, *object);
     object->set_alt_text(alt);
@@ -539,23 +608,8 @@ std::optional<word::InlineObject> read_ink(DocxReadContext& ctx, const XmlElemen
   const XmlElement* content = data.child("w14:contentPart");
   word::SharedBox<word::Embedded> source = keep_ink(ctx, content, graphic, rels);
   if (!source) return std::nullopt;
-  if (const XmlElement* xfrm = content->child("w14:xfrm")) {
-    if (std::optional<word::Rotation> rotation = read_xfrm_rotation(*xfrm)) fl.set_rotation(*rotation);
-  }
-  word::Graphic g;
-  g.kind = word::GraphicKind::Ink;
-  g.w = w;
-  g.h = h;
-  word::GraphicItem::Image box;
-  box.rect = {0, 0, w, h};
-  g.items.push_back(word::GraphicItem{box});
-  g.source = std::move(source);
-  word::InlineObject::Graphic object;
-  object.w = w;
-  object.h = h;
+  word::InlineObject::Graphic object = ink_graphic({std::move(source), {}}, *content, std::move(fl), w, h);
   object.alt = std::move(alt);
-  object.float_ = std::move(fl);
-  object.graphic = word::SharedBox<word::Graphic>::make(std::move(g));
   return word::InlineObject(std::move(object));
 }
 

@@ -32,7 +32,8 @@ void set_rotation_attributes(XmlElement& e, const word::Float& f) {
   for (auto& a : xfrm_rotation_attrs(f.rotation())) e.attributes.emplace_back(std::move(a));
 }
 
-XmlElement empty_element(std::string name, std::pair<std::string, std::string> a, std::pair<std::string, std::string> b) {
+XmlElement new_element_with_attributes(std::string name, std::pair<std::string, std::string> a,
+                                       std::pair<std::string, std::string> b) {
   XmlElement e;
   e.name = std::move(name);
   e.attributes.push_back(std::move(a));
@@ -72,10 +73,10 @@ void reposition_kept_drawing(XmlElement& e, const std::array<float, 4>& placemen
   if (e.name == "a:xfrm" || e.name == "w14:xfrm") {
     set_rotation_attributes(e, f);
     remove_offset_and_extent(e);
-    e.children.insert(e.children.begin(),
-                      XmlNode{empty_element("a:ext", {"cx", extent_text(placement[2])}, {"cy", extent_text(placement[3])})});
-    e.children.insert(e.children.begin(),
-                      XmlNode{empty_element("a:off", {"x", offset_text(placement[0])}, {"y", offset_text(placement[1])})});
+    e.children.insert(e.children.begin(), XmlNode{new_element_with_attributes("a:ext", {"cx", extent_text(placement[2])},
+                                                                             {"cy", extent_text(placement[3])})});
+    e.children.insert(e.children.begin(), XmlNode{new_element_with_attributes("a:off", {"x", offset_text(placement[0])},
+                                                                             {"y", offset_text(placement[1])})});
     return;
   }
   for (XmlNode& n : e.children) {
@@ -167,7 +168,7 @@ void place_kept_drawing(Writer& w, XmlElement& e, const word::Float& f, std::str
 std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded& embedded, Rels& rels,
                                                 const EmbeddingPlacement* placement) {
   if (embedded.xml.size() > w.markup_budget) {
-    w.warnings.emplace_back("docx: too much embedded-object markup; the rest is left out");
+    w.warn(kEmbedLog, "docx: too much embedded-object markup; the rest is left out");
     return std::nullopt;
   }
   w.markup_budget -= embedded.xml.size();
@@ -185,7 +186,7 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
                         [&](const word::EmbeddedRef& r) { return r.id == id && usable(r); });
     }
     if (!all) {
-      w.warnings.emplace_back("docx: an embedded object's parts are missing; it is left out");
+      w.warn(kEmbedLog, "docx: an embedded object's parts are missing; it is left out");
       return std::nullopt;
     }
   }
@@ -224,7 +225,7 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
   }
   for (const std::string& id : referenced) {
     if (!ids.contains(id)) {
-      w.warnings.emplace_back("docx: an embedded object lost a part; it is left out");
+      w.warn(kEmbedLog, "docx: an embedded object lost a part; it is left out");
       return std::nullopt;
     }
   }

@@ -726,7 +726,7 @@ void write_kept_graphic(Writer& w, std::string& out, const InlineObject::Graphic
   const word::Graphic& graphic = *g.graphic;
   const bool ink = graphic.kind == word::GraphicKind::Ink;
   if (ink && !kept_xml_has_drawing(graphic.source->xml)) {
-    w.warnings.emplace_back("docx: group-member ink outside its group can't be written; it is left out");
+    w.warn(kStoryLog, "docx: group-member ink outside its group can't be written; it is left out");
     return;
   }
   const EmbeddingPlacement placement{g.float_, g.w, g.h, g.alt};

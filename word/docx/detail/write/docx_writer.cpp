@@ -32,6 +32,7 @@
 #include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/detail/xml/xml_write.h"
 #include "word/docx/xml_tree.h"
+#include "word/proof/log.h"
 
 namespace tavix {
 
@@ -50,6 +51,15 @@ std::string Rels::add(std::string_view type, std::string_view target, bool exter
 void Rels::add_with_id(std::string_view id, std::string_view type, std::string_view target, bool external) {
   if (std::any_of(list.begin(), list.end(), [&](const PackageRelationship& r) { return r.id == id; })) return;
   list.push_back({std::string(id), std::string(type), std::string(target), external});
+}
+
+void log_record_docx(std::string_view target, std::string_view message) {
+  word::proof::log(word::proof::LogLevel::Warning, target, message);
+}
+
+void Writer::warn(std::string_view target, std::string message) {
+  log_record_docx(target, message);
+  warnings.push_back(std::move(message));
 }
 
 std::string Writer::next_drawing_id() {
@@ -1457,8 +1467,8 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   if (!macro) {
     auto vba = doc.passthrough.find("word/vbaProject.bin");
     if (vba != doc.passthrough.end() && vba->second && !vba->second->empty()) {
-      w.warnings.push_back(std::string("docx: ") + (kind == DocxKind::Docx ? "Document" : "Template") +
-                           " can't hold macros; the VBA project is left out");
+      w.warn(kWriteLog, std::string("docx: ") + (kind == DocxKind::Docx ? "Document" : "Template") +
+                            " can't hold macros; the VBA project is left out");
     }
   }
   if (macro) {

@@ -23,6 +23,15 @@
 
 namespace tavix::docx_write {
 
+// The log targets of the writer's modules: the package, the story writers
+// and the kept embedded objects.
+inline constexpr std::string_view kWriteLog = "pennavelo_docx::write";
+inline constexpr std::string_view kStoryLog = "pennavelo_docx::write::story";
+inline constexpr std::string_view kEmbedLog = "pennavelo_docx::write::embed";
+
+// A warning record of the program's log.
+void log_record_docx(std::string_view target, std::string_view message);
+
 // A part's relationships: ids "rId1", "rId2", ... in the order added, an
 // equal (type, target, external) relationship answered with its first id.
 struct Rels {
@@ -111,6 +120,9 @@ struct Writer {
   std::uint64_t second_copy_budget = 268435456;
   // What was left out, in the order met ("docx: ..."), for the caller.
   std::vector<std::string> warnings;
+  // Logs what was left out for the module's target and keeps it for the
+  // caller: a save that drops an object says so somewhere.
+  void warn(std::string_view target, std::string message);
 
   std::string comment_style;
   // The last paragraph of each comment story and its paraId, which the
