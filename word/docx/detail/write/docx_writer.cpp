@@ -845,6 +845,7 @@ namespace {
 constexpr std::string_view kCustomXmlType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
 constexpr std::string_view kGlossaryType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/glossaryDocument";
+constexpr std::string_view kPeopleType = "http://schemas.microsoft.com/office/2011/relationships/people";
 
 }  // namespace
 
@@ -863,6 +864,8 @@ void PreservedParts::copy_unmodelled_roots(char owner, Rels& rels) {
     auto f = split_tabs(line);
     if (f.size() != 3 || f[0].size() != 1 || f[0][0] != owner) continue;
     if (owner == 'D' && glossary_written && rel_type_matches(f[1], kGlossaryType)) continue;
+    // The people part pairs each reviewer's name with an account.
+    if (w.doc.settings.remove_personal_info && rel_type_matches(f[1], kPeopleType)) continue;
     auto target = copy_part(f[2]);
     if (!target) continue;
     rels.add(f[1], owner == 'D' ? relative_target("word/document.xml", *target) : *target);
@@ -885,6 +888,16 @@ bool PreservedParts::has_kept_glossary() const {
     if (f.size() == 3 && f[0] == "D" && rel_type_matches(f[1], kGlossaryType) &&
         (renames.contains(f[2]) || is_kept(f[2])))
       return true;
+  }
+  return false;
+}
+
+bool PreservedParts::kept_glossary_marks_reviews() const {
+  for (const std::string& line : split_lines(kept_text(w.doc, "pennavelo:unmodelled.roots"), 2048)) {
+    auto f = split_tabs(line);
+    if (f.size() != 3 || f[0] != "D" || !rel_type_matches(f[1], kGlossaryType) || !is_kept(f[2])) continue;
+    const std::string text = kept_text(w.doc, f[2]);
+    if (text.find("w:author=") != std::string::npos || text.find("w:date=") != std::string::npos) return true;
   }
   return false;
 }
@@ -1314,7 +1327,11 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
 
   // The glossary, unless the opened package's own is re-emitted unchanged.
   bool glossary_written = false;
-  const bool changed = glossary_changed(doc);
+  // A kept glossary with review marks is written anew when the document
+  // asks for names or dates to be removed, so that the rule reaches it.
+  const bool changed =
+      glossary_changed(doc) ||
+      ((doc.settings.remove_personal_info || doc.settings.remove_date_time) && copier.kept_glossary_marks_reviews());
   if ((changed && !doc.glossary.empty()) ||
       (!changed && !doc.glossary.empty() && !copier.has_kept_glossary())) {
     glossary_written = true;
