@@ -180,7 +180,8 @@ TEST(Privacy, APackageNamingPeopleEverywhereKeepsThemWhenAllowed) {
   for (std::string_view kept : {"Carla Creator", "Carla Editor", "Carla Company SRL", "Carla Manager", "CBQ",
                                 "Carla Replier", "carla@example.org", "Carla Move", "Carla Numbers", "Carla Table",
                                 "Carla RowFormat", "Carla CellFormat", "Carla Section", "Carla Header", "Carla Note",
-                                "Carla InComment", "Carla Glossary", "2025-03-19T09:00:00Z", "2025-03-09T10:00:00Z"})
+                                "Carla InComment", "Carla Glossary", "\"Carla Mark\"", "\"Carla Para\"", "\"Carla Ins\"", "\"Carla Del\"",
+                                "\"Carla Format\"", "2025-03-19T09:00:00Z", "2025-03-09T10:00:00Z"})
     EXPECT_NE(all.find(kept), std::string::npos) << kept;
   // Custom properties and the attached template are the document's own
   // data, whatever the settings.
