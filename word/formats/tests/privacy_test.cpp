@@ -126,8 +126,8 @@ TEST(Privacy, DatesGoWithoutNamesAndNamesWithoutDates) {
 // the properties, comments with a reply and their extension parts, the
 // people part, insertions, deletions, moves, property changes of runs,
 // paragraphs, sections, tables, rows and cells, an inserted cell and row, a
-// numbering change, a header, a footnote, the glossary and an attached
-// template's path.
+// numbering change, a header, a footnote, the glossary, a content
+// control's run properties kept as read and an attached template's path.
 word::Document personal_everywhere() {
   const std::string bytes =
       read_fixture_file(std::filesystem::path(TAVIX_DOCX_FIXTURES) / "personal-everywhere.docx");
@@ -181,7 +181,7 @@ TEST(Privacy, APackageNamingPeopleEverywhereKeepsThemWhenAllowed) {
                                 "Carla Replier", "carla@example.org", "Carla Move", "Carla Numbers", "Carla Table",
                                 "Carla RowFormat", "Carla CellFormat", "Carla Section", "Carla Header", "Carla Note",
                                 "Carla InComment", "Carla Glossary", "\"Carla Mark\"", "\"Carla Para\"", "\"Carla Ins\"", "\"Carla Del\"",
-                                "\"Carla Format\"", "2025-03-19T09:00:00Z", "2025-03-09T10:00:00Z"})
+                                "\"Carla Format\"", "Carla Control", "Carla ControlEnd", "2025-03-19T09:00:00Z", "2025-03-09T10:00:00Z"})
     EXPECT_NE(all.find(kept), std::string::npos) << kept;
   // Custom properties and the attached template are the document's own
   // data, whatever the settings.

@@ -19,6 +19,7 @@
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/write/write_state.h"
 #include "word/docx/detail/wml/docx_shared.h"
+#include "word/docx/detail/wml/kept_xml.h"
 #include "word/docx/detail/write/glossary_check.h"
 #include "word/docx/detail/package/manifest.h"
 #include "word/docx/detail/package/picture_types.h"
@@ -892,16 +893,6 @@ bool PreservedParts::has_kept_glossary() const {
   return false;
 }
 
-bool PreservedParts::kept_glossary_marks_reviews() const {
-  for (const std::string& line : split_lines(kept_text(w.doc, "pennavelo:unmodelled.roots"), 2048)) {
-    auto f = split_tabs(line);
-    if (f.size() != 3 || f[0] != "D" || !rel_type_matches(f[1], kGlossaryType) || !is_kept(f[2])) continue;
-    const std::string text = kept_text(w.doc, f[2]);
-    if (text.find("w:author=") != std::string::npos || text.find("w:date=") != std::string::npos) return true;
-  }
-  return false;
-}
-
 namespace {
 
 std::string write_glossary_part(Writer& w, Rels& rels) {
@@ -1327,11 +1318,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
 
   // The glossary, unless the opened package's own is re-emitted unchanged.
   bool glossary_written = false;
-  // A kept glossary with review marks is written anew when the document
-  // asks for names or dates to be removed, so that the rule reaches it.
-  const bool changed =
-      glossary_changed(doc) ||
-      ((doc.settings.remove_personal_info || doc.settings.remove_date_time) && copier.kept_glossary_marks_reviews());
+  const bool changed = glossary_changed(doc);
   if ((changed && !doc.glossary.empty()) ||
       (!changed && !doc.glossary.empty() && !copier.has_kept_glossary())) {
     glossary_written = true;
@@ -1567,6 +1554,13 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   }
   write_end_tag(types, "Types");
   pkg.parts.insert(pkg.parts.begin(), {"[Content_Types].xml", std::move(types)});
+  // The writer names no reviewer and dates no review of such a document;
+  // markup kept as read (a content control's properties, math, a glossary
+  // copied whole) still does, as the opened file had it.
+  if (doc.settings.remove_personal_info || doc.settings.remove_date_time)
+    for (WrittenPart& part : pkg.parts)
+      if (part.name.starts_with("word/") && part.name.ends_with(".xml"))
+        part.data = without_review_marks(part.data, doc.settings.remove_personal_info, doc.settings.remove_date_time);
   if (warnings) *warnings = std::move(w.warnings);
   return std::move(pkg.parts);
 }

@@ -176,9 +176,6 @@ struct PreservedParts {
   bool copy_font_table(Rels& document_rels);
   // Whether the opened file's glossary document can be copied.
   bool has_kept_glossary() const;
-  // Whether that copy names a reviewer or dates a review, which a document
-  // asking for them to be removed must not carry on unchanged.
-  bool kept_glossary_marks_reviews() const;
 };
 
 // Kept markup of an embedded object, chart, diagram or ink drawing back
