@@ -64,6 +64,11 @@ bool WordBlock::original_holds() const {
         now.remove_date_time != read->settings.remove_date_time)
       return false;
   }
+  // Bytes that came in naming reviewers or dating their changes leave only
+  // through the writer, which removes what the document asks to remove.
+  if (const std::shared_ptr<const word::Document> shown = document();
+      shown && (shown->settings.remove_personal_info || shown->settings.remove_date_time))
+    return false;
   return true;
 }
 

@@ -464,6 +464,7 @@ LayoutOptions Session::layout_options() const {
 std::shared_ptr<const DocumentLayout> Session::layout_uncached(bool markup) const {
   LayoutOptions options;
   options.export_balloons = markup && state().markup.comments;
+  options.leaves_program = true;
   // Without markup the pages show the document as its changes leave it:
   // deleted text takes no room, as it is not painted either.
   options.hide_markup = !markup;

@@ -173,6 +173,8 @@ void layout_comment_balloons(Context& ctx, DocumentLayout& layout) {
   if (anchors.empty() && revisions.empty()) return;
   const auto replies = collect_comment_replies(doc);
   const BalloonLabels& words = ctx.options.balloon_labels;
+  const bool unnamed = ctx.options.leaves_program && doc.settings.remove_personal_info;
+  const auto shown_name = [&](const std::string& author) { return unnamed || blank(author) ? words.author : author; };
 
   std::vector<Balloon> balloons;
   for (const auto& anchor : anchors) {
@@ -207,7 +209,7 @@ void layout_comment_balloons(Context& ctx, DocumentLayout& layout) {
       author_props.size = 9;
       author_props.bold = true;
       author_props.color = Color::of(b.color);
-      const std::string name = blank(c->second.author) ? words.author : c->second.author;
+      const std::string name = shown_name(c->second.author);
       const Paragraph author = Paragraph::from_text(name, author_props);
       const auto L = layout_paragraph_cached(ctx, author, std::nullopt, {}, COMMENT_TEXT_WIDTH, false);
       const float top = L->lines.empty() ? 0 : std::max(L->lines.front().top, 0.0f);
@@ -253,7 +255,7 @@ void layout_comment_balloons(Context& ctx, DocumentLayout& layout) {
     label_props.size = 9;
     label_props.color = Color::of(Rgb{97, 97, 97});
     float y = 5;
-    for (const auto& [text, props] : {std::pair{blank(mark.author) ? words.author : mark.author, author_props},
+    for (const auto& [text, props] : {std::pair{shown_name(mark.author), author_props},
                                       std::pair{label, label_props}}) {
       const Paragraph para = Paragraph::from_text(text, props);
       const auto L = layout_paragraph_cached(ctx, para, std::nullopt, {}, COMMENT_TEXT_WIDTH, false);

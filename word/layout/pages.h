@@ -519,6 +519,10 @@ struct LayoutOptions {
   std::uint8_t revision_balloons = 0;
   bool check_spelling = false;
   bool export_balloons = false;
+  // The pages leave the program (a PDF, a picture, a printout): a document
+  // that asks for personal information to be removed names no reviewer in
+  // them, as in the files it is saved to.
+  bool leaves_program = false;
   bool show_field_codes = false;
   std::uint8_t numeral_mode = 0;
   std::uint8_t view_mode = 0;  // 0 print, 1 web, 2 draft, 3 reading, 4 outline

@@ -1094,6 +1094,7 @@ PdfResult export_document_pdf(const Document& doc, const PdfExportOptions& optio
   lo.revision_balloons = options.markup ? options.markup_mode : 0;
   // With markup shown, the comment balloons are laid out in the margin.
   lo.export_balloons = options.markup;
+  lo.leaves_program = true;
   lo.balloon_labels = options.balloon_labels;
   lo.file_name = options.file_name;
   lo.paragraphs_ahead = true;

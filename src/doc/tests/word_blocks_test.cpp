@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/package/zip_reader.h"
 #include "src/doc/tests/word_docx_fixture.h"
 
 namespace tavix::doc {
@@ -132,6 +133,30 @@ TEST(WordFileDocument, ABlockSharesItsDocumentAndAChangeDropsTheOriginalBytes) {
   auto again = CompositeDocument::from_json(*json);
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(word_block_text(std::get<WordBlock>(again->blocks[0].data)), "Da testo");
+}
+
+// A package whose settings ask for names and dates to be removed, yet holds
+// them, is saved through the writer, never as the bytes read.
+TEST(WordFileDocument, APackageAskingForNamesToBeRemovedIsWrittenAnew) {
+  std::FILE* f = std::fopen(TAVIX_WORD_FIXTURES "/personal-everywhere.docx", "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<uint8_t> bytes;
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+  std::fclose(f);
+  const WordBlock block = word_block_from_docx(bytes, true);
+  ASSERT_TRUE(block.document() && block.document()->settings.remove_personal_info);
+  auto saved = word_block_docx(block);
+  ASSERT_TRUE(saved) << saved.error().text();
+  EXPECT_NE(*saved, bytes);
+  auto zip = ZipReader::open_view(std::string_view(reinterpret_cast<const char*>(saved->data()), saved->size()));
+  ASSERT_TRUE(zip);
+  for (uint64_t i = 0; i < zip->entry_count(); ++i) {
+    auto entry = zip->read_entry(i, 1 << 24, 0);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->find("Carla"), std::string::npos) << *entry;
+    EXPECT_EQ(entry->find("2025-03-"), std::string::npos) << *entry;
+  }
+  EXPECT_EQ(word_block_text(word_block_from_docx(*saved)), word_block_text(block));
 }
 
 TEST(WordFileDocument, RefusesBytesThatAreNoWordPackage) {

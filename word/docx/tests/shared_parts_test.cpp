@@ -94,6 +94,34 @@ TEST(KeptXml, FragmentsDeclareEveryNamespaceUpToOneMebibyte) {
   EXPECT_FALSE(fragment_with_namespaces(big));
 }
 
+// Review marks kept as read lose their reviewers and dates; nothing else
+// in the text moves.
+TEST(KeptXml, ReviewMarksWithoutNamesOrDates) {
+  struct Case {
+    std::string_view in;
+    bool names, dates;
+    std::string_view out;
+  } cases[] = {
+      {R"(<w:ins w:id="3" w:author="Ada" w:date="2025-03-01T10:00:00Z"><w:r/></w:ins>)", true, true,
+       R"(<w:ins w:id="3" w:author="Author"><w:r/></w:ins>)"},
+      {R"(<w:ins w:id="3" w:author="Ada" w:date="2025-03-01T10:00:00Z"/>)", true, false,
+       R"(<w:ins w:id="3" w:author="Author" w:date="2025-03-01T10:00:00Z"/>)"},
+      {R"(<w:ins w:id="3" w:author="Ada" w:date="2025-03-01T10:00:00Z"/>)", false, true, R"(<w:ins w:id="3" w:author="Ada"/>)"},
+      // Quotes of either kind, spaces around "=", the newer UTC date.
+      {"<w:del w:author = 'Ada &amp; Bo'\n w16du:dateUtc='2025-03-01T10:00:00Z'>", true, true, "<w:del w:author = 'Author'>"},
+      // Text, comments and other names that look alike stay.
+      {R"(<w:t>w:author="Ada" w:date="1"</w:t><!-- w:author="Ada" --><w15:person w15:author="Ada"/>)", true, true,
+       R"(<w:t>w:author="Ada" w:date="1"</w:t><!-- w:author="Ada" --><w15:person w15:author="Ada"/>)"},
+      {R"(<w:x w:dates="1" w:authorId="2" xw:author="3"/><?pi w:author="Ada"?>)", true, true,
+       R"(<w:x w:dates="1" w:authorId="2" xw:author="3"/><?pi w:author="Ada"?>)"},
+      // Broken markup is copied on, never lost.
+      {R"(<w:ins w:author="Ada)", true, true, R"(<w:ins w:author="Ada)"},
+      {R"(<w:ins w:author=Ada w:date="1"/>)", true, true, R"(<w:ins w:author=Ada />)"},
+      {"", true, true, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(without_review_marks(c.in, c.names, c.dates), c.out) << c.in;
+}
+
 TEST(VmlStyle, StyleRebuiltAroundKeptDeclarations) {
   word::Float f;
   f.x = 12.25f;

@@ -170,6 +170,7 @@ std::expected<std::string, std::string> encode_for_save(const std::string& targe
   if (ext != "pdf" && ext != "png") return tavix::encode_document(target, doc, password, options);
   LayoutOptions lo;
   lo.export_balloons = options.markup_comments;
+  lo.leaves_program = true;
   if (ext == "pdf") {
     lo.hide_markup = !options.markup;
     lo.paragraphs_ahead = true;

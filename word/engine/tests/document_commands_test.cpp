@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "common/json/base64.h"
+#include "common/package/zip_reader.h"
 #include "word/engine/detail/file_commands.h"
 #include "word/engine/detail/safe_write.h"
 #include "word/engine/detail/templates.h"
@@ -17,6 +18,7 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/tests/test_json.h"
+#include "word/formats/entry_points.h"
 
 namespace tavix::word {
 namespace {
@@ -61,6 +63,40 @@ TEST(FileCommands, PrivacyFlags) {
   EXPECT_EQ(*read_back, *set);
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
   EXPECT_FALSE(s.document().settings.remove_date_time);
+}
+
+// Every road out of the session of a document that asks for names and
+// dates to be removed: a saved copy in each family of formats and the
+// clipboard's rich forms. The open document keeps its names.
+TEST(FileCommands, PrivacyHoldsOnTheRoadsOutOfTheSession) {
+  Session s;
+  ASSERT_TRUE(s.execute("file.open", JsonValue{{"path", kWriterFeatures.string()}}));
+  ASSERT_NE(s.document().comments.begin()->second.author.find("Carla"), std::string::npos);
+  ASSERT_TRUE(s.execute("file.privacyOptions", J(R"({"removePersonalInfo":true,"removeDateTime":true})")));
+  const auto dir = scratch_dir("privacy-roads");
+  const auto leaks = [](const std::string& bytes) {
+    std::string all = bytes;
+    if (auto zip = ZipReader::open_view(bytes))
+      for (std::uint64_t i = 0; i < zip->entry_count(); ++i)
+        if (auto entry = zip->read_entry(i, 1 << 24, 0)) all += *entry;
+    return all.find("Carla") != std::string::npos || all.find("2024-01-0") != std::string::npos;
+  };
+  for (const char* name : {"a.docx", "a.dotx", "a.xml", "a.odt", "a.fodt", "a.rtf", "a.html", "a.md", "a.txt", "a.tex",
+                           "a.pdf"}) {
+    SCOPED_TRACE(name);
+    const auto path = dir / name;
+    ASSERT_TRUE(s.execute("file.saveAs", JsonValue{{"path", path.string()}, {"markup", true}}));
+    EXPECT_FALSE(leaks(read(path)));
+  }
+  s.state().selection = Selection{s.document().story_start(StoryRef::body()), s.document().story_end(StoryRef::body())};
+  const auto copied = s.execute("edit.copy", JsonValue::object());
+  ASSERT_TRUE(copied && s.state().internal_clipboard);
+  EXPECT_FALSE(leaks(copied->value("html", std::string())));
+  const auto rtf = write_by_extension("rtf", Document::from_fragment(*s.state().internal_clipboard));
+  ASSERT_TRUE(rtf && *rtf);
+  EXPECT_FALSE(leaks(**rtf));
+  EXPECT_NE(s.document().comments.begin()->second.author.find("Carla"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(FileCommands, NewFromTemplates) {

@@ -154,5 +154,27 @@ TEST(MergeFinish, SavingLeavesTheSessionAlone) {
   EXPECT_EQ(s.document().body[0]->para()->objects.size(), 1u);
 }
 
+// The merged letters are a document of their own that keeps the main
+// document's privacy settings, and so the names it asks to leave out.
+TEST(MergeFinish, TheSavedLettersKeepThePrivacySettings) {
+  Session s;
+  write_letter(s);
+  load_csv(s, "Name\nAda");
+  s.state().document.core.creator = "Carla Creator";
+  s.state().document.core.last_modified_by = "Carla Editor";
+  ok(s, "file.privacyOptions", J(R"({"removePersonalInfo":true,"removeDateTime":true})"));
+  const auto path = std::filesystem::temp_directory_path() / "tavix_merge_private.docx";
+  std::filesystem::remove(path);
+  ok(s, "mailings.finish", JsonValue{{"path", path.string()}});
+  auto read = tavix::open_document_file(path.string(), std::nullopt);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(read->document.settings.remove_personal_info);
+  EXPECT_TRUE(read->document.settings.remove_date_time);
+  EXPECT_EQ(read->document.core.creator, "");
+  EXPECT_EQ(read->document.core.last_modified_by, "");
+  EXPECT_EQ(s.document().core.creator, "Carla Creator");
+}
+
 }  // namespace
 }  // namespace tavix::word

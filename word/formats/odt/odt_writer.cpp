@@ -217,6 +217,9 @@ std::string frame_placement(const word::Float& f) {
 
 struct Writer {
   bool flat = false;
+  // A changed region must be dated; a document that asks for dates to be
+  // removed gets one fixed time, which tells nothing of when it was saved.
+  bool neutral_change_dates = false;
   std::vector<std::pair<std::string, std::string>> text_styles;
   std::vector<std::pair<std::string, std::string>> frame_styles;  // name, graphic properties
   std::vector<ParagraphStyleEntry> paragraph_styles;
@@ -247,7 +250,7 @@ struct Writer {
     const std::string id = "ct" + num(changed_regions.size() + 1);
     bool blank = true;
     for (char c : r.date) blank = blank && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
-    const std::string date = blank ? now_utc() : r.date;
+    const std::string date = !blank ? r.date : neutral_change_dates ? std::string("1970-01-01T00:00:00") : now_utc();
     std::string region = "<text:changed-region text:id=\"" + id + "\"><text:" + std::string(kind) +
                          "><office:change-info><dc:creator>" + escape_odt_text(r.author) + "</dc:creator><dc:date>" +
                          escape_odt_text(date) + "</dc:date></office:change-info>";
@@ -1127,6 +1130,7 @@ Written write_all(const word::Document& document, bool flat) {
   const FlowDocument flow = flow_from_document(document, FlowKeep{true, true, false});
   Writer w;
   w.flat = flat;
+  w.neutral_change_dates = document.settings.remove_date_time;
   for (const FlowComment& c : flow.comments) w.comments.emplace(c.id, &c);
   Written out;
   out.content = write_content(flow, document, w);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "common/package/zip_reader.h"
+#include "word/formats/document_reading.h"
+#include "word/formats/tests/notes_support.h"
 #include "word/doc/block.h"
 #include "word/formats/document_writing.h"
 
@@ -116,6 +118,86 @@ TEST(Privacy, DatesGoWithoutNamesAndNamesWithoutDates) {
     const std::string no_names = written(t, reviewed_document(true, false));
     EXPECT_EQ(no_names.find(kName), std::string::npos);
     if (t.carries_dates) EXPECT_NE(no_names.find(kDate), std::string::npos);
+  }
+}
+
+// A Word package whose settings ask for both removals and whose every place
+// that can name a person or date a review does (tools/make-privacy-fixture):
+// the properties, comments with a reply and their extension parts, the
+// people part, insertions, deletions, moves, property changes of runs,
+// paragraphs, sections, tables, rows and cells, an inserted cell and row, a
+// numbering change, a header, a footnote, the glossary, a content
+// control's run properties kept as read and an attached template's path.
+word::Document personal_everywhere() {
+  const std::string bytes =
+      read_fixture_file(std::filesystem::path(TAVIX_DOCX_FIXTURES) / "personal-everywhere.docx");
+  auto read = read_document("personal-everywhere.docx", bytes);
+  EXPECT_TRUE(read.has_value()) << (read ? std::string() : read.error().text);
+  return read ? std::move(read->document) : word::Document{};
+}
+
+// Every name begins "Carla", the initials are CBQ and CRQ, the address is
+// at example.org and every review date falls in March 2025.
+constexpr std::string_view kPersonalMarks[] = {"Carla", "CBQ", "CRQ", "example.org", "2025-03-"};
+
+// The bytes around the first place a mark stands, to tell where it leaked.
+std::string around(const std::string& all, std::size_t at) {
+  const std::size_t from = at < 160 ? 0 : at - 160;
+  return all.substr(from, 320);
+}
+
+constexpr Target kRoads[] = {
+    {"a.docx", false, true, true}, {"a.docm", false, true, true}, {"a.dotx", false, true, true},
+    {"a.dotm", false, true, true}, {"a.xml", false, true, true},  {"a.xml", true, true, true},
+    {"a.odt", false, true, true},  {"a.fodt", false, true, true}, {"a.rtf", false, true, false},
+    {"a.html", false, true, false}, {"a.htm", false, true, false}, {"a.md", false, true, false},
+    {"a.tex", false, true, false}, {"a.txt", false, true, false},
+};
+
+TEST(Privacy, APackageNamingPeopleEverywhereLeavesThemOutOfEveryFormat) {
+  const word::Document d = personal_everywhere();
+  ASSERT_TRUE(d.settings.remove_personal_info);
+  ASSERT_TRUE(d.settings.remove_date_time);
+  for (const Target& t : kRoads) {
+    SCOPED_TRACE(std::string(t.name) + (t.wordml2003 ? " (WordprocessingML 2003)" : ""));
+    const std::string all = written(t, d);
+    ASSERT_NE(all.find("inserito"), std::string::npos);
+    for (std::string_view mark : kPersonalMarks) {
+      const std::size_t at = all.find(mark);
+      EXPECT_EQ(at, std::string::npos) << mark << " in …" << (at == std::string::npos ? "" : around(all, at)) << "…";
+    }
+  }
+  // The open document keeps them.
+  EXPECT_EQ(d.core.creator, "Carla Creator");
+  EXPECT_EQ(d.comments.begin()->second.author, "Carla Commenter");
+}
+
+TEST(Privacy, APackageNamingPeopleEverywhereKeepsThemWhenAllowed) {
+  word::Document d = personal_everywhere();
+  d.settings.remove_personal_info = false;
+  d.settings.remove_date_time = false;
+  const std::string all = written(kRoads[0], d);
+  for (std::string_view kept : {"Carla Creator", "Carla Editor", "Carla Company SRL", "Carla Manager", "CBQ",
+                                "Carla Replier", "carla@example.org", "Carla Move", "Carla Numbers", "Carla Table",
+                                "Carla RowFormat", "Carla CellFormat", "Carla Section", "Carla Header", "Carla Note",
+                                "Carla InComment", "Carla Glossary", "\"Carla Mark\"", "\"Carla Para\"", "\"Carla Ins\"", "\"Carla Del\"",
+                                "\"Carla Format\"", "Carla Control", "Carla ControlEnd", "2025-03-19T09:00:00Z", "2025-03-09T10:00:00Z"})
+    EXPECT_NE(all.find(kept), std::string::npos) << kept;
+  // Custom properties and the attached template are the document's own
+  // data, whatever the settings.
+  const std::string removed = written(kRoads[0], personal_everywhere());
+  EXPECT_NE(removed.find("Kept Reviewer"), std::string::npos);
+  EXPECT_NE(removed.find("kept-user"), std::string::npos);
+}
+
+// OpenDocument dates every tracked change: without the document's own dates
+// a fixed time stands in, not the time of saving.
+TEST(Privacy, OpenDocumentChangesTakeAFixedTimeWithoutTheirDates) {
+  for (const char* name : {"a.odt", "a.fodt"}) {
+    SCOPED_TRACE(name);
+    const std::string all = written(Target{name, false, true, true}, personal_everywhere());
+    EXPECT_NE(all.find("<dc:date>1970-01-01T00:00:00</dc:date>"), std::string::npos);
+    EXPECT_EQ(all.find("<dc:date>20"), std::string::npos);
   }
 }
 

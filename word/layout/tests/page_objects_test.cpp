@@ -793,6 +793,26 @@ TEST(RevisionBalloons, TrackedChangesGetBalloonsInExportLayouts) {
     for (const auto& t : c.texts) expect.push_back(t.size());
     EXPECT_EQ(lengths, expect);
   }
+  // A document that asks for personal information to be removed keeps its
+  // reviewers' names on screen; pages that leave the program name each one
+  // the unnamed author.
+  Document unnamed = doc;
+  unnamed.settings.remove_personal_info = true;
+  for (const bool leaves : {false, true}) {
+    SCOPED_TRACE(leaves ? "leaving the program" : "on screen");
+    LayoutOptions options;
+    options.export_balloons = true;
+    options.revision_balloons = 1;
+    options.leaves_program = leaves;
+    options.balloon_labels.author = "Autore";
+    LayoutCache cache;
+    const auto L = layout_document(unnamed, cache, options);
+    std::vector<std::size_t> lengths;
+    for (const auto& b : L.pages[0].items)
+      if (const auto* l = b.as<LinesItem>(); l && l->x >= 300 && l->para) lengths.push_back(l->para->text_len);
+    const std::vector<std::size_t> named{3, 13, 2, 10, 3, 9}, anonymous{6, 13, 6, 10, 6, 9};
+    EXPECT_EQ(lengths, leaves ? anonymous : named);
+  }
   // Translated words come from the options.
   LayoutOptions options;
   options.export_balloons = true;

@@ -376,6 +376,34 @@ TEST_F(PdfReaders, MetadataFromOptionsAndCoreProperties) {
   EXPECT_NE(named->find("Ufficio tecnico"), std::string::npos);
 }
 
+// A document that asks for names and dates to be removed names nobody in a
+// PDF with its markup: not in the information dictionary, the XMP packet
+// or the balloons, whose reviewers are all the unnamed author. The same
+// file allowed to keep them shows them.
+TEST_F(PdfReaders, PersonalInformationStaysOutOfTheMetadataAndTheBalloons) {
+  Document doc = fixture("personal-everywhere.docx");
+  ASSERT_TRUE(doc.settings.remove_personal_info);
+  PdfExportOptions options;
+  options.markup = true;
+  options.compress = false;
+  const auto pdf = export_document_pdf(doc, options);
+  const std::string path = checked("personal.pdf", pdf);
+  ASSERT_TRUE(pdf);
+  const std::string text = run("pdftotext -layout " + path + " -").second;
+  const std::string meta = run("pdfinfo " + path).second + run("pdfinfo -meta " + path).second;
+  for (const std::string& out : {*pdf, text, meta}) {
+    EXPECT_EQ(out.find("Carla"), std::string::npos);
+    EXPECT_EQ(out.find("2025-03-"), std::string::npos);
+  }
+  EXPECT_NE(text.find("Da rivedere"), std::string::npos) << text;
+  EXPECT_NE(text.find("Author"), std::string::npos) << text;
+
+  doc.settings.remove_personal_info = false;
+  const std::string named = checked("named.pdf", export_document_pdf(doc, options));
+  EXPECT_NE(run("pdftotext -layout " + named + " -").second.find("Carla Commenter"), std::string::npos);
+  EXPECT_NE(run("pdfinfo " + named).second.find("Carla Creator"), std::string::npos);
+}
+
 // The creation date: the document's own when it reads as a date, else now.
 TEST(PdfExport, CreationDates) {
   struct Case {

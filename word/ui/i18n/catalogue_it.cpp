@@ -9,6 +9,8 @@ std::string_view italian_catalogue_text() {
   static constexpr std::string_view text = R"CAT(# The editor's interface texts in Italian: context, English source, translation.
 # The ribbon, its menus, the colour menus, the dialogs' frame and the canvas context menu.
 	AutoSave is on	Salvataggio automatico attivo
+	Remove Personal Info	Rimuovi le informazioni personali al salvataggio
+	Remove Date Time	Rimuovi data e ora di commenti e revisioni al salvataggio
 	Discard	Elimina
 	Location: {path}	Percorso: {path}
 	Not saved yet	Non ancora salvato

@@ -178,6 +178,16 @@ void draw_options_page(Ui& ui, Editor& editor, const Rect& pane) {
     if (dialog_button(ui, "options:autosave", on ? tr("Turn AutoSave Off") : tr("Turn AutoSave On"), false))
       (void)editor.run_command("file.autosave", JsonValue{{"value", !on}});
     ui.cursor = {fields_x, ui.cursor.y + 40};
+    // The document's own privacy settings, which every copy saved of it
+    // follows; a click sets one at once, as an undoable change.
+    const Settings& settings = editor.session->document().settings;
+    JsonValue privacy{{"removePersonalInfo", settings.remove_personal_info},
+                      {"removeDateTime", settings.remove_date_time}};
+    for (const char* key : {"removePersonalInfo", "removeDateTime"}) {
+      const bool before = privacy[key].get<bool>();
+      state_field(ui, privacy, key, 420, 18);
+      if (privacy[key].get<bool>() != before) (void)editor.run_command("file.privacyOptions", JsonValue{{key, !before}});
+    }
   }
   if (pane_keys(current).empty() && current != "save") {
     ui.painter.text(ui.cursor, tr("Nothing to set here yet."), ui.palette.text_disabled);

@@ -1164,6 +1164,29 @@ TEST_F(WindowFixture, TheOptionsPageSavesThroughTheOptionsCommand) {
   EXPECT_EQ(session().user_name(), "Maria Rossi");
 }
 
+// The Save pane holds the document's privacy settings: each box sets its
+// own at once, and an undo takes it back.
+TEST_F(WindowFixture, TheSaveOptionsSetTheDocumentsPrivacy) {
+  open_in_italian("testo");
+  ASSERT_TRUE(editor->run_command("file.options", JsonValue{{"pane", "save"}}));
+  const auto click_box = [&](std::string_view label) {
+    frame();
+    const auto at = last_text_at(label);
+    ASSERT_TRUE(at) << label;
+    click({at->x + 420 + 9, at->y - 4 + 9});
+  };
+  click_box("Rimuovi le informazioni personali al salvataggio");
+  EXPECT_TRUE(session().document().settings.remove_personal_info);
+  EXPECT_FALSE(session().document().settings.remove_date_time);
+  click_box("Rimuovi data e ora di commenti e revisioni al salvataggio");
+  EXPECT_TRUE(session().document().settings.remove_date_time);
+  click_box("Rimuovi le informazioni personali al salvataggio");
+  EXPECT_FALSE(session().document().settings.remove_personal_info);
+  EXPECT_TRUE(session().document().settings.remove_date_time);
+  ASSERT_TRUE(editor->run_command("edit.undo", JsonValue::object()));
+  EXPECT_TRUE(session().document().settings.remove_personal_info);
+}
+
 // ---------------------------------------------------------------- the Developer and Zotero tabs
 
 TEST_F(WindowFixture, TheDeveloperAndZoteroTabsReachTheirCommands) {

@@ -2,6 +2,7 @@
 #include "word/docx/detail/wml/kept_xml.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/text/utf8.h"
 #include "word/docx/detail/unicode.h"
@@ -87,6 +88,75 @@ std::string remap_rel_id_text(std::string_view text, const RelIdMap& map) {
     at = end;
   }
   out.append(text.substr(at));
+  return out;
+}
+
+namespace {
+
+bool xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+std::string without_review_marks(std::string_view xml, bool names, bool dates) {
+  std::string out;
+  out.reserve(xml.size());
+  std::size_t i = 0;
+  while (i < xml.size()) {
+    const std::size_t open = xml.find('<', i);
+    if (open == std::string_view::npos) {
+      out.append(xml.substr(i));
+      break;
+    }
+    out.append(xml.substr(i, open - i));
+    // Comments, character data and instructions go through whole.
+    const std::string_view rest = xml.substr(open);
+    for (const auto& [start, finish] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
+                                        {"<![CDATA[", "]]>"}, {"<?", "?>"}, {"<!", ">"}}) {
+      if (!rest.starts_with(start)) continue;
+      const std::size_t end = xml.find(finish, open + start.size());
+      const std::size_t stop = end == std::string_view::npos ? xml.size() : end + finish.size();
+      out.append(xml.substr(open, stop - open));
+      i = stop;
+      break;
+    }
+    if (i > open) continue;
+    // A tag: its name, then each attribute with the space before it.
+    std::size_t j = open + 1;
+    while (j < xml.size() && !xml_space(xml[j]) && xml[j] != '>' && xml[j] != '/') ++j;
+    out.append(xml.substr(open, j - open));
+    for (;;) {
+      const std::size_t before = j;
+      while (j < xml.size() && xml_space(xml[j])) ++j;
+      if (j >= xml.size() || xml[j] == '>' || xml[j] == '/' || xml[j] == '<') {
+        out.append(xml.substr(before, j - before));
+        break;
+      }
+      const std::size_t name_start = j;
+      while (j < xml.size() && !xml_space(xml[j]) && xml[j] != '=' && xml[j] != '>' && xml[j] != '/') ++j;
+      const std::string_view name = xml.substr(name_start, j - name_start);
+      std::size_t k = j;
+      while (k < xml.size() && xml_space(xml[k])) ++k;
+      if (k < xml.size() && xml[k] == '=') ++k;
+      while (k < xml.size() && xml_space(xml[k])) ++k;
+      if (k >= xml.size() || (xml[k] != '"' && xml[k] != '\'')) {
+        // Not an attribute as XML writes one: copied as it stands.
+        out.append(xml.substr(before, std::max(k, j + 1) - before));
+        j = std::max(k, j + 1);
+        continue;
+      }
+      const std::size_t close = xml.find(xml[k], k + 1);
+      const std::size_t end = close == std::string_view::npos ? xml.size() : close + 1;
+      if (dates && (name == "w:date" || name == "w16du:dateUtc")) {
+        // Left out, with the space before it.
+      } else if (names && name == "w:author" && close != std::string_view::npos) {
+        out.append(xml.substr(before, k + 1 - before)).append("Author").push_back(xml[k]);
+      } else {
+        out.append(xml.substr(before, end - before));
+      }
+      j = end;
+    }
+    i = j;
+  }
   return out;
 }
 

@@ -31,5 +31,10 @@ void collect_rel_ids(const XmlElement& element, std::vector<std::string>& ids, s
 void remap_rel_ids(XmlElement& element, const RelIdMap& map, std::size_t depth = 0);
 // The values of attributes whose name ends in relId, in serialised XML.
 std::string remap_rel_id_text(std::string_view text, const RelIdMap& map);
+// A WordprocessingML text whose tags name every reviewer "Author" (the
+// w:author attributes, with `names`) and date no review (no w:date or
+// w16du:dateUtc attributes, with `dates`); text, comments and the rest of
+// every tag stay byte for byte.
+std::string without_review_marks(std::string_view xml, bool names, bool dates);
 
 }  // namespace tavix

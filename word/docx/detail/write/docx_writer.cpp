@@ -19,6 +19,7 @@
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/write/write_state.h"
 #include "word/docx/detail/wml/docx_shared.h"
+#include "word/docx/detail/wml/kept_xml.h"
 #include "word/docx/detail/write/glossary_check.h"
 #include "word/docx/detail/package/manifest.h"
 #include "word/docx/detail/package/picture_types.h"
@@ -855,6 +856,7 @@ namespace {
 constexpr std::string_view kCustomXmlType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
 constexpr std::string_view kGlossaryType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/glossaryDocument";
+constexpr std::string_view kPeopleType = "http://schemas.microsoft.com/office/2011/relationships/people";
 
 }  // namespace
 
@@ -873,6 +875,8 @@ void PreservedParts::copy_unmodelled_roots(char owner, Rels& rels) {
     auto f = split_tabs(line);
     if (f.size() != 3 || f[0].size() != 1 || f[0][0] != owner) continue;
     if (owner == 'D' && glossary_written && rel_type_matches(f[1], kGlossaryType)) continue;
+    // The people part pairs each reviewer's name with an account.
+    if (w.doc.settings.remove_personal_info && rel_type_matches(f[1], kPeopleType)) continue;
     auto target = copy_part(f[2]);
     if (!target) continue;
     rels.add(f[1], owner == 'D' ? relative_target("word/document.xml", *target) : *target);
@@ -1560,6 +1564,13 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   }
   write_end_tag(types, "Types");
   pkg.parts.insert(pkg.parts.begin(), {"[Content_Types].xml", std::move(types)});
+  // The writer names no reviewer and dates no review of such a document;
+  // markup kept as read (a content control's properties, math, a glossary
+  // copied whole) still does, as the opened file had it.
+  if (doc.settings.remove_personal_info || doc.settings.remove_date_time)
+    for (WrittenPart& part : pkg.parts)
+      if (part.name.starts_with("word/") && part.name.ends_with(".xml"))
+        part.data = without_review_marks(part.data, doc.settings.remove_personal_info, doc.settings.remove_date_time);
   if (warnings) *warnings = std::move(w.warnings);
   return std::move(pkg.parts);
 }
