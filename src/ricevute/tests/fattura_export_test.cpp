@@ -168,6 +168,205 @@ TEST(FatturaExport, WritesTheInvoiceByteForByte) {
   EXPECT_EQ((*list)[0].lines.size(), 3u);
 }
 
+// What each datum of the sheets turns into, case by case, on top of the
+// invoice above: rows put before it in "DatiFattura" take its place (the
+// first row from the top that carries a label wins).
+TEST(FatturaExport, WhatTheSheetsSayReachesTheFile) {
+  struct Case {
+    const char* name;
+    std::vector<Row> first_rows;
+    std::vector<std::vector<std::string>> lines;
+    std::vector<std::string> present, absent;
+    std::string file_name = "IT01234567897_000A1.xml";
+  };
+  const std::vector<std::vector<std::string>> one_line = {{"Tubo", "1", "pz", "10", "22"}};
+  const Case cases[] = {
+      {"a PEC address goes with the code 0000000",
+       {{"Codice destinatario", "'0000000"}, {"PEC destinatario", "cliente@pec.it"}},
+       one_line,
+       {"      <CodiceDestinatario>0000000</CodiceDestinatario>\n"
+        "      <PECDestinatario>cliente@pec.it</PECDestinatario>\n"
+        "    </DatiTrasmissione>\n"},
+       {}},
+      {"a PEC address is left out with any other code",
+       {{"PEC destinatario", "cliente@pec.it"}},
+       one_line,
+       {"      <CodiceDestinatario>ABC1234</CodiceDestinatario>\n    </DatiTrasmissione>\n"},
+       {"PECDestinatario"}},
+      {"the customer's VAT number",
+       {{"Cliente – Partita IVA", "'01234567897"}},
+       one_line,
+       {"    <CessionarioCommittente>\n      <DatiAnagrafici>\n        <IdFiscaleIVA>\n"
+        "          <IdPaese>IT</IdPaese>\n          <IdCodice>01234567897</IdCodice>\n        </IdFiscaleIVA>\n"
+        "        <CodiceFiscale>RSSMRA80A01F205X</CodiceFiscale>\n"},
+       {}},
+      {"the customer's name empty, its Anagrafica kept",
+       {{"Cliente – Denominazione", ""}},
+       one_line,
+       {"        <CodiceFiscale>RSSMRA80A01F205X</CodiceFiscale>\n        <Anagrafica>\n        </Anagrafica>\n"
+        "      </DatiAnagrafici>\n"},
+       {}},
+      {"no payment mode, no payment block",
+       {{"Modalità pagamento", ""}},
+       one_line,
+       {"    </DatiBeniServizi>\n  </FatturaElettronicaBody>\n"},
+       {"DatiPagamento", "IBAN", "TP02"}},
+      {"a label in capitals with blanks around it",
+       {{"  MODALITà PAGAMENTO ", ""}},
+       one_line,
+       {},
+       {"DatiPagamento"}},
+      {"a label whose accented letter differs in case is another label",
+       {{"MODALITÀ PAGAMENTO", ""}},
+       one_line,
+       {"        <ModalitaPagamento>MP05</ModalitaPagamento>\n"},
+       {}},
+      {"payment without due date and IBAN",
+       {{"Scadenza", ""}, {"IBAN", ""}},
+       one_line,
+       {"        <ModalitaPagamento>MP05</ModalitaPagamento>\n        <ImportoPagamento>12.20</ImportoPagamento>\n"
+        "      </DettaglioPagamento>\n"},
+       {}},
+      {"regime and document type as given",
+       {{"Cedente – Regime fiscale", "RF19"}, {"Tipo documento", "TD04"}},
+       one_line,
+       {"        <RegimeFiscale>RF19</RegimeFiscale>\n", "        <TipoDocumento>TD04</TipoDocumento>\n"},
+       {"RF01", "TD01"}},
+      {"the seller's tax code",
+       {{"Cedente – Codice fiscale", "'01234567897"}},
+       one_line,
+       {"        </IdFiscaleIVA>\n        <CodiceFiscale>01234567897</CodiceFiscale>\n        <Anagrafica>\n"},
+       {}},
+      {"a nature on a taxed line is left out",
+       {},
+       {{"Tubo", "1", "", "10", "22", "N2.2"}},
+       {"        <AliquotaIVA>22.00</AliquotaIVA>\n      </DettaglioLinee>\n"},
+       {"Natura"}},
+      {"a rate of 0.5 is 50 %",
+       {},
+       {{"Tubo", "1", "", "10", "0.5"}},
+       {"        <AliquotaIVA>50.00</AliquotaIVA>\n", "        <Imposta>5.00</Imposta>\n"},
+       {}},
+      {"an empty quantity is one, an unreadable price zero",
+       {},
+       {{"Tubo", "", "", "prezzo", "22"}},
+       {"        <Quantita>1.00</Quantita>\n        <PrezzoUnitario>0.00</PrezzoUnitario>\n"
+        "        <PrezzoTotale>0.00</PrezzoTotale>\n"},
+       {}},
+      {"negative amounts keep their sign",
+       {},
+       {{"Storno", "-2", "", "10", "22"}},
+       {"        <Quantita>-2.00</Quantita>\n", "        <PrezzoTotale>-20.00</PrezzoTotale>\n",
+        "        <Imposta>-4.40</Imposta>\n", "        <ImportoTotaleDocumento>-24.40</ImportoTotaleDocumento>\n"},
+       {}},
+      {"the lines end at the first empty description",
+       {},
+       {{"Tubo", "1", "", "10", "22"}, {"  ", "1", "", "10", "22"}, {"Dopo", "1", "", "10", "22"}},
+       {"        <NumeroLinea>1</NumeroLinea>\n"},
+       {"Dopo", "<NumeroLinea>2</NumeroLinea>"}},
+      {"summaries in the order their rate first comes",
+       {},
+       {{"a", "1", "", "10", "22"}, {"b", "1", "", "5", "10"}, {"c", "1", "", "10", "22"}},
+       {"      <DatiRiepilogo>\n        <AliquotaIVA>22.00</AliquotaIVA>\n"
+        "        <ImponibileImporto>20.00</ImponibileImporto>\n        <Imposta>4.40</Imposta>\n"
+        "        <EsigibilitaIVA>I</EsigibilitaIVA>\n      </DatiRiepilogo>\n      <DatiRiepilogo>\n"
+        "        <AliquotaIVA>10.00</AliquotaIVA>\n        <ImponibileImporto>5.00</ImponibileImporto>\n"
+        "        <Imposta>0.50</Imposta>\n        <EsigibilitaIVA>I</EsigibilitaIVA>\n      </DatiRiepilogo>\n"},
+       {}},
+      // Three lines of 0.10 at 22 %: 0.30 taxed once gives 0.07, not three
+      // times 0.02.
+      {"the tax is rounded once per summary",
+       {},
+       {{"a", "1", "", "0.1", "22"}, {"b", "1", "", "0.1", "22"}, {"c", "1", "", "0.1", "22"}},
+       {"        <ImponibileImporto>0.30</ImponibileImporto>\n        <Imposta>0.07</Imposta>\n",
+        "        <ImportoTotaleDocumento>0.37</ImportoTotaleDocumento>\n"},
+       {}},
+      {"markup characters as entities",
+       {},
+       {{"Tubo \"Ø 20\" <PVC> & 'raccordi'", "1", "", "10", "22"}},
+       {"        <Descrizione>Tubo &quot;Ø 20&quot; &lt;PVC&gt; &amp; &apos;raccordi&apos;</Descrizione>\n"},
+       {}},
+      {"characters past Latin-1 become question marks, dashes hyphens",
+       {},
+       {{"Tubo ≥ 20 — 日本", "1", "µm³", "10", "22"}},
+       {"        <Descrizione>Tubo ? 20 - ??</Descrizione>\n", "        <UnitaMisura>m3</UnitaMisura>\n"},
+       {}},
+      {"control characters XML cannot carry are not written",
+       {},
+       {{"Riga\x01uno", "1", "", "10", "22"}},
+       {"        <Descrizione>Rigauno</Descrizione>\n"},
+       {}},
+      {"a progressive longer than five stays whole",
+       {{"Progressivo invio", "'123456"}},
+       one_line,
+       {"      <ProgressivoInvio>123456</ProgressivoInvio>\n"},
+       {},
+       "IT01234567897_123456.xml"},
+      {"a short progressive is padded",
+       {{"Progressivo invio", "12"}},
+       one_line,
+       {"      <ProgressivoInvio>00012</ProgressivoInvio>\n"},
+       {},
+       "IT01234567897_00012.xml"},
+      {"no progressive is 00001",
+       {{"Progressivo invio", "'-"}},
+       one_line,
+       {"      <ProgressivoInvio>00001</ProgressivoInvio>\n"},
+       {},
+       "IT01234567897_00001.xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Row> data = c.first_rows;
+    for (Row& r : good_data()) data.push_back(std::move(r));
+    CompositeDocument d = invoice_doc(data, c.lines);
+    auto xml = write_fattura_xml(d);
+    ASSERT_TRUE(xml) << xml.error()[0];
+    for (const std::string& p : c.present) EXPECT_NE(xml->find(p), std::string::npos) << p << "\n" << *xml;
+    for (const std::string& a : c.absent) EXPECT_EQ(xml->find(a), std::string::npos) << a << "\n" << *xml;
+    EXPECT_EQ(fattura_file_name(d), c.file_name);
+    pugi::xml_document parsed;
+    EXPECT_TRUE(parsed.load_string(xml->c_str())) << *xml;
+  }
+}
+
+// The checks the other way round: what each missing or wrong datum says.
+TEST(FatturaExport, EachCheckNamesItsDatum) {
+  struct Case {
+    const char* name;
+    std::vector<Row> first_rows;
+    std::vector<std::vector<std::string>> lines;
+    std::vector<std::string> messages;
+  };
+  const std::vector<std::vector<std::string>> one_line = {{"Tubo", "1", "pz", "10", "22"}};
+  const Case cases[] = {
+      {"neither VAT number nor tax code of the customer",
+       {{"Cliente – Codice fiscale", ""}},
+       one_line,
+       {"Serve la partita IVA o il codice fiscale del cliente."}},
+      {"the recipient code as upper-cased",
+       {{"Codice destinatario", "abc12345"}},
+       one_line,
+       {"Codice destinatario non valido: «ABC12345» (7 caratteri; 0000000 se si usa la PEC)."}},
+      {"an empty row 2 of Righe", {}, {{"", "1", "", "10", "22"}, {"Tubo", "1", "", "10", "22"}},
+       {"La fattura non ha righe (foglio Righe)."}},
+      {"a rate that is no number is 0, and needs a nature",
+       {},
+       {{"Tubo", "1", "", "10", "ventidue"}},
+       {"Riga «Tubo»: con IVA 0 serve la natura (es. N2.2)."}},
+      {"no seller VAT number", {{"Cedente – Partita IVA", ""}}, one_line,
+       {"Partita IVA del cedente non valida: «» (11 cifre, l'ultima di controllo)."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Row> data = c.first_rows;
+    for (Row& r : good_data()) data.push_back(std::move(r));
+    auto xml = write_fattura_xml(invoice_doc(data, c.lines));
+    ASSERT_FALSE(xml);
+    EXPECT_EQ(xml.error(), c.messages);
+  }
+}
+
 // The rules of the published format that the sheets can break, written down
 // as a schema subset: element order under each container, value patterns.
 struct SchemaRule {
