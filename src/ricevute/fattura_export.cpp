@@ -254,10 +254,17 @@ std::expected<std::string, std::vector<std::string>> write_fattura_xml(const doc
     if (l.rate == 0 && l.nature.empty())
       messages.push_back(pick("Riga «{}»: con IVA 0 serve la natura (es. N2.2).",
                               "Line “{}”: with 0 VAT a nature code is needed (e.g. N2.2).", {l.description}));
-  // A product past the range of numbers would be written as no number at all.
-  for (const InvoiceLine& l : lines)
-    if (!std::isfinite(l.quantity * l.price))
+  // Amounts are rounded in cents: a line whose amount with its tax, or added
+  // to the lines before it, leaves the range of numbers in cents would be
+  // written as no number at all. The sum of the sizes bounds every total,
+  // summary and tax computed below.
+  double size_in_cents = 0;
+  for (const InvoiceLine& l : lines) {
+    const bool in_range = std::isfinite(size_in_cents);
+    size_in_cents += std::fabs(l.quantity * l.price) * (1 + std::fabs(l.rate) / 100) * 100;
+    if (in_range && !std::isfinite(size_in_cents))
       messages.push_back(pick("Riga «{}»: importo fuori scala.", "Line “{}”: amount out of range.", {l.description}));
+  }
   if (!messages.empty()) return std::unexpected(std::move(messages));
 
   std::vector<double> totals;

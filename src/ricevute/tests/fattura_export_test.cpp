@@ -253,6 +253,13 @@ TEST(FatturaExport, WhatTheSheetsSayReachesTheFile) {
        {"        <Quantita>1.00</Quantita>\n        <PrezzoUnitario>0.00</PrezzoUnitario>\n"
         "        <PrezzoTotale>0.00</PrezzoTotale>\n"},
        {}},
+      // Exact halves in binary: 17/8, 1/8 and 81/8.
+      {"quantities, prices and rates round their halves away from zero",
+       {},
+       {{"Tubo", "2.125", "", "0.125", "10.125"}},
+       {"        <Quantita>2.13</Quantita>\n        <PrezzoUnitario>0.13</PrezzoUnitario>\n",
+        "        <PrezzoTotale>0.27</PrezzoTotale>\n        <AliquotaIVA>10.13</AliquotaIVA>\n"},
+       {}},
       {"negative amounts keep their sign",
        {},
        {{"Storno", "-2", "", "10", "22"}},
@@ -354,6 +361,14 @@ TEST(FatturaExport, EachCheckNamesItsDatum) {
        {},
        {{"Tubo", "1", "", "10", "ventidue"}},
        {"Riga «Tubo»: con IVA 0 serve la natura (es. N2.2)."}},
+      {"a line total past the range of numbers in cents",
+       {},
+       {{"Tubo", "1", "", "10", "22"}, {"Grande", "1", "", "1e307", "22"}},
+       {"Riga «Grande»: importo fuori scala."}},
+      {"the line whose sum with the others leaves the range",
+       {},
+       {{"a", "1", "", "1e306", "22"}, {"b", "1", "", "1e306", "22"}, {"c", "1", "", "1e306", "22"}},
+       {"Riga «b»: importo fuori scala."}},
       {"no seller VAT number", {{"Cedente – Partita IVA", ""}}, one_line,
        {"Partita IVA del cedente non valida: «» (11 cifre, l'ultima di controllo)."}},
   };
