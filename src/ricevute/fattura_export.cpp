@@ -117,7 +117,7 @@ std::string fatturapa_latin1(std::string_view text) {
   return out;
 }
 
-void write_xml_text_element(std::string_view name, std::string_view value, std::string& out, int depth) {
+void write_xml_text_element(std::string_view name, std::string_view value, std::string& out, unsigned depth) {
   if (value.empty()) return;
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
   out += '<';
@@ -292,19 +292,21 @@ std::expected<std::string, std::vector<std::string>> write_fattura_xml(const doc
   const std::string progressive = file.substr(file.rfind('_') + 1, file.size() - file.rfind('_') - 1 - 4);
   using detail::fixed2;
   std::string x;
-  auto open = [&](std::string_view name, int depth) {
+  auto open = [&](std::string_view name, unsigned depth) {
     x.append(static_cast<std::size_t>(depth) * 2, ' ');
     x += '<';
     x += name;
     x += ">\n";
   };
-  auto close = [&](std::string_view name, int depth) {
+  auto close = [&](std::string_view name, unsigned depth) {
     x.append(static_cast<std::size_t>(depth) * 2, ' ');
     x += "</";
     x += name;
     x += ">\n";
   };
-  auto el = [&](std::string_view name, std::string_view value, int depth) { write_xml_text_element(name, value, x, depth); };
+  auto el = [&](std::string_view name, std::string_view value, unsigned depth) {
+    write_xml_text_element(name, value, x, depth);
+  };
   // A party's VAT number and its seat, from the fields of `who` ("Cedente",
   // "Cliente").
   auto id_fiscale = [&](std::string_view vat) {

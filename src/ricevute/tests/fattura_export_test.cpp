@@ -548,6 +548,19 @@ TEST(FatturaExport, DatesNumbersAndTexts) {
   EXPECT_EQ(out, "");
   write_xml_text_element("X", "<'\">&", out, 1);
   EXPECT_EQ(out, "  <X>&lt;&apos;&quot;&gt;&amp;</X>\n");
+  // One element: restricted first, then escaped, appended as it is.
+  const auto element = [](std::string_view name, std::string_view value, unsigned level) {
+    std::string text = "<a>\n";
+    write_xml_text_element(name, value, text, level);
+    return text;
+  };
+  expect_calls<std::string_view, std::string_view, unsigned, std::string>(element, {
+      {"Denominazione", "Rossi & \"Figli\"", 2, "<a>\n    <Denominazione>Rossi &amp; &quot;Figli&quot;</Denominazione>\n"},
+      {"Descrizione", "A – B € <5>", 0, "<a>\n<Descrizione>A - B EUR &lt;5&gt;</Descrizione>\n"},
+      {"Descrizione", "   ", 1, "<a>\n  <Descrizione>   </Descrizione>\n"},
+      {"Descrizione", "&amp;", 1, "<a>\n  <Descrizione>&amp;amp;</Descrizione>\n"},
+      {"Descrizione", "", 4, "<a>\n"},
+  });
 
   // A label in row 201 is not read.
   CompositeDocument far = invoice_doc({}, {});
