@@ -121,6 +121,53 @@ TEST(InvoiceExample, LinesSummaryAndFields) {
   EXPECT_NEAR(o.number("RiepilogoIVA", "D7"), 5572.36, 1e-9);
 }
 
+// What the invoice's sheets make of a user's changes: only the amount rows 2
+// to 12 and the four whole rates reach the summary and the total.
+TEST(InvoiceExample, ChangesOutsideTheSummaryRatesOrRows) {
+  struct Typed {
+    const char* sheet;
+    uint32_t row, col;
+    const char* text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Typed> typed;
+    const char* cell;  // on "Righe" or "DatiFattura"
+    std::string shown;
+    double taxable_22, document_total;
+  };
+  const Case cases[] = {
+      {"a line at 5 % has its amount but no summary",
+       {{"Righe", 6, 0, "Collaudo"}, {"Righe", 6, 1, "1"}, {"Righe", 6, 3, "50"}, {"Righe", 6, 4, "5"}},
+       "Righe!G7", "50.00 €", 3838, 5364.36},
+      {"a line without a price has no amount",
+       {{"Righe", 6, 0, "Collaudo"}, {"Righe", 6, 1, "2"}, {"Righe", 6, 4, "22"}},
+       "Righe!G7", "", 3838, 5364.36},
+      {"a line in row 13 has no amount formula",
+       {{"Righe", 12, 0, "Collaudo"}, {"Righe", 12, 1, "1"}, {"Righe", 12, 3, "100"}, {"Righe", 12, 4, "22"}},
+       "Righe!G13", "", 3838, 5364.36},
+      {"a rate written 0.22 is no whole rate of the summary",
+       {{"Righe", 2, 4, "0.22"}},
+       "Righe!G3", "888.00 €", 2950, 4281},
+      {"the due date of an invoice of 31 January",
+       {{"DatiFattura", 19, 1, "=DATE(2027,1,31)"}},
+       "DatiFattura!B24", "28/02/2027", 3838, 5364.36},
+      {"and in a leap year",
+       {{"DatiFattura", 19, 1, "=DATE(2028,1,31)"}},
+       "DatiFattura!B24", "29/02/2028", 3838, 5364.36},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Opened o = open_example(4);
+    for (const Typed& t : c.typed) ASSERT_TRUE(o.doc().set_cell(t.sheet, t.row, t.col, t.text));
+    const std::string_view cell(c.cell);
+    const std::size_t bang = cell.find('!');
+    EXPECT_EQ(o.text(cell.substr(0, bang), cell.substr(bang + 1)), c.shown);
+    EXPECT_NEAR(o.number("RiepilogoIVA", "B2"), c.taxable_22, 1e-9);
+    EXPECT_NEAR(o.number("DatiFattura", "B25"), c.document_total, 1e-9);
+  }
+}
+
 TEST(SalesAnalysisExample, SalesAndPivots) {
   Opened o = open_example(5);
   ASSERT_EQ(o.doc().pages.size(), 2u);
