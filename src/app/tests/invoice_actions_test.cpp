@@ -247,6 +247,16 @@ TEST(InvoiceActions, TheInvoiceExampleExportsWhatItsSheetsHold) {
   EXPECT_EQ(filter.name, "E-invoice (FatturaPA XML)");
   EXPECT_EQ(read(), xml);
   app.set_language(FormulaLang::It);
+
+  // A rate typed as the fraction 0,22 leaves the sheet's summary at 22 %,
+  // while the export reads it as 22: the file stays the same.
+  app.sheet_selection = ActiveSelection{"Righe", 2, 4, 2, 4};
+  app.cell_edit.edit("0,22");
+  app.commit_cell_edit();
+  EXPECT_NEAR(app.document.find_sheet("RiepilogoIVA")->value_at(1, 1).as_number(), 3622.56 - 888, 1e-9);
+  std::filesystem::remove(path);
+  app.create_einvoice();
+  EXPECT_EQ(read(), xml);
   std::filesystem::remove_all(dir);
 }
 
