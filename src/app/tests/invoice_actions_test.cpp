@@ -162,22 +162,22 @@ TEST(InvoiceActions, TheInvoiceExampleExportsWhatItsSheetsHold) {
   std::filesystem::remove(path);
   std::string proposed;
   filedialog::FileFilter filter;
+  std::optional<std::string> answer = path;
   AppServices services = test::quiet_services();
   services.choose_export_path = [&](const filedialog::FileFilter& f, std::string_view name) {
     filter = f;
     proposed = std::string(name);
-    return std::optional<std::string>(path);
+    return answer;
   };
   Application app = Application::create(std::move(services), std::nullopt);
   app.request_file_action(PendingAction::example(4));
   ASSERT_EQ(app.document.pages[0].name, "Fattura");
   app.sheet_selection = ActiveSelection{"Righe", 1, 3, 1, 3};
   app.cell_edit.edit("1.234,56");
-  app.commit_cell_edit();
+  // The edit still open in the cell is committed first.
+  app.create_einvoice();
   ASSERT_TRUE(app.document.find_sheet("Righe")->value_at(1, 3).is_number());
   EXPECT_DOUBLE_EQ(app.document.find_sheet("Righe")->value_at(1, 3).as_number(), 1234.56);
-
-  app.create_einvoice();
   EXPECT_EQ(app.status_text, "Fattura elettronica salvata in " + path + ": pronta da trasmettere allo SDI.");
   EXPECT_EQ(proposed, "IT02817341205_00001.xml");
   EXPECT_EQ(filter.name, "Fattura elettronica (XML FatturaPA)");
@@ -257,6 +257,20 @@ TEST(InvoiceActions, TheInvoiceExampleExportsWhatItsSheetsHold) {
   std::filesystem::remove(path);
   app.create_einvoice();
   EXPECT_EQ(read(), xml);
+
+  // A cancelled dialog changes nothing; a folder that is a file is the
+  // system's error in the status line.
+  std::filesystem::remove(path);
+  answer.reset();
+  app.status_text = "prima";
+  app.create_einvoice();
+  EXPECT_EQ(app.status_text, "prima");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  std::ofstream(dir / "un-file") << "x";
+  answer = (dir / "un-file" / "fattura.xml").string();
+  app.create_einvoice();
+  EXPECT_TRUE(app.status_text.starts_with("Esportazione non riuscita: ")) << app.status_text;
+  EXPECT_GT(app.status_text.size(), std::string_view("Esportazione non riuscita: ").size());
   std::filesystem::remove_all(dir);
 }
 
