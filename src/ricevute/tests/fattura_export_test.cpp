@@ -44,6 +44,17 @@ std::vector<Row> good_data() {
           {"IBAN", "IT60 X054 2811 1010 0000 0123 456"}};
 }
 
+using Lines = std::vector<std::vector<std::string>>;
+const Lines kOneLine = {{"Tubo", "1", "pz", "10", "22"}};
+
+// The invoice of good_data() with `first_rows` above its rows: the first row
+// from the top that carries a label wins, so they take the place of its own.
+CompositeDocument good_invoice_under(const std::vector<Row>& first_rows, const Lines& lines) {
+  std::vector<Row> data = first_rows;
+  for (Row& r : good_data()) data.push_back(std::move(r));
+  return invoice_doc(data, lines);
+}
+
 TEST(FatturaExport, WritesTheInvoiceByteForByte) {
   CompositeDocument d = invoice_doc(good_data(), {{"Tubo", "3", "m²", "10", "0.22"}, {"Raccordo", "1", "€/h", "5.5", "22%"},
                                                   {"Bollo", "1", "", "2", "0", "N2.2"}});
@@ -169,72 +180,70 @@ TEST(FatturaExport, WritesTheInvoiceByteForByte) {
 }
 
 // What each datum of the sheets turns into, case by case, on top of the
-// invoice above: rows put before it in "DatiFattura" take its place (the
-// first row from the top that carries a label wins).
+// invoice above.
 TEST(FatturaExport, WhatTheSheetsSayReachesTheFile) {
   struct Case {
     const char* name;
     std::vector<Row> first_rows;
-    std::vector<std::vector<std::string>> lines;
+    Lines lines;
     std::vector<std::string> present, absent;
     std::string file_name = "IT01234567897_000A1.xml";
   };
-  const std::vector<std::vector<std::string>> one_line = {{"Tubo", "1", "pz", "10", "22"}};
   const Case cases[] = {
       {"a PEC address goes with the code 0000000",
        {{"Codice destinatario", "'0000000"}, {"PEC destinatario", "cliente@pec.it"}},
-       one_line,
+       kOneLine,
        {"      <CodiceDestinatario>0000000</CodiceDestinatario>\n"
         "      <PECDestinatario>cliente@pec.it</PECDestinatario>\n"
         "    </DatiTrasmissione>\n"},
        {}},
       {"a PEC address is left out with any other code",
        {{"PEC destinatario", "cliente@pec.it"}},
-       one_line,
+       kOneLine,
        {"      <CodiceDestinatario>ABC1234</CodiceDestinatario>\n    </DatiTrasmissione>\n"},
        {"PECDestinatario"}},
       {"the customer's VAT number",
        {{"Cliente – Partita IVA", "'01234567897"}},
-       one_line,
+       kOneLine,
        {"    <CessionarioCommittente>\n      <DatiAnagrafici>\n        <IdFiscaleIVA>\n"
         "          <IdPaese>IT</IdPaese>\n          <IdCodice>01234567897</IdCodice>\n        </IdFiscaleIVA>\n"
         "        <CodiceFiscale>RSSMRA80A01F205X</CodiceFiscale>\n"},
        {}},
       {"the customer's name empty, its Anagrafica kept",
        {{"Cliente – Denominazione", ""}},
-       one_line,
+       kOneLine,
        {"        <CodiceFiscale>RSSMRA80A01F205X</CodiceFiscale>\n        <Anagrafica>\n        </Anagrafica>\n"
         "      </DatiAnagrafici>\n"},
        {}},
       {"no payment mode, no payment block",
        {{"Modalità pagamento", ""}},
-       one_line,
+       kOneLine,
        {"    </DatiBeniServizi>\n  </FatturaElettronicaBody>\n"},
        {"DatiPagamento", "IBAN", "TP02"}},
       {"a label in capitals with blanks around it",
        {{"  MODALITà PAGAMENTO ", ""}},
-       one_line,
+       kOneLine,
        {},
        {"DatiPagamento"}},
       {"a label whose accented letter differs in case is another label",
        {{"MODALITÀ PAGAMENTO", ""}},
-       one_line,
+       kOneLine,
        {"        <ModalitaPagamento>MP05</ModalitaPagamento>\n"},
        {}},
       {"payment without due date and IBAN",
        {{"Scadenza", ""}, {"IBAN", ""}},
-       one_line,
+       kOneLine,
        {"        <ModalitaPagamento>MP05</ModalitaPagamento>\n        <ImportoPagamento>12.20</ImportoPagamento>\n"
         "      </DettaglioPagamento>\n"},
        {}},
       {"regime and document type as given",
        {{"Cedente – Regime fiscale", "RF19"}, {"Tipo documento", "TD04"}},
-       one_line,
+       kOneLine,
        {"        <RegimeFiscale>RF19</RegimeFiscale>\n", "        <TipoDocumento>TD04</TipoDocumento>\n"},
        {"RF01", "TD01"}},
       {"the seller's tax code",
        {{"Cedente – Codice fiscale", "'01234567897"}},
-       one_line,
+       kOneLine,
        {"        </IdFiscaleIVA>\n        <CodiceFiscale>01234567897</CodiceFiscale>\n        <Anagrafica>\n"},
        {}},
       {"a nature on a taxed line is left out",
@@ -305,28 +314,26 @@ TEST(FatturaExport, WhatTheSheetsSayReachesTheFile) {
        {}},
       {"a progressive longer than five stays whole",
        {{"Progressivo invio", "'123456"}},
-       one_line,
+       kOneLine,
        {"      <ProgressivoInvio>123456</ProgressivoInvio>\n"},
        {},
        "IT01234567897_123456.xml"},
       {"a short progressive is padded",
        {{"Progressivo invio", "12"}},
-       one_line,
+       kOneLine,
        {"      <ProgressivoInvio>00012</ProgressivoInvio>\n"},
        {},
        "IT01234567897_00012.xml"},
       {"no progressive is 00001",
        {{"Progressivo invio", "'-"}},
-       one_line,
+       kOneLine,
        {"      <ProgressivoInvio>00001</ProgressivoInvio>\n"},
        {},
        "IT01234567897_00001.xml"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<Row> data = c.first_rows;
-    for (Row& r : good_data()) data.push_back(std::move(r));
-    CompositeDocument d = invoice_doc(data, c.lines);
+    CompositeDocument d = good_invoice_under(c.first_rows, c.lines);
     auto xml = write_fattura_xml(d);
     ASSERT_TRUE(xml) << xml.error()[0];
     for (const std::string& p : c.present) EXPECT_NE(xml->find(p), std::string::npos) << p << "\n" << *xml;
@@ -342,18 +349,17 @@ TEST(FatturaExport, EachCheckNamesItsDatum) {
   struct Case {
     const char* name;
     std::vector<Row> first_rows;
-    std::vector<std::vector<std::string>> lines;
+    Lines lines;
     std::vector<std::string> messages;
   };
-  const std::vector<std::vector<std::string>> one_line = {{"Tubo", "1", "pz", "10", "22"}};
   const Case cases[] = {
       {"neither VAT number nor tax code of the customer",
        {{"Cliente – Codice fiscale", ""}},
-       one_line,
+       kOneLine,
        {"Serve la partita IVA o il codice fiscale del cliente."}},
       {"the recipient code as upper-cased",
        {{"Codice destinatario", "abc12345"}},
-       one_line,
+       kOneLine,
        {"Codice destinatario non valido: «ABC12345» (7 caratteri; 0000000 se si usa la PEC)."}},
       {"an empty row 2 of Righe", {}, {{"", "1", "", "10", "22"}, {"Tubo", "1", "", "10", "22"}},
        {"La fattura non ha righe (foglio Righe)."}},
@@ -369,14 +375,12 @@ TEST(FatturaExport, EachCheckNamesItsDatum) {
        {},
        {{"a", "1", "", "1e306", "22"}, {"b", "1", "", "1e306", "22"}, {"c", "1", "", "1e306", "22"}},
        {"Riga «b»: importo fuori scala."}},
-      {"no seller VAT number", {{"Cedente – Partita IVA", ""}}, one_line,
+      {"no seller VAT number", {{"Cedente – Partita IVA", ""}}, kOneLine,
        {"Partita IVA del cedente non valida: «» (11 cifre, l'ultima di controllo)."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<Row> data = c.first_rows;
-    for (Row& r : good_data()) data.push_back(std::move(r));
-    auto xml = write_fattura_xml(invoice_doc(data, c.lines));
+    auto xml = write_fattura_xml(good_invoice_under(c.first_rows, c.lines));
     ASSERT_FALSE(xml);
     EXPECT_EQ(xml.error(), c.messages);
   }
