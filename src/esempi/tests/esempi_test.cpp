@@ -121,6 +121,70 @@ TEST(InvoiceExample, LinesSummaryAndFields) {
   EXPECT_NEAR(o.number("RiepilogoIVA", "D7"), 5572.36, 1e-9);
 }
 
+// The invoice's page and the look of its sheets: block sizes and placement,
+// column widths, the cells to fill in (yellow), the label groups and the
+// number and date formats.
+TEST(InvoiceExample, BlocksWidthsAndLooks) {
+  Opened o = open_example(4);
+  const doc::CompositeDocument& d = o.doc();
+  ASSERT_EQ(d.blocks.size(), 15u);
+  struct Block {
+    std::size_t index;
+    const char* title;
+    const char* sheet;
+    uint32_t rows, cols;
+    doc::BlockWrap wrap;
+  } blocks[] = {{6, "Righe della fattura", "Righe", 12, 7, doc::BlockWrap::Inline},
+                {8, "Riepilogo IVA", "RiepilogoIVA", 7, 4, doc::BlockWrap::TextRight},
+                {12, "Dati della fattura elettronica", "DatiFattura", 26, 2, doc::BlockWrap::Inline},
+                {14, "Codici", "Codici", 8, 2, doc::BlockWrap::Inline}};
+  for (const Block& b : blocks) {
+    SCOPED_TRACE(b.title);
+    const doc::WorkbookBlock* w = d.blocks[b.index].sheet();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->title, b.title);
+    ASSERT_EQ(w->sheets.size(), 1u);
+    EXPECT_EQ(w->sheets[0].name, b.sheet);
+    EXPECT_EQ(w->sheets[0].rows, b.rows);
+    EXPECT_EQ(w->sheets[0].cols, b.cols);
+    EXPECT_EQ(w->wrap, b.wrap);
+  }
+  EXPECT_EQ(o.sheet_names(), (std::vector<std::string>{"Righe", "RiepilogoIVA", "DatiFattura", "Codici"}));
+  struct Widths {
+    const char* sheet;
+    std::vector<float> widths;
+  } widths[] = {{"Righe", {280, 66, 56, 76, 52, 56, 86}},
+                {"RiepilogoIVA", {56, 92, 86, 92}},
+                {"DatiFattura", {190, 230}},
+                {"Codici", {70, 330}}};
+  for (const Widths& w : widths)
+    for (uint32_t c = 0; c < w.widths.size(); ++c)
+      EXPECT_FLOAT_EQ(d.find_sheet(w.sheet)->column_width(c), w.widths[c]) << w.sheet << " " << c;
+  struct Look {
+    const char* sheet;
+    const char* a1;
+    std::string_view format;
+    bool bold;
+    uint32_t fill;  // 0: none
+  } looks[] = {{"Righe", "A2", "General", false, 0xFFF8DC},        {"Righe", "F12", "General", false, 0xFFF8DC},
+               {"Righe", "D2", "#,##0.00 €", false, 0xFFF8DC},     {"Righe", "G12", "#,##0.00 €", false, 0},
+               {"RiepilogoIVA", "B2", "#,##0.00 €", false, 0},     {"RiepilogoIVA", "A7", "General", true, 0xE2EFDA},
+               {"RiepilogoIVA", "D7", "#,##0.00 €", true, 0xE2EFDA}, {"DatiFattura", "A1", "General", true, 0xEAF1FB},
+               {"DatiFattura", "A9", "General", true, 0xEAF6EC},   {"DatiFattura", "A16", "General", true, 0xF4F0FA},
+               {"DatiFattura", "B1", "General", false, 0xFFF8DC},  {"DatiFattura", "B20", "dd/mm/yyyy", false, 0xFFF8DC},
+               {"DatiFattura", "B24", "dd/mm/yyyy", false, 0xFFF8DC}, {"DatiFattura", "B25", "#,##0.00 €", true, 0}};
+  for (const Look& l : looks) {
+    SCOPED_TRACE(std::string(l.sheet) + "!" + l.a1);
+    const Sheet& s = *d.find_sheet(l.sheet);
+    const auto cell = parse_cell_ref(l.a1);
+    const CellPtr at = s.cell_at(cell->row, cell->col);
+    const Style& style = d.workbook().styles->get(at ? at->style : 0);
+    EXPECT_EQ(style.num_fmt.view(), l.format);
+    EXPECT_EQ(style.font.bold, l.bold);
+    EXPECT_EQ(style.fill.fg.rgb & 0xFFFFFF, l.fill);
+  }
+}
+
 // What the invoice's sheets make of a user's changes: only the amount rows 2
 // to 12 and the four whole rates reach the summary and the total.
 TEST(InvoiceExample, ChangesOutsideTheSummaryRatesOrRows) {
