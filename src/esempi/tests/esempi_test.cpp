@@ -494,6 +494,43 @@ TEST(QuoteInvoiceExample, LinesFromThePriceList) {
   EXPECT_NEAR(o.number("Fattura", "G18"), 1188.08, 1e-9);
 }
 
+// The quote, the invoice and the price list: the blocks of each page, the
+// sheets in the order they were made, and the price list's look.
+TEST(QuoteInvoiceExample, PagesBlocksAndThePriceListsLook) {
+  Opened o = open_example(1);
+  EXPECT_EQ(o.sheet_names(), (std::vector<std::string>{"Preventivo", "Pagamento", "Fattura", "Listino"}));
+  struct Block {
+    std::size_t page, index;
+    const char* title;
+    uint32_t rows, cols;
+  } blocks[] = {{0, 6, "Preventivo", 19, 7},   {1, 3, "Pagamento", 5, 2},
+                {1, 11, "Fattura 2026/118", 19, 7}, {2, 2, "Listino", 21, 6}};
+  const std::size_t counts[] = {14, 16, 4};  // the quote's conditions are four bullets
+  for (std::size_t page = 0; page < 3; ++page) {
+    o.doc().switch_page(page);
+    EXPECT_EQ(o.doc().blocks.size(), counts[page]) << page;
+    for (const Block& b : blocks) {
+      if (b.page != page) continue;
+      SCOPED_TRACE(b.title);
+      ASSERT_LT(b.index, o.doc().blocks.size());
+      const doc::WorkbookBlock* w = o.doc().blocks[b.index].sheet();
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->title, b.title);
+      EXPECT_EQ(w->sheets.at(0).rows, b.rows);
+      EXPECT_EQ(w->sheets.at(0).cols, b.cols);
+    }
+  }
+  o.doc().switch_page(0);
+  const Sheet& list = *o.doc().find_sheet("Listino");
+  const float widths[] = {72, 236, 84, 56, 78, 56};
+  for (uint32_t c = 0; c < 6; ++c) EXPECT_FLOAT_EQ(list.column_width(c), widths[c]) << c;
+  EXPECT_EQ(o.text("Listino", "D2"), "m²");
+  EXPECT_EQ(o.text("Listino", "E19"), "380.00 €");
+  EXPECT_EQ(o.text("Listino", "F10"), "8%");
+  EXPECT_EQ(o.text("Listino", "A20"), "");
+  EXPECT_EQ(o.text("Pagamento", "B4"), "17/10/2026");
+}
+
 TEST(StaffPlanExample, ChecksCoverageLoadAndProgramme) {
   Opened o = open_example(8);
   EXPECT_EQ(o.page_names(), (std::vector<std::string>{"Pianificazione", "Attività", "Dipendenti", "Programma"}));
