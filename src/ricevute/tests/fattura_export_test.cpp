@@ -344,6 +344,18 @@ TEST(FatturaExport, WhatTheSheetsSayReachesTheFile) {
   }
 }
 
+// The lines are read from row 2 to row 500: a 500th line in row 501 is not.
+TEST(FatturaExport, AtMost499Lines) {
+  Lines lines(500, {"Vite", "1", "", "0.1", "22"});
+  lines.back()[0] = "Oltre";
+  auto xml = write_fattura_xml(good_invoice_under({}, lines));
+  ASSERT_TRUE(xml) << xml.error()[0];
+  EXPECT_NE(xml->find("<NumeroLinea>499</NumeroLinea>"), std::string::npos);
+  EXPECT_EQ(xml->find("<NumeroLinea>500</NumeroLinea>"), std::string::npos);
+  EXPECT_EQ(xml->find("Oltre"), std::string::npos);
+  EXPECT_NE(xml->find("<ImponibileImporto>49.90</ImponibileImporto>"), std::string::npos);
+}
+
 // The checks the other way round: what each missing or wrong datum says.
 TEST(FatturaExport, EachCheckNamesItsDatum) {
   struct Case {
