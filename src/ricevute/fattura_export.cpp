@@ -109,7 +109,10 @@ std::string fatturapa_latin1(std::string_view text) {
       case 0x2026: out += "..."; break;
       case 0x20AC: out += "EUR"; break;
       default:
-        if (cp <= 0xFF) out.append(s, i, n);
+        // Control characters other than tab and line breaks cannot stand in
+        // XML: like characters past Latin-1, the invoice shows where one was.
+        if (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') out += '?';
+        else if (cp <= 0xFF) out.append(s, i, n);
         else out += '?';
     }
     i += n;

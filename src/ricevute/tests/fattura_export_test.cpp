@@ -307,10 +307,10 @@ TEST(FatturaExport, WhatTheSheetsSayReachesTheFile) {
        {{"Tubo ≥ 20 — 日本", "1", "µm³", "10", "22"}},
        {"        <Descrizione>Tubo ? 20 - ??</Descrizione>\n", "        <UnitaMisura>m3</UnitaMisura>\n"},
        {}},
-      {"control characters XML cannot carry are not written",
+      {"control characters XML cannot carry are question marks, a tab a reference",
        {},
-       {{"Riga\x01uno", "1", "", "10", "22"}},
-       {"        <Descrizione>Rigauno</Descrizione>\n"},
+       {{"Riga\x01uno\tdue", "1", "", "10", "22"}},
+       {"        <Descrizione>Riga?uno&#9;due</Descrizione>\n"},
        {}},
       {"a progressive longer than five stays whole",
        {{"Progressivo invio", "'123456"}},
@@ -559,6 +559,7 @@ TEST(FatturaExport, DatesNumbersAndTexts) {
   EXPECT_FALSE(partita_iva_valid("0123456789"));
   EXPECT_FALSE(partita_iva_valid("0123456789a"));
   EXPECT_EQ(fatturapa_latin1("a – b — c − d ‘e’ “f” … 5 € 日本 è"), "a - b - c - d 'e' \"f\" ... 5 EUR ?? è");
+  EXPECT_EQ(fatturapa_latin1("a\x01\x1F\t\n\r\x7F\u00A0b"), "a??\t\n\r\x7F\u00A0b");
   std::string out;
   write_xml_text_element("X", "", out, 3);
   EXPECT_EQ(out, "");
