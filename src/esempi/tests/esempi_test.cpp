@@ -6,6 +6,7 @@
 
 #include "sheet/engine/queries.h"
 #include "src/esempi/esempi.h"
+#include "src/doc/tests/doc_fixture.h"
 #include "src/esempi_gestionali/esempi_gestionali.h"
 #include "src/sql/sql.h"
 #include "common/text/tests/expect_each.h"
@@ -174,14 +175,10 @@ TEST(InvoiceExample, BlocksWidthsAndLooks) {
                {"DatiFattura", "B1", "General", false, 0xFFF8DC},  {"DatiFattura", "B20", "dd/mm/yyyy", false, 0xFFF8DC},
                {"DatiFattura", "B24", "dd/mm/yyyy", false, 0xFFF8DC}, {"DatiFattura", "B25", "#,##0.00 €", true, 0}};
   for (const Look& l : looks) {
-    SCOPED_TRACE(std::string(l.sheet) + "!" + l.a1);
-    const Sheet& s = *d.find_sheet(l.sheet);
     const auto cell = parse_cell_ref(l.a1);
-    const CellPtr at = s.cell_at(cell->row, cell->col);
-    const Style& style = d.workbook().styles->get(at ? at->style : 0);
-    EXPECT_EQ(style.num_fmt.view(), l.format);
-    EXPECT_EQ(style.font.bold, l.bold);
-    EXPECT_EQ(style.fill.fg.rgb & 0xFFFFFF, l.fill);
+    EXPECT_EQ(doc::testing::cell_look(d, l.sheet, cell->row, cell->col),
+              (doc::testing::CellLook{std::string(l.format), l.bold, l.fill}))
+        << l.sheet << "!" << l.a1;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sheet/engine/queries.h"
+#include "src/doc/tests/doc_fixture.h"
 #include "src/esempi_gestionali/esempi_gestionali.h"
 #include "src/esempi_gestionali/toolkit.h"
 
@@ -83,13 +84,10 @@ TEST(LineTable, FourteenRowsTheirFormulasTotalsAndLook) {
                {"F18", "0%", true, 0},                  {"G17", "#,##0.00 €", true, 0},
                {"G19", "#,##0.00 €", true, 0xE2EFDA},   {"E19", "General", true, 0xE2EFDA}};
   for (const Look& l : looks) {
-    SCOPED_TRACE(l.a1);
     const auto cell = parse_cell_ref(l.a1);
-    const CellPtr at = s.cell_at(cell->row, cell->col);
-    const Style& style = d.workbook().styles->get(at ? at->style : 0);
-    EXPECT_EQ(style.num_fmt.view(), l.format);
-    EXPECT_EQ(style.font.bold, l.bold);
-    EXPECT_EQ(style.fill.fg.rgb & 0xFFFFFF, l.fill);
+    EXPECT_EQ(doc::testing::cell_look(d, "Preventivo", cell->row, cell->col),
+              (doc::testing::CellLook{std::string(l.format), l.bold, l.fill}))
+        << l.a1;
   }
 }
 

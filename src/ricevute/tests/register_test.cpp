@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sheet/engine/queries.h"
+#include "src/doc/tests/doc_fixture.h"
 #include "src/ricevute/register.h"
 #include "common/text/tests/expect_results.h"
 
@@ -122,16 +123,10 @@ TEST(Register, WidthsFormatsAndCreditNotes) {
       {"RiepilogoRicevute", 3, 0, "General", true, 0xE2EFDA},
       {"RiepilogoRicevute", 3, 1, "#,##0.00 €", false, 0xE2EFDA},
   };
-  for (const Look& l : looks) {
-    SCOPED_TRACE(std::string(l.sheet) + " " + std::to_string(l.r) + "," + std::to_string(l.c));
-    const Style& s = style(l.sheet, l.r, l.c);
-    EXPECT_EQ(s.num_fmt.view(), l.format);
-    EXPECT_EQ(s.font.bold, l.bold);
-    if (l.fill != 0) {
-      EXPECT_EQ(s.fill.fg.kind, ColorKind::Rgb);
-      EXPECT_EQ(s.fill.fg.rgb & 0xFFFFFF, l.fill);
-    }
-  }
+  for (const Look& l : looks)
+    EXPECT_EQ(doc::testing::cell_look(d, l.sheet, l.r, l.c),
+              (doc::testing::CellLook{std::string(l.format), l.bold, l.fill}))
+        << l.sheet << " " << l.r << "," << l.c;
   EXPECT_EQ(style("Ricevute", 0, 4).font.color.rgb & 0xFFFFFF, 0xFFFFFFu);
   // TD08 is a credit note; "td04" in small letters is not.
   const auto typed = [&](std::string_view sheet, uint32_t r, uint32_t c) { return input(d, sheet, r, c); };
