@@ -109,7 +109,10 @@ std::string fatturapa_latin1(std::string_view text) {
       case 0x2026: out += "..."; break;
       case 0x20AC: out += "EUR"; break;
       default:
-        if (cp <= 0xFF) out.append(s, i, n);
+        // Control characters other than tab and line breaks cannot stand in
+        // XML: like characters past Latin-1, the invoice shows where one was.
+        if (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') out += '?';
+        else if (cp <= 0xFF) out.append(s, i, n);
         else out += '?';
     }
     i += n;
@@ -117,7 +120,7 @@ std::string fatturapa_latin1(std::string_view text) {
   return out;
 }
 
-void write_xml_text_element(std::string_view name, std::string_view value, std::string& out, int depth) {
+void write_xml_text_element(std::string_view name, std::string_view value, std::string& out, unsigned depth) {
   if (value.empty()) return;
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
   out += '<';
@@ -254,10 +257,17 @@ std::expected<std::string, std::vector<std::string>> write_fattura_xml(const doc
     if (l.rate == 0 && l.nature.empty())
       messages.push_back(pick("Riga «{}»: con IVA 0 serve la natura (es. N2.2).",
                               "Line “{}”: with 0 VAT a nature code is needed (e.g. N2.2).", {l.description}));
-  // A product past the range of numbers would be written as no number at all.
-  for (const InvoiceLine& l : lines)
-    if (!std::isfinite(l.quantity * l.price))
+  // Amounts are rounded in cents: a line whose amount with its tax, or added
+  // to the lines before it, leaves the range of numbers in cents would be
+  // written as no number at all. The sum of the sizes bounds every total,
+  // summary and tax computed below.
+  double size_in_cents = 0;
+  for (const InvoiceLine& l : lines) {
+    const bool in_range = std::isfinite(size_in_cents);
+    size_in_cents += std::fabs(l.quantity * l.price) * (1 + std::fabs(l.rate) / 100) * 100;
+    if (in_range && !std::isfinite(size_in_cents))
       messages.push_back(pick("Riga «{}»: importo fuori scala.", "Line “{}”: amount out of range.", {l.description}));
+  }
   if (!messages.empty()) return std::unexpected(std::move(messages));
 
   std::vector<double> totals;
@@ -285,19 +295,21 @@ std::expected<std::string, std::vector<std::string>> write_fattura_xml(const doc
   const std::string progressive = file.substr(file.rfind('_') + 1, file.size() - file.rfind('_') - 1 - 4);
   using detail::fixed2;
   std::string x;
-  auto open = [&](std::string_view name, int depth) {
+  auto open = [&](std::string_view name, unsigned depth) {
     x.append(static_cast<std::size_t>(depth) * 2, ' ');
     x += '<';
     x += name;
     x += ">\n";
   };
-  auto close = [&](std::string_view name, int depth) {
+  auto close = [&](std::string_view name, unsigned depth) {
     x.append(static_cast<std::size_t>(depth) * 2, ' ');
     x += "</";
     x += name;
     x += ">\n";
   };
-  auto el = [&](std::string_view name, std::string_view value, int depth) { write_xml_text_element(name, value, x, depth); };
+  auto el = [&](std::string_view name, std::string_view value, unsigned depth) {
+    write_xml_text_element(name, value, x, depth);
+  };
   // A party's VAT number and its seat, from the fields of `who` ("Cedente",
   // "Cliente").
   auto id_fiscale = [&](std::string_view vat) {

@@ -34,6 +34,6 @@ std::string fatturapa_latin1(std::string_view text);
 // "IT" VAT "_" progressive ".xml".
 std::string fattura_file_name(const doc::CompositeDocument& document);
 // Appends "  "×depth <name>value</name>\n; nothing for an empty value.
-void write_xml_text_element(std::string_view name, std::string_view value, std::string& out, int depth);
+void write_xml_text_element(std::string_view name, std::string_view value, std::string& out, unsigned depth);
 
 }  // namespace tavix::ricevute

@@ -107,6 +107,10 @@ std::string shortest_number(double v) {
 }
 
 std::string fixed2(double v) {
+  // Halves away from zero, as amounts are rounded to cents (a price of
+  // 0.125 is 0.13, as its line total is); from 2^52 on a double holds no
+  // fraction, and its cents would leave the range of numbers.
+  if (std::fabs(v) < 0x1p52) v = round_cents(v);
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
   std::string s(buf, r.ptr);

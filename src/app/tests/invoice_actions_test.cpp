@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/app/app.h"
+#include "src/app/tests/quiet_app.h"
 #include "src/ricevute/register.h"
 
 namespace tavix {
@@ -148,6 +149,129 @@ TEST(InvoiceActions, AnInvoiceNeedsItsSheets) {
   EXPECT_TRUE(app.status_text.starts_with("Fattura elettronica non creata: Partita IVA del cedente non valida"))
       << app.status_text;
   EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.xml"));
+}
+
+// The invoice example through the window's road: a price typed the Italian
+// way into "Righe", then "Crea XML" to a file. The file holds the invoice in
+// the published element order, amounts with two decimals and a point
+// whatever the interface language, the VAT summary per rate rounded once.
+TEST(InvoiceActions, TheInvoiceExampleExportsWhatItsSheetsHold) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavix-einvoice-test";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "fattura.xml").string();
+  std::filesystem::remove(path);
+  std::string proposed;
+  filedialog::FileFilter filter;
+  std::optional<std::string> answer = path;
+  AppServices services = test::quiet_services();
+  services.choose_export_path = [&](const filedialog::FileFilter& f, std::string_view name) {
+    filter = f;
+    proposed = std::string(name);
+    return answer;
+  };
+  Application app = Application::create(std::move(services), std::nullopt);
+  app.request_file_action(PendingAction::example(4));
+  ASSERT_EQ(app.document.pages[0].name, "Fattura");
+  app.sheet_selection = ActiveSelection{"Righe", 1, 3, 1, 3};
+  app.cell_edit.edit("1.234,56");
+  // The edit still open in the cell is committed first.
+  app.create_einvoice();
+  ASSERT_TRUE(app.document.find_sheet("Righe")->value_at(1, 3).is_number());
+  EXPECT_DOUBLE_EQ(app.document.find_sheet("Righe")->value_at(1, 3).as_number(), 1234.56);
+  EXPECT_EQ(app.status_text, "Fattura elettronica salvata in " + path + ": pronta da trasmettere allo SDI.");
+  EXPECT_EQ(proposed, "IT02817341205_00001.xml");
+  EXPECT_EQ(filter.name, "Fattura elettronica (XML FatturaPA)");
+  EXPECT_EQ(filter.extensions, (std::vector<std::string>{"xml"}));
+  const auto read = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string xml = read();
+  // UTF-8 without a byte-order mark, the declaration first, a line feed last.
+  ASSERT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<p:FatturaElettronica versione=\"FPR12\" "))
+      << xml.substr(0, 80);
+  EXPECT_TRUE(xml.ends_with("</FatturaElettronicaBody>\n</p:FatturaElettronica>\n"));
+  EXPECT_EQ(xml.find('\r'), std::string::npos);
+  // These lines, in this order (other lines may stand between them).
+  const char* lines[] = {
+      "      <ProgressivoInvio>00001</ProgressivoInvio>",
+      "      <CodiceDestinatario>ABC1234</CodiceDestinatario>",
+      "    </DatiTrasmissione>",
+      "          <IdCodice>02817341205</IdCodice>",
+      "        <CodiceFiscale>02817341205</CodiceFiscale>",
+      "          <Denominazione>Varazarivud Urodi V.u.r.</Denominazione>",
+      "        <RegimeFiscale>RF01</RegimeFiscale>",
+      "        <Indirizzo>Via dell&apos;Artigianato 14</Indirizzo>",
+      "        <CAP>40013</CAP>",
+      "        <Provincia>BO</Provincia>",
+      "          <IdCodice>03745198634</IdCodice>",
+      "          <Denominazione>Edilcostruzioni Bianchi Spa</Denominazione>",
+      "        <CAP>40133</CAP>",
+      "        <Data>2026-10-17</Data>",
+      "        <Numero>2026/118</Numero>",
+      "        <ImportoTotaleDocumento>5101.52</ImportoTotaleDocumento>",
+      "        <PrezzoUnitario>1234.56</PrezzoUnitario>",
+      "        <PrezzoTotale>1234.56</PrezzoTotale>",
+      "        <Quantita>18.50</Quantita>",
+      "        <UnitaMisura>m2</UnitaMisura>",
+      "        <PrezzoTotale>888.00</PrezzoTotale>",
+      "        <NumeroLinea>5</NumeroLinea>",
+      // 1234.56 + 888 + 1120 + 380 at 22 %, then 620 at 10 %.
+      "        <ImponibileImporto>3622.56</ImponibileImporto>",
+      "        <Imposta>796.96</Imposta>",
+      "        <AliquotaIVA>10.00</AliquotaIVA>",
+      "        <ImponibileImporto>620.00</ImponibileImporto>",
+      "        <Imposta>62.00</Imposta>",
+      "      <CondizioniPagamento>TP02</CondizioniPagamento>",
+      "        <ModalitaPagamento>MP05</ModalitaPagamento>",
+      "        <DataScadenzaPagamento>2026-11-30</DataScadenzaPagamento>",
+      "        <ImportoPagamento>5101.52</ImportoPagamento>",
+      "        <IBAN>IT60X0542811101000000123456</IBAN>",
+  };
+  std::size_t at = 0;
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    const std::size_t found = xml.find("\n" + std::string(line) + "\n", at);
+    ASSERT_NE(found, std::string::npos) << xml;
+    at = found + 1;
+  }
+  EXPECT_EQ(xml.find("<PECDestinatario>"), std::string::npos);
+  EXPECT_EQ(xml.find("<Natura>"), std::string::npos);
+  EXPECT_EQ(xml.find("<NumeroLinea>6</NumeroLinea>"), std::string::npos);
+
+  // The English interface writes the same bytes.
+  app.set_language(FormulaLang::En);
+  std::filesystem::remove(path);
+  app.create_einvoice();
+  EXPECT_EQ(app.status_text, "E-invoice saved to " + path + ": ready to send to the SDI.");
+  EXPECT_EQ(filter.name, "E-invoice (FatturaPA XML)");
+  EXPECT_EQ(read(), xml);
+  app.set_language(FormulaLang::It);
+
+  // A rate typed as the fraction 0,22 leaves the sheet's summary at 22 %,
+  // while the export reads it as 22: the file stays the same.
+  app.sheet_selection = ActiveSelection{"Righe", 2, 4, 2, 4};
+  app.cell_edit.edit("0,22");
+  app.commit_cell_edit();
+  EXPECT_NEAR(app.document.find_sheet("RiepilogoIVA")->value_at(1, 1).as_number(), 3622.56 - 888, 1e-9);
+  std::filesystem::remove(path);
+  app.create_einvoice();
+  EXPECT_EQ(read(), xml);
+
+  // A cancelled dialog changes nothing; a folder that is a file is the
+  // system's error in the status line.
+  std::filesystem::remove(path);
+  answer.reset();
+  app.status_text = "prima";
+  app.create_einvoice();
+  EXPECT_EQ(app.status_text, "prima");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  std::ofstream(dir / "un-file") << "x";
+  answer = (dir / "un-file" / "fattura.xml").string();
+  app.create_einvoice();
+  EXPECT_TRUE(app.status_text.starts_with("Esportazione non riuscita: ")) << app.status_text;
+  EXPECT_GT(app.status_text.size(), std::string_view("Esportazione non riuscita: ").size());
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PecReading, ProgressThenTheOutcome) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,26 @@ inline CompositeDocument one_sheet_document(std::string_view sheet, std::string_
   block.title = std::string(title);
   block.sheets.push_back(SheetView{std::string(sheet), rows, cols, {}, std::nullopt});
   return CompositeDocument::from_workbook({DocBlock{std::move(block)}}, std::move(wb));
+}
+
+// How a cell of the document's workbook looks to a check: its number
+// format, whether it is bold and its fill colour as 0xRRGGBB (0: none).
+struct CellLook {
+  std::string format;
+  bool bold = false;
+  uint32_t fill = 0;
+  bool operator==(const CellLook&) const = default;
+  friend void PrintTo(const CellLook& l, std::ostream* out) {
+    *out << "{\"" << l.format << "\", " << (l.bold ? "bold" : "not bold") << ", fill " << std::hex << l.fill << std::dec
+         << "}";
+  }
+};
+
+inline CellLook cell_look(const CompositeDocument& doc, std::string_view sheet, uint32_t row, uint32_t col) {
+  const Sheet* s = doc.find_sheet(sheet);
+  const CellPtr cell = s != nullptr ? s->cell_at(row, col) : nullptr;
+  const Style& style = doc.workbook().styles->get(cell ? cell->style : 0);
+  return {std::string(style.num_fmt.view()), style.font.bold, style.fill.fg.rgb & 0xFFFFFFu};
 }
 
 inline std::vector<std::string> sheet_names(const CompositeDocument& doc) {

@@ -6,6 +6,7 @@
 
 #include "sheet/engine/queries.h"
 #include "src/esempi/esempi.h"
+#include "src/doc/tests/doc_fixture.h"
 #include "src/esempi_gestionali/esempi_gestionali.h"
 #include "src/sql/sql.h"
 #include "common/text/tests/expect_each.h"
@@ -119,6 +120,113 @@ TEST(InvoiceExample, LinesSummaryAndFields) {
   EXPECT_DOUBLE_EQ(o.number("Righe", "G7"), 200);
   EXPECT_NEAR(o.number("RiepilogoIVA", "D4"), 208, 1e-9);
   EXPECT_NEAR(o.number("RiepilogoIVA", "D7"), 5572.36, 1e-9);
+}
+
+// The invoice's page and the look of its sheets: block sizes and placement,
+// column widths, the cells to fill in (yellow), the label groups and the
+// number and date formats.
+TEST(InvoiceExample, BlocksWidthsAndLooks) {
+  Opened o = open_example(4);
+  const doc::CompositeDocument& d = o.doc();
+  ASSERT_EQ(d.blocks.size(), 15u);
+  struct Block {
+    std::size_t index;
+    const char* title;
+    const char* sheet;
+    uint32_t rows, cols;
+    doc::BlockWrap wrap;
+  } blocks[] = {{6, "Righe della fattura", "Righe", 12, 7, doc::BlockWrap::Inline},
+                {8, "Riepilogo IVA", "RiepilogoIVA", 7, 4, doc::BlockWrap::TextRight},
+                {12, "Dati della fattura elettronica", "DatiFattura", 26, 2, doc::BlockWrap::Inline},
+                {14, "Codici", "Codici", 8, 2, doc::BlockWrap::Inline}};
+  for (const Block& b : blocks) {
+    SCOPED_TRACE(b.title);
+    const doc::WorkbookBlock* w = d.blocks[b.index].sheet();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->title, b.title);
+    ASSERT_EQ(w->sheets.size(), 1u);
+    EXPECT_EQ(w->sheets[0].name, b.sheet);
+    EXPECT_EQ(w->sheets[0].rows, b.rows);
+    EXPECT_EQ(w->sheets[0].cols, b.cols);
+    EXPECT_EQ(w->wrap, b.wrap);
+  }
+  EXPECT_EQ(o.sheet_names(), (std::vector<std::string>{"Righe", "RiepilogoIVA", "DatiFattura", "Codici"}));
+  struct Widths {
+    const char* sheet;
+    std::vector<float> widths;
+  } widths[] = {{"Righe", {280, 66, 56, 76, 52, 56, 86}},
+                {"RiepilogoIVA", {56, 92, 86, 92}},
+                {"DatiFattura", {190, 230}},
+                {"Codici", {70, 330}}};
+  for (const Widths& w : widths)
+    for (uint32_t c = 0; c < w.widths.size(); ++c)
+      EXPECT_FLOAT_EQ(d.find_sheet(w.sheet)->column_width(c), w.widths[c]) << w.sheet << " " << c;
+  struct Look {
+    const char* sheet;
+    const char* a1;
+    std::string_view format;
+    bool bold;
+    uint32_t fill;  // 0: none
+  } looks[] = {{"Righe", "A2", "General", false, 0xFFF8DC},        {"Righe", "F12", "General", false, 0xFFF8DC},
+               {"Righe", "D2", "#,##0.00 €", false, 0xFFF8DC},     {"Righe", "G12", "#,##0.00 €", false, 0},
+               {"RiepilogoIVA", "B2", "#,##0.00 €", false, 0},     {"RiepilogoIVA", "A7", "General", true, 0xE2EFDA},
+               {"RiepilogoIVA", "D7", "#,##0.00 €", true, 0xE2EFDA}, {"DatiFattura", "A1", "General", true, 0xEAF1FB},
+               {"DatiFattura", "A9", "General", true, 0xEAF6EC},   {"DatiFattura", "A16", "General", true, 0xF4F0FA},
+               {"DatiFattura", "B1", "General", false, 0xFFF8DC},  {"DatiFattura", "B20", "dd/mm/yyyy", false, 0xFFF8DC},
+               {"DatiFattura", "B24", "dd/mm/yyyy", false, 0xFFF8DC}, {"DatiFattura", "B25", "#,##0.00 €", true, 0}};
+  for (const Look& l : looks) {
+    const auto cell = parse_cell_ref(l.a1);
+    EXPECT_EQ(doc::testing::cell_look(d, l.sheet, cell->row, cell->col),
+              (doc::testing::CellLook{std::string(l.format), l.bold, l.fill}))
+        << l.sheet << "!" << l.a1;
+  }
+}
+
+// What the invoice's sheets make of a user's changes: only the amount rows 2
+// to 12 and the four whole rates reach the summary and the total.
+TEST(InvoiceExample, ChangesOutsideTheSummaryRatesOrRows) {
+  struct Typed {
+    const char* sheet;
+    uint32_t row, col;
+    const char* text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Typed> typed;
+    const char* cell;  // on "Righe" or "DatiFattura"
+    std::string shown;
+    double taxable_22, document_total;
+  };
+  const Case cases[] = {
+      {"a line at 5 % has its amount but no summary",
+       {{"Righe", 6, 0, "Collaudo"}, {"Righe", 6, 1, "1"}, {"Righe", 6, 3, "50"}, {"Righe", 6, 4, "5"}},
+       "Righe!G7", "50.00 €", 3838, 5364.36},
+      {"a line without a price has no amount",
+       {{"Righe", 6, 0, "Collaudo"}, {"Righe", 6, 1, "2"}, {"Righe", 6, 4, "22"}},
+       "Righe!G7", "", 3838, 5364.36},
+      {"a line in row 13 has no amount formula",
+       {{"Righe", 12, 0, "Collaudo"}, {"Righe", 12, 1, "1"}, {"Righe", 12, 3, "100"}, {"Righe", 12, 4, "22"}},
+       "Righe!G13", "", 3838, 5364.36},
+      {"a rate written 0.22 is no whole rate of the summary",
+       {{"Righe", 2, 4, "0.22"}},
+       "Righe!G3", "888.00 €", 2950, 4281},
+      {"the due date of an invoice of 31 January",
+       {{"DatiFattura", 19, 1, "=DATE(2027,1,31)"}},
+       "DatiFattura!B24", "28/02/2027", 3838, 5364.36},
+      {"and in a leap year",
+       {{"DatiFattura", 19, 1, "=DATE(2028,1,31)"}},
+       "DatiFattura!B24", "29/02/2028", 3838, 5364.36},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Opened o = open_example(4);
+    for (const Typed& t : c.typed) ASSERT_TRUE(o.doc().set_cell(t.sheet, t.row, t.col, t.text));
+    const std::string_view cell(c.cell);
+    const std::size_t bang = cell.find('!');
+    EXPECT_EQ(o.text(cell.substr(0, bang), cell.substr(bang + 1)), c.shown);
+    EXPECT_NEAR(o.number("RiepilogoIVA", "B2"), c.taxable_22, 1e-9);
+    EXPECT_NEAR(o.number("DatiFattura", "B25"), c.document_total, 1e-9);
+  }
 }
 
 TEST(SalesAnalysisExample, SalesAndPivots) {
@@ -381,6 +489,43 @@ TEST(QuoteInvoiceExample, LinesFromThePriceList) {
   (void)o.doc().set_cell("Fattura", 17, 5, "0.22");
   // The invoice has SAN-110 too, now at 10% off: 5400.38 taxable.
   EXPECT_NEAR(o.number("Fattura", "G18"), 1188.08, 1e-9);
+}
+
+// The quote, the invoice and the price list: the blocks of each page, the
+// sheets in the order they were made, and the price list's look.
+TEST(QuoteInvoiceExample, PagesBlocksAndThePriceListsLook) {
+  Opened o = open_example(1);
+  EXPECT_EQ(o.sheet_names(), (std::vector<std::string>{"Preventivo", "Pagamento", "Fattura", "Listino"}));
+  struct Block {
+    std::size_t page, index;
+    const char* title;
+    uint32_t rows, cols;
+  } blocks[] = {{0, 6, "Preventivo", 19, 7},   {1, 3, "Pagamento", 5, 2},
+                {1, 11, "Fattura 2026/118", 19, 7}, {2, 2, "Listino", 21, 6}};
+  const std::size_t counts[] = {14, 16, 4};  // the quote's conditions are four bullets
+  for (std::size_t page = 0; page < 3; ++page) {
+    o.doc().switch_page(page);
+    EXPECT_EQ(o.doc().blocks.size(), counts[page]) << page;
+    for (const Block& b : blocks) {
+      if (b.page != page) continue;
+      SCOPED_TRACE(b.title);
+      ASSERT_LT(b.index, o.doc().blocks.size());
+      const doc::WorkbookBlock* w = o.doc().blocks[b.index].sheet();
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->title, b.title);
+      EXPECT_EQ(w->sheets.at(0).rows, b.rows);
+      EXPECT_EQ(w->sheets.at(0).cols, b.cols);
+    }
+  }
+  o.doc().switch_page(0);
+  const Sheet& list = *o.doc().find_sheet("Listino");
+  const float widths[] = {72, 236, 84, 56, 78, 56};
+  for (uint32_t c = 0; c < 6; ++c) EXPECT_FLOAT_EQ(list.column_width(c), widths[c]) << c;
+  EXPECT_EQ(o.text("Listino", "D2"), "m²");
+  EXPECT_EQ(o.text("Listino", "E19"), "380.00 €");
+  EXPECT_EQ(o.text("Listino", "F10"), "8%");
+  EXPECT_EQ(o.text("Listino", "A20"), "");
+  EXPECT_EQ(o.text("Pagamento", "B4"), "17/10/2026");
 }
 
 TEST(StaffPlanExample, ChecksCoverageLoadAndProgramme) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sheet/engine/queries.h"
+#include "src/doc/tests/doc_fixture.h"
 #include "src/esempi_gestionali/esempi_gestionali.h"
 #include "src/esempi_gestionali/toolkit.h"
 
@@ -41,6 +42,52 @@ TEST(HeaderRow, TextsWidthsAndLook) {
     const CellPtr cell = s.cell_at(0, c);
     const Style& style = d.workbook().styles->get(cell ? cell->style : 0);
     EXPECT_EQ(style.font.bold, c < 5) << c;
+  }
+}
+
+// The quote's and the invoice's line table: fourteen line rows at most, the
+// same look-ups in every row, the totals and the look of each range.
+TEST(LineTable, FourteenRowsTheirFormulasTotalsAndLook) {
+  CompositeDocument d = with_sheet("Preventivo");
+  std::vector<std::string> codes;
+  for (int i = 1; i <= 15; ++i) codes.push_back("C-" + std::to_string(i));
+  std::vector<Line> lines;
+  for (std::size_t i = 0; i < codes.size(); ++i) lines.push_back({codes[i], i == 0 ? 6.5 : 1.0});
+  write_line_table(d, "Preventivo", lines);
+  const auto typed = [&](std::string_view a1) {
+    const auto cell = parse_cell_ref(a1);
+    return d.input_text_at("Preventivo", cell->row, cell->col);
+  };
+  const std::pair<const char*, const char*> cells[] = {
+      {"A1", "Codice"}, {"D1", "Q.tà"}, {"G1", "Importo"}, {"A2", "C-1"}, {"D2", "6.5"},
+      {"B2", "=IF(A2=\"\",\"\",IFERROR(VLOOKUP(A2,Listino!$A$2:$F$60,2,FALSE),\"Codice non trovato\"))"},
+      {"C2", "=IF(A2=\"\",\"\",IFERROR(VLOOKUP(A2,Listino!$A$2:$F$60,4,FALSE),\"\"))"},
+      {"E15", "=IF(A15=\"\",\"\",IFERROR(VLOOKUP(A15,Listino!$A$2:$F$60,5,FALSE),\"\"))"},
+      {"F15", "=IF(A15=\"\",\"\",IFERROR(VLOOKUP(A15,Listino!$A$2:$F$60,6,FALSE),\"\"))"},
+      {"G15", "=IF(OR(A15=\"\",D15=\"\",E15=\"\"),\"\",ROUND(D15*E15*(1-F15),2))"},
+      {"A15", "C-14"}, {"A16", ""}, {"B16", ""}, {"D16", ""},
+      {"E17", "Imponibile"}, {"G17", "=SUM(G2:G15)"}, {"E18", "IVA"}, {"F18", "0.1"},
+      {"G18", "=ROUND(G17*F18,2)"}, {"E19", "Totale"}, {"G19", "=G17+G18"},
+  };
+  for (const auto& [a1, text] : cells) EXPECT_EQ(typed(a1), text) << a1;
+  const Sheet& s = *d.find_sheet("Preventivo");
+  const float widths[] = {72, 204, 52, 44, 74, 54, 84};
+  for (uint32_t c = 0; c < 7; ++c) EXPECT_FLOAT_EQ(s.column_width(c), widths[c]) << c;
+  struct Look {
+    const char* a1;
+    std::string_view format;
+    bool bold;
+    uint32_t fill;  // 0: none
+  } looks[] = {{"A1", "General", true, 0x1F4E79},       {"A2", "General", false, 0xFFF8DC},
+               {"D15", "General", false, 0xFFF8DC},     {"E2", "#,##0.00 €", false, 0},
+               {"F2", "0%", false, 0},                  {"G15", "#,##0.00 €", false, 0},
+               {"F18", "0%", true, 0},                  {"G17", "#,##0.00 €", true, 0},
+               {"G19", "#,##0.00 €", true, 0xE2EFDA},   {"E19", "General", true, 0xE2EFDA}};
+  for (const Look& l : looks) {
+    const auto cell = parse_cell_ref(l.a1);
+    EXPECT_EQ(doc::testing::cell_look(d, "Preventivo", cell->row, cell->col),
+              (doc::testing::CellLook{std::string(l.format), l.bold, l.fill}))
+        << l.a1;
   }
 }
 

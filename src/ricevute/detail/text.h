@@ -27,7 +27,7 @@ bool ends_with_ci(std::string_view s, std::string_view suffix);
 std::optional<double> parse_decimal(std::string_view s);
 // The shortest text that reads back as the same number, without exponent.
 std::string shortest_number(double v);
-// Fixed point with two decimals.
+// Fixed point with two decimals, halves rounded away from zero.
 std::string fixed2(double v);
 // Days since 1970-01-01 as a proleptic Gregorian date.
 void civil_from_days(int64_t days, int64_t& year, unsigned& month, unsigned& day);

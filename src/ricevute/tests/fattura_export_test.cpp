@@ -44,6 +44,17 @@ std::vector<Row> good_data() {
           {"IBAN", "IT60 X054 2811 1010 0000 0123 456"}};
 }
 
+using Lines = std::vector<std::vector<std::string>>;
+const Lines kOneLine = {{"Tubo", "1", "pz", "10", "22"}};
+
+// The invoice of good_data() with `first_rows` above its rows: the first row
+// from the top that carries a label wins, so they take the place of its own.
+CompositeDocument good_invoice_under(const std::vector<Row>& first_rows, const Lines& lines) {
+  std::vector<Row> data = first_rows;
+  for (Row& r : good_data()) data.push_back(std::move(r));
+  return invoice_doc(data, lines);
+}
+
 TEST(FatturaExport, WritesTheInvoiceByteForByte) {
   CompositeDocument d = invoice_doc(good_data(), {{"Tubo", "3", "m²", "10", "0.22"}, {"Raccordo", "1", "€/h", "5.5", "22%"},
                                                   {"Bollo", "1", "", "2", "0", "N2.2"}});
@@ -166,6 +177,225 @@ TEST(FatturaExport, WritesTheInvoiceByteForByte) {
   EXPECT_EQ((*list)[0].total, 45.31);
   EXPECT_EQ((*list)[0].taxable, 37.5);
   EXPECT_EQ((*list)[0].lines.size(), 3u);
+}
+
+// What each datum of the sheets turns into, case by case, on top of the
+// invoice above.
+TEST(FatturaExport, WhatTheSheetsSayReachesTheFile) {
+  struct Case {
+    const char* name;
+    std::vector<Row> first_rows;
+    Lines lines;
+    std::vector<std::string> present, absent;
+    std::string file_name = "IT01234567897_000A1.xml";
+  };
+  const Case cases[] = {
+      {"a PEC address goes with the code 0000000",
+       {{"Codice destinatario", "'0000000"}, {"PEC destinatario", "cliente@pec.it"}},
+       kOneLine,
+       {"      <CodiceDestinatario>0000000</CodiceDestinatario>\n"
+        "      <PECDestinatario>cliente@pec.it</PECDestinatario>\n"
+        "    </DatiTrasmissione>\n"},
+       {}},
+      {"a PEC address is left out with any other code",
+       {{"PEC destinatario", "cliente@pec.it"}},
+       kOneLine,
+       {"      <CodiceDestinatario>ABC1234</CodiceDestinatario>\n    </DatiTrasmissione>\n"},
+       {"PECDestinatario"}},
+      {"the customer's VAT number",
+       {{"Cliente – Partita IVA", "'01234567897"}},
+       kOneLine,
+       {"    <CessionarioCommittente>\n      <DatiAnagrafici>\n        <IdFiscaleIVA>\n"
+        "          <IdPaese>IT</IdPaese>\n          <IdCodice>01234567897</IdCodice>\n        </IdFiscaleIVA>\n"
+        "        <CodiceFiscale>RSSMRA80A01F205X</CodiceFiscale>\n"},
+       {}},
+      {"the customer's name empty, its Anagrafica kept",
+       {{"Cliente – Denominazione", ""}},
+       kOneLine,
+       {"        <CodiceFiscale>RSSMRA80A01F205X</CodiceFiscale>\n        <Anagrafica>\n        </Anagrafica>\n"
+        "      </DatiAnagrafici>\n"},
+       {}},
+      {"no payment mode, no payment block",
+       {{"Modalità pagamento", ""}},
+       kOneLine,
+       {"    </DatiBeniServizi>\n  </FatturaElettronicaBody>\n"},
+       {"DatiPagamento", "IBAN", "TP02"}},
+      {"a label in capitals with blanks around it",
+       {{"  MODALITà PAGAMENTO ", ""}},
+       kOneLine,
+       {},
+       {"DatiPagamento"}},
+      {"a label whose accented letter differs in case is another label",
+       {{"MODALITÀ PAGAMENTO", ""}},
+       kOneLine,
+       {"        <ModalitaPagamento>MP05</ModalitaPagamento>\n"},
+       {}},
+      {"payment without due date and IBAN",
+       {{"Scadenza", ""}, {"IBAN", ""}},
+       kOneLine,
+       {"        <ModalitaPagamento>MP05</ModalitaPagamento>\n        <ImportoPagamento>12.20</ImportoPagamento>\n"
+        "      </DettaglioPagamento>\n"},
+       {}},
+      {"regime and document type as given",
+       {{"Cedente – Regime fiscale", "RF19"}, {"Tipo documento", "TD04"}},
+       kOneLine,
+       {"        <RegimeFiscale>RF19</RegimeFiscale>\n", "        <TipoDocumento>TD04</TipoDocumento>\n"},
+       {"RF01", "TD01"}},
+      {"the seller's tax code",
+       {{"Cedente – Codice fiscale", "'01234567897"}},
+       kOneLine,
+       {"        </IdFiscaleIVA>\n        <CodiceFiscale>01234567897</CodiceFiscale>\n        <Anagrafica>\n"},
+       {}},
+      {"a nature on a taxed line is left out",
+       {},
+       {{"Tubo", "1", "", "10", "22", "N2.2"}},
+       {"        <AliquotaIVA>22.00</AliquotaIVA>\n      </DettaglioLinee>\n"},
+       {"Natura"}},
+      {"a rate of 0.5 is 50 %",
+       {},
+       {{"Tubo", "1", "", "10", "0.5"}},
+       {"        <AliquotaIVA>50.00</AliquotaIVA>\n", "        <Imposta>5.00</Imposta>\n"},
+       {}},
+      {"an empty quantity is one, an unreadable price zero",
+       {},
+       {{"Tubo", "", "", "prezzo", "22"}},
+       {"        <Quantita>1.00</Quantita>\n        <PrezzoUnitario>0.00</PrezzoUnitario>\n"
+        "        <PrezzoTotale>0.00</PrezzoTotale>\n"},
+       {}},
+      // Exact halves in binary: 17/8, 1/8 and 81/8.
+      {"quantities, prices and rates round their halves away from zero",
+       {},
+       {{"Tubo", "2.125", "", "0.125", "10.125"}},
+       {"        <Quantita>2.13</Quantita>\n        <PrezzoUnitario>0.13</PrezzoUnitario>\n",
+        "        <PrezzoTotale>0.27</PrezzoTotale>\n        <AliquotaIVA>10.13</AliquotaIVA>\n"},
+       {}},
+      {"negative amounts keep their sign",
+       {},
+       {{"Storno", "-2", "", "10", "22"}},
+       {"        <Quantita>-2.00</Quantita>\n", "        <PrezzoTotale>-20.00</PrezzoTotale>\n",
+        "        <Imposta>-4.40</Imposta>\n", "        <ImportoTotaleDocumento>-24.40</ImportoTotaleDocumento>\n"},
+       {}},
+      {"the lines end at the first empty description",
+       {},
+       {{"Tubo", "1", "", "10", "22"}, {"  ", "1", "", "10", "22"}, {"Dopo", "1", "", "10", "22"}},
+       {"        <NumeroLinea>1</NumeroLinea>\n"},
+       {"Dopo", "<NumeroLinea>2</NumeroLinea>"}},
+      {"summaries in the order their rate first comes",
+       {},
+       {{"a", "1", "", "10", "22"}, {"b", "1", "", "5", "10"}, {"c", "1", "", "10", "22"}},
+       {"      <DatiRiepilogo>\n        <AliquotaIVA>22.00</AliquotaIVA>\n"
+        "        <ImponibileImporto>20.00</ImponibileImporto>\n        <Imposta>4.40</Imposta>\n"
+        "        <EsigibilitaIVA>I</EsigibilitaIVA>\n      </DatiRiepilogo>\n      <DatiRiepilogo>\n"
+        "        <AliquotaIVA>10.00</AliquotaIVA>\n        <ImponibileImporto>5.00</ImponibileImporto>\n"
+        "        <Imposta>0.50</Imposta>\n        <EsigibilitaIVA>I</EsigibilitaIVA>\n      </DatiRiepilogo>\n"},
+       {}},
+      // Three lines of 0.10 at 22 %: 0.30 taxed once gives 0.07, not three
+      // times 0.02.
+      {"the tax is rounded once per summary",
+       {},
+       {{"a", "1", "", "0.1", "22"}, {"b", "1", "", "0.1", "22"}, {"c", "1", "", "0.1", "22"}},
+       {"        <ImponibileImporto>0.30</ImponibileImporto>\n        <Imposta>0.07</Imposta>\n",
+        "        <ImportoTotaleDocumento>0.37</ImportoTotaleDocumento>\n"},
+       {}},
+      {"markup characters as entities",
+       {},
+       {{"Tubo \"Ø 20\" <PVC> & 'raccordi'", "1", "", "10", "22"}},
+       {"        <Descrizione>Tubo &quot;Ø 20&quot; &lt;PVC&gt; &amp; &apos;raccordi&apos;</Descrizione>\n"},
+       {}},
+      {"characters past Latin-1 become question marks, dashes hyphens",
+       {},
+       {{"Tubo ≥ 20 — 日本", "1", "µm³", "10", "22"}},
+       {"        <Descrizione>Tubo ? 20 - ??</Descrizione>\n", "        <UnitaMisura>m3</UnitaMisura>\n"},
+       {}},
+      {"control characters XML cannot carry are question marks, a tab a reference",
+       {},
+       {{"Riga\x01uno\tdue", "1", "", "10", "22"}},
+       {"        <Descrizione>Riga?uno&#9;due</Descrizione>\n"},
+       {}},
+      {"a progressive longer than five stays whole",
+       {{"Progressivo invio", "'123456"}},
+       kOneLine,
+       {"      <ProgressivoInvio>123456</ProgressivoInvio>\n"},
+       {},
+       "IT01234567897_123456.xml"},
+      {"a short progressive is padded",
+       {{"Progressivo invio", "12"}},
+       kOneLine,
+       {"      <ProgressivoInvio>00012</ProgressivoInvio>\n"},
+       {},
+       "IT01234567897_00012.xml"},
+      {"no progressive is 00001",
+       {{"Progressivo invio", "'-"}},
+       kOneLine,
+       {"      <ProgressivoInvio>00001</ProgressivoInvio>\n"},
+       {},
+       "IT01234567897_00001.xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompositeDocument d = good_invoice_under(c.first_rows, c.lines);
+    auto xml = write_fattura_xml(d);
+    ASSERT_TRUE(xml) << xml.error()[0];
+    for (const std::string& p : c.present) EXPECT_NE(xml->find(p), std::string::npos) << p << "\n" << *xml;
+    for (const std::string& a : c.absent) EXPECT_EQ(xml->find(a), std::string::npos) << a << "\n" << *xml;
+    EXPECT_EQ(fattura_file_name(d), c.file_name);
+    pugi::xml_document parsed;
+    EXPECT_TRUE(parsed.load_string(xml->c_str())) << *xml;
+  }
+}
+
+// The lines are read from row 2 to row 500: a 500th line in row 501 is not.
+TEST(FatturaExport, AtMost499Lines) {
+  Lines lines(500, {"Vite", "1", "", "0.1", "22"});
+  lines.back()[0] = "Oltre";
+  auto xml = write_fattura_xml(good_invoice_under({}, lines));
+  ASSERT_TRUE(xml) << xml.error()[0];
+  EXPECT_NE(xml->find("<NumeroLinea>499</NumeroLinea>"), std::string::npos);
+  EXPECT_EQ(xml->find("<NumeroLinea>500</NumeroLinea>"), std::string::npos);
+  EXPECT_EQ(xml->find("Oltre"), std::string::npos);
+  EXPECT_NE(xml->find("<ImponibileImporto>49.90</ImponibileImporto>"), std::string::npos);
+}
+
+// The checks the other way round: what each missing or wrong datum says.
+TEST(FatturaExport, EachCheckNamesItsDatum) {
+  struct Case {
+    const char* name;
+    std::vector<Row> first_rows;
+    Lines lines;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"neither VAT number nor tax code of the customer",
+       {{"Cliente – Codice fiscale", ""}},
+       kOneLine,
+       {"Serve la partita IVA o il codice fiscale del cliente."}},
+      {"the recipient code as upper-cased",
+       {{"Codice destinatario", "abc12345"}},
+       kOneLine,
+       {"Codice destinatario non valido: «ABC12345» (7 caratteri; 0000000 se si usa la PEC)."}},
+      {"an empty row 2 of Righe", {}, {{"", "1", "", "10", "22"}, {"Tubo", "1", "", "10", "22"}},
+       {"La fattura non ha righe (foglio Righe)."}},
+      {"a rate that is no number is 0, and needs a nature",
+       {},
+       {{"Tubo", "1", "", "10", "ventidue"}},
+       {"Riga «Tubo»: con IVA 0 serve la natura (es. N2.2)."}},
+      {"a line total past the range of numbers in cents",
+       {},
+       {{"Tubo", "1", "", "10", "22"}, {"Grande", "1", "", "1e307", "22"}},
+       {"Riga «Grande»: importo fuori scala."}},
+      {"the line whose sum with the others leaves the range",
+       {},
+       {{"a", "1", "", "1e306", "22"}, {"b", "1", "", "1e306", "22"}, {"c", "1", "", "1e306", "22"}},
+       {"Riga «b»: importo fuori scala."}},
+      {"no seller VAT number", {{"Cedente – Partita IVA", ""}}, kOneLine,
+       {"Partita IVA del cedente non valida: «» (11 cifre, l'ultima di controllo)."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto xml = write_fattura_xml(good_invoice_under(c.first_rows, c.lines));
+    ASSERT_FALSE(xml);
+    EXPECT_EQ(xml.error(), c.messages);
+  }
 }
 
 // The rules of the published format that the sheets can break, written down
@@ -329,11 +559,25 @@ TEST(FatturaExport, DatesNumbersAndTexts) {
   EXPECT_FALSE(partita_iva_valid("0123456789"));
   EXPECT_FALSE(partita_iva_valid("0123456789a"));
   EXPECT_EQ(fatturapa_latin1("a – b — c − d ‘e’ “f” … 5 € 日本 è"), "a - b - c - d 'e' \"f\" ... 5 EUR ?? è");
+  EXPECT_EQ(fatturapa_latin1("a\x01\x1F\t\n\r\x7F\u00A0b"), "a??\t\n\r\x7F\u00A0b");
   std::string out;
   write_xml_text_element("X", "", out, 3);
   EXPECT_EQ(out, "");
   write_xml_text_element("X", "<'\">&", out, 1);
   EXPECT_EQ(out, "  <X>&lt;&apos;&quot;&gt;&amp;</X>\n");
+  // One element: restricted first, then escaped, appended as it is.
+  const auto element = [](std::string_view name, std::string_view value, unsigned level) {
+    std::string text = "<a>\n";
+    write_xml_text_element(name, value, text, level);
+    return text;
+  };
+  expect_calls<std::string_view, std::string_view, unsigned, std::string>(element, {
+      {"Denominazione", "Rossi & \"Figli\"", 2, "<a>\n    <Denominazione>Rossi &amp; &quot;Figli&quot;</Denominazione>\n"},
+      {"Descrizione", "A – B € <5>", 0, "<a>\n<Descrizione>A - B EUR &lt;5&gt;</Descrizione>\n"},
+      {"Descrizione", "   ", 1, "<a>\n  <Descrizione>   </Descrizione>\n"},
+      {"Descrizione", "&amp;", 1, "<a>\n  <Descrizione>&amp;amp;</Descrizione>\n"},
+      {"Descrizione", "", 4, "<a>\n"},
+  });
 
   // A label in row 201 is not read.
   CompositeDocument far = invoice_doc({}, {});

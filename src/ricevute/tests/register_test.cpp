@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sheet/engine/queries.h"
+#include "src/doc/tests/doc_fixture.h"
 #include "src/ricevute/register.h"
 #include "common/text/tests/expect_results.h"
 
@@ -80,6 +81,68 @@ TEST(Register, BuildsOnceAppendsAndSkipsDuplicates) {
   // The summary follows the rows.
   const Workbook& wb = d.workbook();
   EXPECT_EQ(grid_cell_text(wb, *d.find_sheet("RiepilogoRicevute"), 0, 1), "2");
+}
+
+// What the register looks like: column widths, the headings' look, the
+// number and date formats of the rows written, the summary's look, and the
+// blocks grown to show the rows; credit notes by their exact type code.
+TEST(Register, WidthsFormatsAndCreditNotes) {
+  CompositeDocument d = CompositeDocument::new_empty();
+  ReceivedInvoice bill = invoice("1", "TD08");
+  ReceivedInvoice small_letters = invoice("2", "td04");
+  ASSERT_TRUE(register_received_invoices(d, {bill, small_letters}));
+  const Workbook& wb = d.workbook();
+  const auto style = [&](std::string_view sheet, uint32_t r, uint32_t c) -> const Style& {
+    const CellPtr cell = d.find_sheet(sheet)->cell_at(r, c);
+    return wb.styles->get(cell ? cell->style : 0);
+  };
+  struct Width {
+    std::string_view sheet;
+    std::vector<float> widths;
+  } widths[] = {
+      {"Ricevute", {76, 92, 170, 84, 72, 84, 76, 110, 110, 110, 230}},
+      {"RigheRicevute", {88, 120, 200, 60, 72, 48, 80, 76}},
+      {"RiepilogoRicevute", {96, 110}},
+  };
+  for (const Width& w : widths)
+    for (uint32_t c = 0; c < w.widths.size(); ++c)
+      EXPECT_FLOAT_EQ(d.find_sheet(w.sheet)->column_width(c), w.widths[c]) << w.sheet << " " << c;
+  struct Look {
+    std::string_view sheet;
+    uint32_t r, c;
+    std::string_view format;
+    bool bold;
+    uint32_t fill;  // 0: none
+  } looks[] = {
+      {"Ricevute", 0, 0, "General", true, 0x1F4E79},      {"Ricevute", 0, 10, "General", true, 0x1F4E79},
+      {"Ricevute", 1, 0, "dd/mm/yyyy", false, 0},         {"Ricevute", 2, 6, "dd/mm/yyyy", false, 0},
+      {"Ricevute", 1, 3, "#,##0.00 €", false, 0},          {"Ricevute", 2, 5, "#,##0.00 €", true, 0},
+      {"RigheRicevute", 0, 7, "General", true, 0x1F4E79}, {"RigheRicevute", 1, 4, "#,##0.00 €", false, 0},
+      {"RigheRicevute", 2, 6, "#,##0.00 €", false, 0},     {"RigheRicevute", 2, 7, "dd/mm/yyyy", false, 0},
+      {"RiepilogoRicevute", 0, 0, "General", true, 0},     {"RiepilogoRicevute", 1, 1, "#,##0.00 €", false, 0},
+      {"RiepilogoRicevute", 3, 0, "General", true, 0xE2EFDA},
+      {"RiepilogoRicevute", 3, 1, "#,##0.00 €", false, 0xE2EFDA},
+  };
+  for (const Look& l : looks)
+    EXPECT_EQ(doc::testing::cell_look(d, l.sheet, l.r, l.c),
+              (doc::testing::CellLook{std::string(l.format), l.bold, l.fill}))
+        << l.sheet << " " << l.r << "," << l.c;
+  EXPECT_EQ(style("Ricevute", 0, 4).font.color.rgb & 0xFFFFFF, 0xFFFFFFu);
+  // TD08 is a credit note; "td04" in small letters is not.
+  const auto typed = [&](std::string_view sheet, uint32_t r, uint32_t c) { return input(d, sheet, r, c); };
+  expect_calls<std::string_view, uint32_t, uint32_t, std::string_view>(typed, {
+      {"Ricevute", 1, 3, "-100"},
+      {"Ricevute", 1, 4, "-22"},
+      {"RigheRicevute", 1, 6, "-80.25"},
+      {"Ricevute", 2, 5, "122"},
+      {"RigheRicevute", 2, 6, "80.25"},
+  });
+  // Three used rows each: the blocks show at least four.
+  d.switch_page(1);
+  for (const doc::DocBlock& b : d.blocks)
+    if (const doc::WorkbookBlock* w = b.sheet())
+      for (const doc::SheetView& v : w->sheets)
+        if (v.name == "Ricevute" || v.name == "RigheRicevute") EXPECT_EQ(v.rows, 4u) << v.name;
 }
 
 TEST(Register, PortalRowsAreReplacedByFullInvoices) {
