@@ -148,6 +148,15 @@ std::expected<std::optional<CellRef>, std::string> param_cell_named(const Engine
                                     " names a sheet other than the one this command works on");
 }
 
+std::expected<CellRef, std::string> require_cell_named(const EngineState& state, const JsonValue& params,
+                                                       std::string_view key, std::size_t sheet,
+                                                       std::string_view command) {
+  auto cell = param_cell_named(state, params, key, sheet);
+  if (!cell) return std::unexpected(std::move(cell.error()));
+  if (!*cell) return invalid_params(command, missing_param_detail(key));
+  return **cell;
+}
+
 // --- value readers
 
 const JsonValue* param_value(const JsonValue& params, std::string_view key) noexcept {

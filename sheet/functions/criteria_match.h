@@ -4,6 +4,7 @@
 // here exactly as those functions test it.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 
@@ -30,6 +31,33 @@ public:
 private:
   explicit CellCriterion(std::unique_ptr<Criterion> c) noexcept;
   std::unique_ptr<Criterion> criterion_;
+};
+
+// What SUMIF, AVERAGEIF, SUMIFS, AVERAGEIFS, MAXIFS, MINIFS and COUNTIFS
+// give.
+enum class CriteriaTotal : uint8_t { Sum, Average, Max, Min, Count };
+
+// The numbers of the matching value cells, taken in the functions' order
+// (a sum adds in that order). The evaluator's walk over the cell store and
+// the functions themselves gather into this one tally, so that both give
+// the same result bit for bit.
+struct CriteriaTally {
+  double sum = 0;
+  uint64_t count = 0;
+  double min = 0;
+  double max = 0;
+
+  void add(double x) noexcept {
+    sum += x;
+    if (count == 0 || x < min) min = x;
+    if (count == 0 || x > max) max = x;
+    ++count;
+  }
+
+  // The function's result: the sum, the mean (#DIV/0! without numbers),
+  // the largest or smallest (0 without numbers), or how many numbers were
+  // taken; a result that is not finite is #NUM!, a negative zero 0.
+  Value result(CriteriaTotal total) const noexcept;
 };
 
 }  // namespace tavix

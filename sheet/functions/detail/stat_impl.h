@@ -119,6 +119,17 @@ double t_upper_inverse(double df, double p);
 double gamma_inverse(double alpha, double beta, double p);
 double beta_inverse(double alpha, double beta, double p);
 
+// The arguments of GAMMA.DIST and WEIBULL.DIST (stat_gamma_beta.cpp): x,
+// the shape alpha, the scale beta and the cumulative flag, all read before
+// any is checked; #NUM! for a negative x or a shape or scale not positive.
+struct ShapeScaleArgs {
+  double x;
+  double alpha;
+  double beta;
+  bool cumulative;
+};
+FnResult<ShapeScaleArgs> shape_scale_args(Args args);
+
 // ---- Discrete distributions (stat_discrete.cpp) ----
 double binomial_pmf(double k, double n, double p) noexcept;
 double binomial_cdf(double k, double n, double p) noexcept;
