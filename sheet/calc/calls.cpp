@@ -915,7 +915,7 @@ private:
       if (!mask_[p]) continue;
       if (auto failed = take(t, values, p)) return EvalResult::error(*failed);
     }
-    return t.result(mode_);
+    return result(t);
   }
 
   // SUMIF and AVERAGEIF: the value range paired with the criteria range
@@ -933,7 +933,13 @@ private:
         if (auto failed = take(t, values, size_t(r * value_cols + c))) return EvalResult::error(*failed);
       }
     }
-    return t.result(mode_);
+    return result(t);
+  }
+
+  EvalResult result(const CriteriaTally& t) const {
+    const std::expected<double, CellError> total = t.total(mode_);
+    if (!total) return EvalResult::error(total.error());
+    return finish(*total);
   }
 
   static EvalResult finish(double d) {

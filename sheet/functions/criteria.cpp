@@ -19,7 +19,6 @@
 #include "sheet/core/char_codes.h"
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
-#include "sheet/functions/detail/args.h"
 #include "sheet/functions/detail/first_scalar.h"
 
 namespace tavix {
@@ -441,18 +440,5 @@ CellCriterion& CellCriterion::operator=(CellCriterion&&) noexcept = default;
 CellCriterion::~CellCriterion() = default;
 
 bool CellCriterion::matches(const Value& v) const { return criterion_->matches(v); }
-
-Value CriteriaTally::result(CriteriaTotal total) const noexcept {
-  switch (total) {
-    case CriteriaTotal::Sum: return finish_result(sum);
-    case CriteriaTotal::Average:
-      if (count == 0) return Value::error(CellError::Div0);
-      return finish_result(sum / double(count));
-    case CriteriaTotal::Max: return finish_result(count == 0 ? 0.0 : max);
-    case CriteriaTotal::Min: return finish_result(count == 0 ? 0.0 : min);
-    case CriteriaTotal::Count: break;
-  }
-  return finish_result(double(count));
-}
 
 }  // namespace tavix

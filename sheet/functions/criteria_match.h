@@ -54,10 +54,23 @@ struct CriteriaTally {
     ++count;
   }
 
-  // The function's result: the sum, the mean (#DIV/0! without numbers),
-  // the largest or smallest (0 without numbers), or how many numbers were
-  // taken; a result that is not finite is #NUM!, a negative zero 0.
-  Value result(CriteriaTotal total) const noexcept;
+  // The function's number before it is finished as every function's is
+  // (not finite #NUM!, a negative zero 0): the sum, the mean (#DIV/0!
+  // without numbers), the largest or smallest (0 without numbers), or how
+  // many numbers were taken. Inline, so that a call for one total leaves
+  // the others ungathered.
+  std::expected<double, CellError> total(CriteriaTotal kind) const noexcept {
+    switch (kind) {
+      case CriteriaTotal::Sum: return sum;
+      case CriteriaTotal::Average:
+        if (count == 0) return std::unexpected(CellError::Div0);
+        return sum / double(count);
+      case CriteriaTotal::Max: return count == 0 ? 0.0 : max;
+      case CriteriaTotal::Min: return count == 0 ? 0.0 : min;
+      case CriteriaTotal::Count: break;
+    }
+    return double(count);
+  }
 };
 
 }  // namespace tavix

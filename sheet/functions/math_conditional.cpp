@@ -119,7 +119,7 @@ FnResult<CriteriaTally> ifs_values(Args args) {
 // One call of SUMIFS, AVERAGEIFS, MAXIFS or MINIFS.
 Value ifs_call(Args args, CriteriaTotal kind) {
   TAVIX_TRY(t, ifs_values(args));
-  return t.result(kind);
+  return finish_result(t.total(kind));
 }
 
 // ---- SUMIF, AVERAGEIF and COUNTIF over an array of criteria ------------------
@@ -277,8 +277,8 @@ Value lifted_single_criterion(Args args, EvalContext& ctx, SingleKind kind) {
     }
     if (failed) return Value::error(*failed);
     switch (kind) {
-      case SingleKind::Sum: return t.result(CriteriaTotal::Sum);
-      case SingleKind::Average: return t.result(CriteriaTotal::Average);
+      case SingleKind::Sum: return finish_result(t.total(CriteriaTotal::Sum));
+      case SingleKind::Average: return finish_result(t.total(CriteriaTotal::Average));
       case SingleKind::Count: break;
     }
     return finish_result(double(count));
@@ -428,7 +428,7 @@ Value lifted_ifs(Args args, CriteriaTotal kind) {
         if (auto failed = take(p)) return Value::error(*failed);
       }
     }
-    return kind == CriteriaTotal::Count ? finish_result(double(count)) : t.result(kind);
+    return kind == CriteriaTotal::Count ? finish_result(double(count)) : finish_result(t.total(kind));
   };
 
   return lift_each(shape, args, [&](Args call) -> Value {
@@ -473,12 +473,12 @@ Value lifted_countifs(Args args, EvalContext&) { return lifted_ifs(args, Criteri
 
 Value fn_sumif(Args args, EvalContext&) {
   TAVIX_TRY(t, single_criterion_values(args));
-  return t.result(CriteriaTotal::Sum);
+  return finish_result(t.total(CriteriaTotal::Sum));
 }
 
 Value fn_averageif(Args args, EvalContext&) {
   TAVIX_TRY(t, single_criterion_values(args));
-  return t.result(CriteriaTotal::Average);
+  return finish_result(t.total(CriteriaTotal::Average));
 }
 
 Value fn_sumifs(Args args, EvalContext&) { return ifs_call(args, CriteriaTotal::Sum); }
