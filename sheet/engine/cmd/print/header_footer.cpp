@@ -5,6 +5,7 @@
 
 #include "sheet/calc/context.h"
 #include "common/text/utf8.h"
+#include "common/text/white_space.h"
 #include "sheet/engine/cmd/print/print_plan.h"
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/render.h"
@@ -29,13 +30,6 @@ bool contains_ascii_ci(std::string_view hay, std::string_view needle) {
   return false;
 }
 
-// The first `max_chars` characters of a text, cut at a character boundary.
-std::string_view first_chars(std::string_view text, size_t max_chars) {
-  size_t pos = 0;
-  for (size_t n = 0; n < max_chars && pos < text.size(); ++n) pos += utf8::decode(text, pos).length;
-  return text.substr(0, pos);
-}
-
 bool blank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
 }
@@ -53,7 +47,7 @@ std::pair<std::string, std::string> print_date_time_texts(const Workbook& workbo
 }
 
 PrintedSections expand_header_footer(std::string_view text, const HeaderFooterContext& context) {
-  text = first_chars(text, kMaxCodeChars);
+  text = utf8::first_chars(text, kMaxCodeChars);
   PrintedSections sections;
   PrintedSection* current = &sections[1];
   size_t i = 0;
