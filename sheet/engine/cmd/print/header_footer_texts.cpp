@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/text/ascii.h"
 #include "common/text/utf8.h"
 #include "common/text/white_space.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -17,8 +18,6 @@ constexpr size_t kMaxReadChars = 10'000;
 constexpr size_t kMaxStoredChars = 255;
 
 std::string stored(std::string_view text) { return std::string(utf8::first_chars(text, kMaxStoredChars)); }
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -69,7 +68,7 @@ HeaderFooterSections split_header_sections(std::string_view text) {
       continue;
     }
     if (i + 1 >= text.size()) break;  // a final "&" is dropped
-    const char code = lower(text[i + 1]);
+    const char code = ascii::lower(text[i + 1]);
     if (code == 'l' || code == 'c' || code == 'r') {
       current = code == 'l' ? &s.left : code == 'c' ? &s.center : &s.right;
       i += 2;
