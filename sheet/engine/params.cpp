@@ -19,13 +19,6 @@ const Workbook* active_workbook(const EngineState& state) noexcept {
   return w == nullptr ? nullptr : &*w->workbook;
 }
 
-std::string ticked(std::string_view text) {
-  std::string s = "`";
-  s += text;
-  s += '`';
-  return s;
-}
-
 // The reference text: `range` when it is a string, else `cell` when it is.
 std::optional<std::string_view> reference_text(const JsonValue& params) noexcept {
   if (auto r = param_str(params, "range")) return r;
@@ -197,6 +190,13 @@ std::optional<bool> param_bool(const JsonValue& params, std::string_view key) no
   const JsonValue* v = param_value(params, key);
   if (v == nullptr || !v->is_boolean()) return std::nullopt;
   return v->get<bool>();
+}
+
+std::string ticked(std::string_view text) {
+  std::string s = "`";
+  s += text;
+  s += '`';
+  return s;
 }
 
 std::string missing_param_detail(std::string_view key) { return "missing " + ticked(key); }

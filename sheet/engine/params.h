@@ -112,6 +112,9 @@ std::expected<double, std::string> require_number(const JsonValue& params, std::
 
 // "missing `<key>`"
 std::string missing_param_detail(std::string_view key);
+// The text between backquotes, as the details of parameter errors quote a
+// key, a name or a reference: "`A1:`".
+std::string ticked(std::string_view text);
 
 // The JSON value written compactly, as error details quote it.
 std::string json_compact_text(const JsonValue& value);
