@@ -49,6 +49,9 @@ double sum_in_order(std::span<const double> xs) noexcept;
 double squared_deviations(std::span<const double> xs, double mean) noexcept;
 // The sum of squared deviations over n - 1; #DIV/0! for fewer than two.
 FnResult<double> sample_variance(std::span<const double> xs) noexcept;
+// The sample (over n - 1) or population (over n) variance; #DIV/0! for
+// fewer than two numbers, or than one.
+FnResult<double> variance_of(std::span<const double> xs, bool sample) noexcept;
 
 // The numbers of all arguments by the mode rule: numbers taken, text and
 // booleans skipped (by reference or not), an empty argument #VALUE!, arrays
