@@ -578,17 +578,15 @@ EvalResult direct_single_criterion(Evaluator& ev, const FunctionSpec& spec, IfMo
 // cannot stream, shapes that differ, a criteria text long enough to be cut
 // or refused) goes the general way, with the ranges read so far handed over
 // as the arrays they read as.
-enum class CriteriaMode : uint8_t { Sum, Average, Max, Min, Count };
-
 class DirectCriteria {
 public:
   // `single`: SUMIF or AVERAGEIF (range, criterion, values).
-  DirectCriteria(Evaluator& ev, const FunctionSpec& spec, CriteriaMode mode, bool single)
+  DirectCriteria(Evaluator& ev, const FunctionSpec& spec, CriteriaTotal mode, bool single)
       : ev_(ev), spec_(spec), mode_(mode), single_(single) {}
 
   EvalResult run(std::span<const FormulaExpr> args) {
     args_ = args;
-    const size_t first = mode_ == CriteriaMode::Count ? 0 : 1;
+    const size_t first = mode_ == CriteriaTotal::Count ? 0 : 1;
     if (single_ ? args.size() != 3 : args.size() < first + 2 || (args.size() - first) % 2 != 0) return general(0);
     if (auto planned = upfront(first)) return std::move(*planned);
     seen_.clear();
@@ -687,7 +685,7 @@ private:
     size_t pair = 0;
     for (size_t k = 0; k < n; ++k) {
       if (is_criterion(k)) continue;
-      const bool values = single_ ? k == 2 : mode_ != CriteriaMode::Count && k == 0;
+      const bool values = single_ ? k == 2 : mode_ != CriteriaTotal::Count && k == 0;
       const auto [sheet, norm] = areas[k];
       bool ok = true;
       if (values) {
@@ -881,25 +879,11 @@ private:
     return true;
   }
 
-  struct Tally {
-    double sum = 0;
-    uint64_t count = 0;
-    double min = 0;
-    double max = 0;
-  };
-
   // The value cell at position p of a matching position: a number picked,
   // an error the result, anything else passed over.
-  static void add(Tally& t, double x) noexcept {
-    t.sum += x;
-    if (t.count == 0 || x < t.min) t.min = x;
-    if (t.count == 0 || x > t.max) t.max = x;
-    ++t.count;
-  }
-
-  static std::optional<CellError> pick(Tally& t, const AreaCells& values, size_t p) {
+  static std::optional<CellError> pick(CriteriaTally& t, const AreaCells& values, size_t p) {
     switch (values.kind[p]) {
-      case kNumber: add(t, values.number[p]); return std::nullopt;
+      case kNumber: t.add(values.number[p]); return std::nullopt;
       case kError: return values.others[size_t(values.number[p])].as_error();
       case kErrorCode: return CellError(uint8_t(values.number[p]));
       default: return std::nullopt;
@@ -908,25 +892,25 @@ private:
 
   // The value cell at position q of the value range, picked into `t`:
   // read now when the range reads as stored, else from its cells read.
-  std::optional<CellError> take(Tally& t, const AreaCells& values, size_t q) {
+  std::optional<CellError> take(CriteriaTally& t, const AreaCells& values, size_t q) {
     if (!deferred_) return pick(t, values, q);
     const auto& [sheet, norm] = *deferred_;
     const uint64_t cols = norm.cols();
     const Value v = ev_.host.cell_value(sheet, norm.start.row + uint32_t(q / cols), norm.start.col + uint32_t(q % cols));
     if (v.is_error()) return v.as_error();
-    if (v.is_number()) add(t, v.as_number());
+    if (v.is_number()) t.add(v.as_number());
     return std::nullopt;
   }
 
   EvalResult ifs_result() {
     const size_t cells = mask_.size();
-    if (mode_ == CriteriaMode::Count) {
+    if (mode_ == CriteriaTotal::Count) {
       uint64_t count = 0;
       for (size_t p = 0; p < cells; ++p) count += mask_[p];
       return finish(double(count));
     }
     const AreaCells& values = areas_[0];
-    Tally t;
+    CriteriaTally t;
     for (size_t p = 0; p < cells; ++p) {
       if (!mask_[p]) continue;
       if (auto failed = take(t, values, p)) return EvalResult::error(*failed);
@@ -941,7 +925,7 @@ private:
     const AreaCells& values = areas_[2];
     const uint64_t value_rows = deferred_ ? deferred_->second.rows() : values.rows;
     const uint64_t value_cols = deferred_ ? deferred_->second.cols() : values.cols;
-    Tally t;
+    CriteriaTally t;
     const uint64_t rows = areas_[0].rows, cols = areas_[0].cols;
     for (uint64_t r = 0; r < rows; ++r) {
       for (uint64_t c = 0; c < cols; ++c) {
@@ -952,17 +936,10 @@ private:
     return result(t);
   }
 
-  EvalResult result(const Tally& t) const {
-    switch (mode_) {
-      case CriteriaMode::Sum: return finish(t.sum);
-      case CriteriaMode::Average:
-        if (t.count == 0) return EvalResult::error(CellError::Div0);
-        return finish(t.sum / double(t.count));
-      case CriteriaMode::Max: return finish(t.count == 0 ? 0.0 : t.max);
-      case CriteriaMode::Min: return finish(t.count == 0 ? 0.0 : t.min);
-      case CriteriaMode::Count: break;
-    }
-    return finish(double(t.count));
+  EvalResult result(const CriteriaTally& t) const {
+    const std::expected<double, CellError> total = t.total(mode_);
+    if (!total) return EvalResult::error(total.error());
+    return finish(*total);
   }
 
   static EvalResult finish(double d) {
@@ -1014,7 +991,7 @@ private:
 
   Evaluator& ev_;
   const FunctionSpec& spec_;
-  CriteriaMode mode_;
+  CriteriaTotal mode_;
   bool single_;
   std::span<const FormulaExpr> args_;
   std::vector<EvalResult> seen_;
@@ -1191,14 +1168,14 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
     if (spec->name == "AVERAGEIF" && args.size() == 2)
       return direct_single_criterion(ev, *spec, IfMode::Average, args);
     if (spec->name == "SUMIF" && args.size() == 3)
-      return DirectCriteria(ev, *spec, CriteriaMode::Sum, true).run(args);
+      return DirectCriteria(ev, *spec, CriteriaTotal::Sum, true).run(args);
     if (spec->name == "AVERAGEIF" && args.size() == 3)
-      return DirectCriteria(ev, *spec, CriteriaMode::Average, true).run(args);
-    if (spec->name == "SUMIFS") return DirectCriteria(ev, *spec, CriteriaMode::Sum, false).run(args);
-    if (spec->name == "COUNTIFS") return DirectCriteria(ev, *spec, CriteriaMode::Count, false).run(args);
-    if (spec->name == "AVERAGEIFS") return DirectCriteria(ev, *spec, CriteriaMode::Average, false).run(args);
-    if (spec->name == "MAXIFS") return DirectCriteria(ev, *spec, CriteriaMode::Max, false).run(args);
-    if (spec->name == "MINIFS") return DirectCriteria(ev, *spec, CriteriaMode::Min, false).run(args);
+      return DirectCriteria(ev, *spec, CriteriaTotal::Average, true).run(args);
+    if (spec->name == "SUMIFS") return DirectCriteria(ev, *spec, CriteriaTotal::Sum, false).run(args);
+    if (spec->name == "COUNTIFS") return DirectCriteria(ev, *spec, CriteriaTotal::Count, false).run(args);
+    if (spec->name == "AVERAGEIFS") return DirectCriteria(ev, *spec, CriteriaTotal::Average, false).run(args);
+    if (spec->name == "MAXIFS") return DirectCriteria(ev, *spec, CriteriaTotal::Max, false).run(args);
+    if (spec->name == "MINIFS") return DirectCriteria(ev, *spec, CriteriaTotal::Min, false).run(args);
   }
   return general_call(ev, *spec, name, args);
 }

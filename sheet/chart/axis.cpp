@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "sheet/core/text.h"
-#include "common/text/utf8.h"
+#include "common/text/white_space.h"
 #include "sheet/core/value.h"
 #include "sheet/numfmt/interface.h"
 #include "sheet/numfmt/render.h"
@@ -52,12 +52,7 @@ std::string engine_number_text(const ChartNumberFormat& format, std::optional<do
   }
   std::string text = format_value(Value::number(value), *format.format, false).text;
   // Cut to 40 characters, never inside one.
-  std::size_t pos = 0, count = 0;
-  while (pos < text.size() && count < 40) {
-    pos += utf8::decode(text, pos).length;
-    ++count;
-  }
-  text.resize(pos);
+  text.resize(utf8::first_chars(text, 40).size());
   return text;
 }
 

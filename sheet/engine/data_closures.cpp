@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "common/text/ascii.h"
 #include "common/text/double_quoted.h"
 #include "sheet/calc/side_eval.h"
 #include "sheet/engine/cf_eval.h"
@@ -15,18 +16,9 @@ namespace tavix {
 
 namespace {
 
-char lower_ascii(char c) noexcept { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool names_match(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-  return true;
-}
-
 std::optional<std::size_t> matching(std::span<const std::string> names, std::string_view name) {
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (names_match(names[i], name)) return i;
+    if (ascii::iequal(names[i], name)) return i;
   return std::nullopt;
 }
 
@@ -133,7 +125,7 @@ std::optional<ResolvedFilterField> resolve_filter_field(std::span<const std::str
   ResolvedFilterField out{filter, *i, std::nullopt};
   for (const std::vector<PivotField>* area : {&pivot.rows, &pivot.columns}) {
     for (const PivotField& f : *area) {
-      if (names_match(f.source_col, filter.source_col)) {
+      if (ascii::iequal(f.source_col, filter.source_col)) {
         out.date_group = f.date_group;
         return out;
       }

@@ -29,7 +29,6 @@ namespace {
 constexpr std::string_view kDefineName = "formulas.defineName";
 constexpr std::string_view kDeleteName = "formulas.deleteName";
 
-char ascii_lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 template <class Pred>
 std::size_t remove_names_if(std::vector<DefinedName>& names, Pred pred) {
@@ -126,13 +125,7 @@ JsonValue refers_to(std::string_view formula) {
 
 }  // namespace
 
-bool same_defined_name(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
+bool same_defined_name(std::string_view a, std::string_view b) noexcept { return ascii::iequal(a, b); }
 
 std::size_t remove_names_in_scope(std::vector<DefinedName>& names, std::string_view name, NameScope scope) {
   return remove_names_if(names,

@@ -19,13 +19,6 @@ const Workbook* active_workbook(const EngineState& state) noexcept {
   return w == nullptr ? nullptr : &*w->workbook;
 }
 
-std::string ticked(std::string_view text) {
-  std::string s = "`";
-  s += text;
-  s += '`';
-  return s;
-}
-
 // The reference text: `range` when it is a string, else `cell` when it is.
 std::optional<std::string_view> reference_text(const JsonValue& params) noexcept {
   if (auto r = param_str(params, "range")) return r;
@@ -148,6 +141,15 @@ std::expected<std::optional<CellRef>, std::string> param_cell_named(const Engine
                                     " names a sheet other than the one this command works on");
 }
 
+std::expected<CellRef, std::string> require_cell_named(const EngineState& state, const JsonValue& params,
+                                                       std::string_view key, std::size_t sheet,
+                                                       std::string_view command) {
+  auto cell = param_cell_named(state, params, key, sheet);
+  if (!cell) return std::unexpected(std::move(cell.error()));
+  if (!*cell) return invalid_params(command, missing_param_detail(key));
+  return **cell;
+}
+
 // --- value readers
 
 const JsonValue* param_value(const JsonValue& params, std::string_view key) noexcept {
@@ -188,6 +190,13 @@ std::optional<bool> param_bool(const JsonValue& params, std::string_view key) no
   const JsonValue* v = param_value(params, key);
   if (v == nullptr || !v->is_boolean()) return std::nullopt;
   return v->get<bool>();
+}
+
+std::string ticked(std::string_view text) {
+  std::string s = "`";
+  s += text;
+  s += '`';
+  return s;
 }
 
 std::string missing_param_detail(std::string_view key) { return "missing " + ticked(key); }

@@ -78,6 +78,11 @@ std::expected<SheetRanges, std::string> param_sheet_and_ranges(const EngineState
 std::expected<std::optional<CellRef>, std::string> param_cell_named(const EngineState& state,
                                                                    const JsonValue& params, std::string_view key,
                                                                    std::size_t sheet);
+// A required cell: `param_cell_named`, and when the key is absent or null
+// "invalid parameters for `<command>`: missing `<key>`".
+std::expected<CellRef, std::string> require_cell_named(const EngineState& state, const JsonValue& params,
+                                                       std::string_view key, std::size_t sheet,
+                                                       std::string_view command);
 
 // --- value readers (wrong JSON type = absent)
 
@@ -107,6 +112,9 @@ std::expected<double, std::string> require_number(const JsonValue& params, std::
 
 // "missing `<key>`"
 std::string missing_param_detail(std::string_view key);
+// The text between backquotes, as the details of parameter errors quote a
+// key, a name or a reference: "`A1:`".
+std::string ticked(std::string_view text);
 
 // The JSON value written compactly, as error details quote it.
 std::string json_compact_text(const JsonValue& value);

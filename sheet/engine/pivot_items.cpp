@@ -5,10 +5,8 @@
 #include <charconv>
 #include <cstring>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "sheet/core/input.h"
+#include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/pivot_report.h"
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/render.h"
@@ -23,27 +21,6 @@ constexpr std::string_view kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Ju
 // The array rule: an array stands for its first element, an empty one for
 // the empty value.
 Value single(const Value& v) { return v.is_array() ? v.scalar_copy() : v; }
-
-void append_lower(std::string_view s, std::string& out) {
-  bool ascii = true;
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
-  if (ascii) {
-    const std::size_t at = out.size();
-    out.append(s);
-    for (std::size_t i = at; i < out.size(); ++i) {
-      if (out[i] >= 'A' && out[i] <= 'Z') out[i] = char(out[i] - 'A' + 'a');
-    }
-    return;
-  }
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-}
 
 void append_u64(uint64_t n, std::string& out) {
   char buf[24];
@@ -106,7 +83,7 @@ void pivot_item_key(bool date_1904, const Value& raw, PivotDateGroup group, std:
       append_u64(std::bit_cast<uint64_t>(v.as_number()), out);
       return;
     }
-    case ValueKind::Text: out = "t"; append_lower(v.as_text(), out); return;
+    case ValueKind::Text: out = "t"; append_fold_lower(out, v.as_text()); return;
     case ValueKind::Bool: out = v.as_bool() ? "lTRUE" : "lFALSE"; return;
     case ValueKind::Error: out = "e"; out.append(error_literal(v.as_error())); return;
     case ValueKind::Array: out = "b"; return;  // a nested array: treated as blank
@@ -156,7 +133,7 @@ PivotItem make_pivot_item(bool date_1904, const Value& raw, PivotDateGroup group
       item.kind_rank = 3;
       break;
   }
-  append_lower(item.label, item.sort_label);
+  append_fold_lower(item.sort_label, item.label);
   return item;
 }
 

@@ -339,50 +339,39 @@ std::string Token::last_value() const {
 }
 
 std::string Token::debug_text() const {
-  std::string out(token_kind_name(kind));
+  // What stands between the parentheses after the kind's name; the kinds
+  // without a payload print their name alone.
+  std::string payload;
   switch (kind) {
-    case TokenKind::Number:
-      out += '(';
-      out += debug_number_text(number);
-      out += ')';
-      break;
-    case TokenKind::Text:
-      out += '(';
-      append_quoted(out, text_value());
-      out += ')';
-      break;
+    case TokenKind::Number: payload = debug_number_text(number); break;
+    case TokenKind::Text: append_quoted(payload, text_value()); break;
     case TokenKind::Word:
     case TokenKind::Func:
     case TokenKind::Struct:
-    case TokenKind::Op:
-      out += '(';
-      append_quoted(out, text);
-      out += ')';
-      break;
-    case TokenKind::Bool: out += boolean ? "(true)" : "(false)"; break;
-    case TokenKind::Error:
-      out += '(';
-      out += error_kind_name(error);
-      out += ')';
-      break;
+    case TokenKind::Op: append_quoted(payload, text); break;
+    case TokenKind::Bool: payload = boolean ? "true" : "false"; break;
+    case TokenKind::Error: payload = error_kind_name(error); break;
     case TokenKind::Sheet:
-      out += '(';
-      append_quoted(out, text_value());
+      append_quoted(payload, text_value());
       if (has_last) {
-        out += ", Some(";
-        append_quoted(out, last_value());
-        out += "))";
+        payload += ", Some(";
+        append_quoted(payload, last_value());
+        payload += ')';
       } else {
-        out += ", None)";
+        payload += ", None";
       }
       break;
     case TokenKind::Trim: {
-      static constexpr std::string_view kTrim[] = {"(Leading)", "(Trailing)", "(All)"};
-      out += kTrim[size_t(trim)];
+      static constexpr std::string_view kTrim[] = {"Leading", "Trailing", "All"};
+      payload = kTrim[size_t(trim)];
       break;
     }
-    default: break;
+    default: return std::string(token_kind_name(kind));
   }
+  std::string out(token_kind_name(kind));
+  out += '(';
+  out += payload;
+  out += ')';
   return out;
 }
 

@@ -11,30 +11,10 @@
 #include "sheet/functions/detail/args.h"
 #include "sheet/functions/detail/database.h"
 #include "sheet/functions/detail/database_impl.h"
+#include "sheet/functions/detail/stat_impl.h"
 
 namespace tavix::database {
 namespace {
-
-double sum_of(std::span<const double> xs) {
-  double s = -0.0;
-  for (double x : xs) s += x;
-  return s;
-}
-
-// The sum of squared deviations from the mean, in a second pass.
-double squared_deviations(std::span<const double> xs) {
-  const double m = sum_of(xs) / double(xs.size());
-  double ss = 0;
-  for (double x : xs) ss += (x - m) * (x - m);
-  return ss;
-}
-
-// Sample (n - 1) or population (n) variance; too few numbers #DIV/0!.
-FnResult<double> variance(std::span<const double> xs, bool sample) {
-  const size_t n = xs.size();
-  if (n < (sample ? 2u : 1u)) return std::unexpected(CellError::Div0);
-  return squared_deviations(xs) / double(sample ? n - 1 : n);
-}
 
 // DCOUNT (numbers only) and DCOUNTA (every non-empty cell); without a field
 // the count of selected records.
@@ -56,13 +36,13 @@ Value count_records(std::span<const FunctionArg> args, EvalContext& ctx, bool nu
 
 Value fn_dsum(std::span<const FunctionArg> args, EvalContext& ctx) {
   TAVIX_TRY(xs, database_field_numbers(args, ctx));
-  return finish_result(sum_of(xs));
+  return finish_result(stat::sum_in_order(xs));
 }
 
 Value fn_daverage(std::span<const FunctionArg> args, EvalContext& ctx) {
   TAVIX_TRY(xs, database_field_numbers(args, ctx));
   if (xs.empty()) return Value::error(CellError::Div0);
-  return finish_result(sum_of(xs) / double(xs.size()));
+  return finish_result(stat::sum_in_order(xs) / double(xs.size()));
 }
 
 Value fn_dcount(std::span<const FunctionArg> args, EvalContext& ctx) {
@@ -115,24 +95,24 @@ Value fn_dproduct(std::span<const FunctionArg> args, EvalContext& ctx) {
 
 Value fn_dstdev(std::span<const FunctionArg> args, EvalContext& ctx) {
   TAVIX_TRY(xs, database_field_numbers(args, ctx));
-  TAVIX_TRY(v, variance(xs, true));
+  TAVIX_TRY(v, stat::variance_of(xs, true));
   return finish_result(std::sqrt(v));
 }
 
 Value fn_dstdevp(std::span<const FunctionArg> args, EvalContext& ctx) {
   TAVIX_TRY(xs, database_field_numbers(args, ctx));
-  TAVIX_TRY(v, variance(xs, false));
+  TAVIX_TRY(v, stat::variance_of(xs, false));
   return finish_result(std::sqrt(v));
 }
 
 Value fn_dvar(std::span<const FunctionArg> args, EvalContext& ctx) {
   TAVIX_TRY(xs, database_field_numbers(args, ctx));
-  return finish_result(variance(xs, true));
+  return finish_result(stat::variance_of(xs, true));
 }
 
 Value fn_dvarp(std::span<const FunctionArg> args, EvalContext& ctx) {
   TAVIX_TRY(xs, database_field_numbers(args, ctx));
-  return finish_result(variance(xs, false));
+  return finish_result(stat::variance_of(xs, false));
 }
 
 }  // namespace tavix::database

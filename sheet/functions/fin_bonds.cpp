@@ -66,8 +66,7 @@ FnResult<BondArgs> read_bond_args(Args args, const EvalContext& ctx, bool price_
   TAVIX_TRY(settlement, read_date(args, 0, ctx));
   TAVIX_TRY(maturity, read_date(args, 1, ctx));
   TAVIX_TRY(t, read_coupon_terms(args, 2));
-  const bool fourth_bad = price_given ? t.given <= 0 : t.given < 0;
-  if (t.rate < 0 || fourth_bad || t.redemption <= 0) return std::unexpected(CellError::Num);
+  if (price_given ? t.given <= 0 : t.given < 0) return std::unexpected(CellError::Num);
   TAVIX_TRY(b, bond_context(calendar_of(ctx), t.basis, settlement, maturity, t.frequency));
   return BondArgs{b, t.rate, t.given, t.redemption};
 }

@@ -46,6 +46,7 @@ FnResult<CouponTerms> read_coupon_terms(Args args, size_t first) noexcept {
   TAVIX_TRY(redemption, arg_number(args, first + 2));
   TAVIX_TRY(frequency, read_frequency(args, first + 3));
   TAVIX_TRY(basis, read_basis(args, first + 4));
+  if (rate < 0 || redemption <= 0) return std::unexpected(CellError::Num);
   return CouponTerms{rate, given, redemption, frequency, basis};
 }
 

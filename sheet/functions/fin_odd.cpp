@@ -93,7 +93,6 @@ FnResult<OddFirstArgs> read_odd_first(Args args, const EvalContext& ctx) {
   TAVIX_TRY(issue, read_date(args, 2, ctx));
   TAVIX_TRY(first_coupon, read_date(args, 3, ctx));
   TAVIX_TRY(t, read_coupon_terms(args, 4));
-  if (t.rate < 0 || t.redemption <= 0) return std::unexpected(CellError::Num);
   TAVIX_TRY(o, odd_first_context(calendar_of(ctx), t.basis, settlement, maturity, issue,
                                  first_coupon, t.frequency));
   return OddFirstArgs{o, t.rate, t.given, t.redemption};
@@ -156,7 +155,6 @@ FnResult<OddLastArgs> read_odd_last(Args args, const EvalContext& ctx) {
   TAVIX_TRY(maturity, read_date(args, 1, ctx));
   TAVIX_TRY(last_interest, read_date(args, 2, ctx));
   TAVIX_TRY(t, read_coupon_terms(args, 3));
-  if (t.rate < 0 || t.redemption <= 0) return std::unexpected(CellError::Num);
   TAVIX_TRY(s, odd_last_sums(calendar_of(ctx), t.basis, settlement, maturity, last_interest,
                              t.frequency));
   return OddLastArgs{s, t.rate, t.given, t.redemption, t.frequency};

@@ -24,6 +24,7 @@
 #include "sheet/core/conventions.h"
 #include "sheet/core/input.h"
 
+#include "sheet/functions/criteria_match.h"
 #include "sheet/functions/detail/args.h"
 #include "sheet/functions/detail/criteria.h"
 #include "sheet/functions/detail/math_impl.h"
@@ -33,24 +34,10 @@ namespace tavix::math {
 
 namespace {
 
-struct Tally {
-  double sum = 0;
-  size_t count = 0;
-  double min = 0;
-  double max = 0;
-
-  void add(double x) noexcept {
-    sum += x;
-    if (count == 0 || x < min) min = x;
-    if (count == 0 || x > max) max = x;
-    ++count;
-  }
-};
-
 // A value cell of a matching position: a number is picked, an error ends the
 // call, text, booleans and empty cells are skipped.
 // Gives false when the cell is an error.
-inline bool pick(Tally& t, const Value& cell) noexcept {
+inline bool pick(CriteriaTally& t, const Value& cell) noexcept {
   if (cell.is_number()) {
     t.add(cell.as_number());
     return true;
@@ -62,7 +49,7 @@ inline bool pick(Tally& t, const Value& cell) noexcept {
 // match. The value range is paired cell by cell with the criteria range from
 // its top-left corner and never extended: a position beyond its rows or
 // columns is skipped.
-FnResult<Tally> single_criterion_values(Args args) {
+FnResult<CriteriaTally> single_criterion_values(Args args) {
   if (args.size() < 2) return std::unexpected(CellError::Value);
   const Value criteria_holder = value_as_array(args[0].value);
   const Array& criteria = criteria_holder.as_array();
@@ -73,7 +60,7 @@ FnResult<Tally> single_criterion_values(Args args) {
       args.size() >= 3 && !(args[2].value.is_empty() && !args[2].from_reference);
   const Value values_holder = has_values ? value_as_array(args[2].value) : criteria_holder;
   const Array& values = values_holder.as_array();
-  Tally t;
+  CriteriaTally t;
   for (size_t r = 0; r < criteria.rows; ++r) {
     for (size_t c = 0; c < criteria.cols; ++c) {
       if (!criterion.matches(criteria.data[r * criteria.cols + c])) continue;
@@ -115,12 +102,12 @@ FnResult<std::vector<uint8_t>> ifs_mask(Args args, size_t first, size_t rows, si
 
 // SUMIFS, AVERAGEIFS, MAXIFS, MINIFS: the numbers of the value range at the
 // positions where every pair matches.
-FnResult<Tally> ifs_values(Args args) {
+FnResult<CriteriaTally> ifs_values(Args args) {
   if (args.empty()) return std::unexpected(CellError::Value);
   const Value values_holder = value_as_array(args[0].value);
   const Array& values = values_holder.as_array();
   TAVIX_TRY(mask, ifs_mask(args, 1, values.rows, values.cols));
-  Tally t;
+  CriteriaTally t;
   const size_t n = std::min(mask.size(), values.data.size());
   for (size_t p = 0; p < n; ++p) {
     if (!mask[p]) continue;
@@ -129,30 +116,10 @@ FnResult<Tally> ifs_values(Args args) {
   return t;
 }
 
-Value average_of(const Tally& t) {
-  if (t.count == 0) return Value::error(CellError::Div0);
-  return finish_result(t.sum / double(t.count));
-}
-
-enum class IfsKind : uint8_t { Sum, Average, Max, Min, Count };
-
-// What SUMIFS, AVERAGEIFS, MAXIFS and MINIFS give for the values picked
-// (COUNTIFS counts the matches instead).
-Value tally_result(const Tally& t, IfsKind kind) {
-  switch (kind) {
-    case IfsKind::Average: return average_of(t);
-    case IfsKind::Max: return finish_result(t.count == 0 ? 0.0 : t.max);
-    case IfsKind::Min: return finish_result(t.count == 0 ? 0.0 : t.min);
-    case IfsKind::Sum:
-    case IfsKind::Count: break;
-  }
-  return finish_result(t.sum);
-}
-
 // One call of SUMIFS, AVERAGEIFS, MAXIFS or MINIFS.
-Value ifs_call(Args args, IfsKind kind) {
+Value ifs_call(Args args, CriteriaTotal kind) {
   TAVIX_TRY(t, ifs_values(args));
-  return tally_result(t, kind);
+  return finish_result(t.total(kind));
 }
 
 // ---- SUMIF, AVERAGEIF and COUNTIF over an array of criteria ------------------
@@ -279,7 +246,7 @@ Value lifted_single_criterion(Args args, EvalContext& ctx, SingleKind kind) {
     auto parsed = parse_criterion(element);
     if (!parsed) return Value::error(parsed.error());
     const Criterion& criterion = *parsed;
-    Tally t;
+    CriteriaTally t;
     size_t count = 0;
     // A matching position: counted, or its value cell picked (an error there
     // is the result).
@@ -310,8 +277,8 @@ Value lifted_single_criterion(Args args, EvalContext& ctx, SingleKind kind) {
     }
     if (failed) return Value::error(*failed);
     switch (kind) {
-      case SingleKind::Sum: return finish_result(t.sum);
-      case SingleKind::Average: return average_of(t);
+      case SingleKind::Sum: return finish_result(t.total(CriteriaTotal::Sum));
+      case SingleKind::Average: return finish_result(t.total(CriteriaTotal::Average));
       case SingleKind::Count: break;
     }
     return finish_result(double(count));
@@ -363,8 +330,8 @@ Value lifted_single_criterion(Args args, EvalContext& ctx, SingleKind kind) {
 // positions picked in range order, and no more work charged than the
 // dispatcher charges the element-by-element calls.
 
-Value lifted_ifs(Args args, IfsKind kind) {
-  const bool count_only = kind == IfsKind::Count;
+Value lifted_ifs(Args args, CriteriaTotal kind) {
+  const bool count_only = kind == CriteriaTotal::Count;
   const size_t first = count_only ? 0 : 1;
   if (args.empty()) return Value::error(CellError::Value);
   const LiftedShape shape = lifted_shape(count_only ? std::span<const uint8_t>(kMarksCountIfs)
@@ -428,7 +395,7 @@ Value lifted_ifs(Args args, IfsKind kind) {
       }
       return true;
     };
-    Tally t;
+    CriteriaTally t;
     size_t count = 0;
     const auto take = [&](size_t p) -> std::optional<CellError> {
       ++count;
@@ -461,7 +428,7 @@ Value lifted_ifs(Args args, IfsKind kind) {
         if (auto failed = take(p)) return Value::error(*failed);
       }
     }
-    return kind == IfsKind::Count ? finish_result(double(count)) : tally_result(t, kind);
+    return kind == CriteriaTotal::Count ? finish_result(double(count)) : finish_result(t.total(kind));
   };
 
   return lift_each(shape, args, [&](Args call) -> Value {
@@ -498,26 +465,26 @@ Value lifted_averageif(Args args, EvalContext& ctx) {
   return lifted_single_criterion(args, ctx, SingleKind::Average);
 }
 Value lifted_countif(Args args, EvalContext& ctx) { return lifted_single_criterion(args, ctx, SingleKind::Count); }
-Value lifted_sumifs(Args args, EvalContext&) { return lifted_ifs(args, IfsKind::Sum); }
-Value lifted_averageifs(Args args, EvalContext&) { return lifted_ifs(args, IfsKind::Average); }
-Value lifted_maxifs(Args args, EvalContext&) { return lifted_ifs(args, IfsKind::Max); }
-Value lifted_minifs(Args args, EvalContext&) { return lifted_ifs(args, IfsKind::Min); }
-Value lifted_countifs(Args args, EvalContext&) { return lifted_ifs(args, IfsKind::Count); }
+Value lifted_sumifs(Args args, EvalContext&) { return lifted_ifs(args, CriteriaTotal::Sum); }
+Value lifted_averageifs(Args args, EvalContext&) { return lifted_ifs(args, CriteriaTotal::Average); }
+Value lifted_maxifs(Args args, EvalContext&) { return lifted_ifs(args, CriteriaTotal::Max); }
+Value lifted_minifs(Args args, EvalContext&) { return lifted_ifs(args, CriteriaTotal::Min); }
+Value lifted_countifs(Args args, EvalContext&) { return lifted_ifs(args, CriteriaTotal::Count); }
 
 Value fn_sumif(Args args, EvalContext&) {
   TAVIX_TRY(t, single_criterion_values(args));
-  return finish_result(t.sum);
+  return finish_result(t.total(CriteriaTotal::Sum));
 }
 
 Value fn_averageif(Args args, EvalContext&) {
   TAVIX_TRY(t, single_criterion_values(args));
-  return average_of(t);
+  return finish_result(t.total(CriteriaTotal::Average));
 }
 
-Value fn_sumifs(Args args, EvalContext&) { return ifs_call(args, IfsKind::Sum); }
-Value fn_averageifs(Args args, EvalContext&) { return ifs_call(args, IfsKind::Average); }
-Value fn_maxifs(Args args, EvalContext&) { return ifs_call(args, IfsKind::Max); }
-Value fn_minifs(Args args, EvalContext&) { return ifs_call(args, IfsKind::Min); }
+Value fn_sumifs(Args args, EvalContext&) { return ifs_call(args, CriteriaTotal::Sum); }
+Value fn_averageifs(Args args, EvalContext&) { return ifs_call(args, CriteriaTotal::Average); }
+Value fn_maxifs(Args args, EvalContext&) { return ifs_call(args, CriteriaTotal::Max); }
+Value fn_minifs(Args args, EvalContext&) { return ifs_call(args, CriteriaTotal::Min); }
 
 Value fn_countif(Args args, EvalContext&) {
   if (args.size() < 2) return Value::error(CellError::Value);

@@ -29,11 +29,13 @@ double squared_deviations(std::span<const double> xs, double mean) noexcept {
   return ss;
 }
 
-FnResult<double> sample_variance(std::span<const double> xs) noexcept {
-  if (xs.size() < 2) return div0_error();
+FnResult<double> variance_of(std::span<const double> xs, bool sample) noexcept {
+  if (xs.size() < (sample ? 2u : 1u)) return div0_error();
   const auto n = static_cast<double>(xs.size());
-  return squared_deviations(xs, sum_in_order(xs) / n) / (n - 1);
+  return squared_deviations(xs, sum_in_order(xs) / n) / (sample ? n - 1 : n);
 }
+
+FnResult<double> sample_variance(std::span<const double> xs) noexcept { return variance_of(xs, true); }
 
 namespace {
 
@@ -49,9 +51,7 @@ Value mean_of(Args args, Collector collect) {
 // one), or its square root.
 Value dispersion_of(Args args, Collector collect, bool sample, bool root) {
   TAVIX_TRY(xs, collect(args));
-  const auto n = static_cast<double>(xs.size());
-  if (xs.size() < (sample ? 2u : 1u)) return div0_error();
-  const double var = squared_deviations(xs, sum_in_order(xs) / n) / (sample ? n - 1 : n);
+  TAVIX_TRY(var, variance_of(xs, sample));
   return finish_result(root ? std::sqrt(var) : var);
 }
 

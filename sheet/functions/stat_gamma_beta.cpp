@@ -33,12 +33,18 @@ Value fn_gammaln(Args args, EvalContext&) {
   return finish_result(log_gamma(x));
 }
 
-Value fn_gamma_dist(Args args, EvalContext&) {
+FnResult<ShapeScaleArgs> shape_scale_args(Args args) {
   TAVIX_TRY(x, arg_number(args, 0));
   TAVIX_TRY(alpha, arg_number(args, 1));
   TAVIX_TRY(beta, arg_number(args, 2));
   TAVIX_TRY(cumulative, arg_bool(args, 3));
   if (x < 0 || alpha <= 0 || beta <= 0) return num_error();
+  return ShapeScaleArgs{x, alpha, beta, cumulative};
+}
+
+Value fn_gamma_dist(Args args, EvalContext&) {
+  TAVIX_TRY(a, shape_scale_args(args));
+  const auto [x, alpha, beta, cumulative] = a;
   if (cumulative) return finish_result(gamma_p(alpha, x / beta));
   if (x == 0) {
     if (alpha < 1) return num_error();

@@ -79,11 +79,8 @@ Value fn_expon_dist(Args args, EvalContext&) {
 }
 
 Value fn_weibull_dist(Args args, EvalContext&) {
-  TAVIX_TRY(x, arg_number(args, 0));
-  TAVIX_TRY(alpha, arg_number(args, 1));
-  TAVIX_TRY(beta, arg_number(args, 2));
-  TAVIX_TRY(cumulative, arg_bool(args, 3));
-  if (x < 0 || alpha <= 0 || beta <= 0) return num_error();
+  TAVIX_TRY(a, shape_scale_args(args));
+  const auto [x, alpha, beta, cumulative] = a;
   const double t = std::pow(x / beta, alpha);
   if (cumulative) return finish_result(-std::expm1(-t));
   return finish_result(std::exp(-t) * (std::pow(x, alpha - 1) * (alpha / std::pow(beta, alpha))));

@@ -9,6 +9,7 @@
 #include "sheet/calc/evaluator.h"
 #include "sheet/calc/tests/test_host.h"
 #include "common/time/clock.h"
+#include "common/time/tests/scoped_time_zone.h"
 #include "sheet/formula/parser.h"
 #include "sheet/functions/registry.h"
 #include "sheet/model/workbook.h"
@@ -233,9 +234,7 @@ TEST_F(CallsTest, ComputedCriteria) {
 }
 
 TEST(CurrentSerialNow, LocalTimeZone) {
-  const char* old = std::getenv("TZ");
-  std::string saved = old ? old : "";
-  setenv("TZ", "CET-1", 1);
+  test::ScopedTimeZone zone("CET-1");
   {
     // 2024-01-01 00:00 UTC is 01:00 in Rome.
     ScopedClock clock([]() -> int64_t { return 1704067200000; });
@@ -245,13 +244,11 @@ TEST(CurrentSerialNow, LocalTimeZone) {
     ScopedClock clock([]() -> int64_t { return -5; });
     EXPECT_EQ(current_serial_now(), 46302.5);
   }
-  setenv("TZ", "UTC0", 1);
+  zone.set("UTC0");
   {
     ScopedClock clock([]() -> int64_t { return 1704067200000 + 43200000; });
     EXPECT_DOUBLE_EQ(current_serial_now(), 45292.5);
   }
-  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "common/time/clock.h"
+#include "common/time/tests/scoped_time_zone.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/functions/lookup_index.h"
@@ -399,17 +400,10 @@ TEST_F(Recalc, RepeatedRangeReadsSeeNewSpills) {
 TEST_F(Recalc, NowFollowsTheLocalClock) {
   // 2024-01-01 00:00 UTC is serial 45292; in Rome it is 01:00.
   ScopedClock clock([] { return int64_t(1'704'067'200'000); });
-  const char* old = std::getenv("TZ");
-  const std::string saved = old ? old : "";
-  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // Rome, without tzdata
+  test::ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");  // Rome, without tzdata
   EXPECT_DOUBLE_EQ(current_serial_now(), 45292.0 + 1.0 / 24);
-  setenv("TZ", "UTC0", 1);
+  zone.set("UTC0");
   EXPECT_DOUBLE_EQ(current_serial_now(), 45292.0);
-  if (old) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
 }
 
 TEST_F(Recalc, ChangesNearARefusedSpillRetryIt) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/time/clock.h"
+#include "common/time/tests/scoped_time_zone.h"
 #include "sheet/core/input.h"
 
 namespace tavix {
@@ -127,30 +128,23 @@ TEST(SerialToDatetime, EveryDayRoundTrips) {
 
 class ClockTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
-  }
-  void TearDown() override {
-    if (saved_tz_) setenv("TZ", saved_tz_->c_str(), 1);
-    else unsetenv("TZ");
-  }
-  std::optional<std::string> saved_tz_;
+  test::ScopedTimeZone zone_{"UTC0"};
 };
 
 TEST_F(ClockTest, LocalYearFollowsTheZone) {
   // 2024-12-31 23:30 UTC.
   ScopedClock clock([]() -> int64_t { return 1735687800000; });
   EXPECT_EQ(now_millis(), 1735687800000.0);
-  setenv("TZ", "UTC0", 1);
+  zone_.set("UTC0");
   EXPECT_EQ(current_local_year(), 2024);
-  setenv("TZ", "CET-1", 1);
+  zone_.set("CET-1");
   EXPECT_EQ(current_local_year(), 2025);
-  setenv("TZ", "EST5", 1);
+  zone_.set("EST5");
   EXPECT_EQ(current_local_year(), 2024);
 }
 
 TEST_F(ClockTest, BeforeTheEpoch) {
-  setenv("TZ", "UTC0", 1);
+  zone_.set("UTC0");
   {
     ScopedClock clock([]() -> int64_t { return -1; });
     EXPECT_FALSE(now_millis().has_value());

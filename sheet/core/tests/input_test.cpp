@@ -15,6 +15,7 @@
 
 #include "common/text/tests/expect_results.h"
 #include "common/time/clock.h"
+#include "common/time/tests/scoped_time_zone.h"
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
 
@@ -30,16 +31,8 @@ int64_t june_2025() { return 1749988800000; }
 // Pins the clock and the time zone, so month/day dates land in 2025.
 class InputTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
-    setenv("TZ", "UTC0", 1);
-  }
-  void TearDown() override {
-    if (saved_tz_) setenv("TZ", saved_tz_->c_str(), 1);
-    else unsetenv("TZ");
-  }
+  test::ScopedTimeZone zone_{"UTC0"};
   ScopedClock clock_{&june_2025};
-  std::optional<std::string> saved_tz_;
 };
 
 double serial(int64_t y, int64_t m, int64_t d) { return *date_to_serial(false, y, m, d); }
@@ -265,9 +258,9 @@ TEST_F(InputTest, DateSystem1904) {
 TEST_F(InputTest, MonthDayDatesUseTheLocalYearOfTheClock) {
   // 2024-12-31 23:30 UTC is already 2025 in Rome.
   ScopedClock new_years_eve([]() -> int64_t { return 1735687800000; });
-  setenv("TZ", "CET-1", 1);
+  zone_.set("CET-1");
   EXPECT_EQ(parse_number_text("1/2"), serial(2025, 1, 2));
-  setenv("TZ", "UTC0", 1);
+  zone_.set("UTC0");
   EXPECT_EQ(parse_number_text("1/2"), serial(2024, 1, 2));
   // 29 February exists only in a leap year of the clock.
   EXPECT_EQ(parse_number_text("2/29"), serial(2024, 2, 29));

@@ -166,18 +166,21 @@ private:
 
 }  // namespace
 
-std::string fold_lower(std::string_view text) {
+void append_fold_lower(std::string& out, std::string_view text) {
   if (is_ascii(text)) {
-    std::string out(text);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return out;
+    // ASCII letters alone change, as the full mapping changes them.
+    for (char c : text) out += ascii::lower(c);
+    return;
   }
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-  u.toLower(icu::Locale::getRoot());
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+}
+
+std::string fold_lower(std::string_view text) {
   std::string out;
-  u.toUTF8String(out);
+  out.reserve(text.size());
+  append_fold_lower(out, text);
   return out;
 }
 

@@ -18,8 +18,10 @@
 
 namespace tavix {
 
-// The text in lower case by the full Unicode mapping (root locale).
+// The text in lower case by the full Unicode mapping (root locale);
+// append_fold_lower appends it to `out`.
 std::string fold_lower(std::string_view text);
+void append_fold_lower(std::string& out, std::string_view text);
 
 // Whole-text match of `pattern` (`*` any run, `?` one character, `~` makes
 // the next character literal) against the text's Unicode scalar values.

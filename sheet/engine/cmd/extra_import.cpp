@@ -10,6 +10,7 @@
 
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
+#include "common/text/white_space.h"
 #include "sheet/engine/cmd/extra_commands.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
@@ -147,10 +148,7 @@ CommandResult import_text_as_table(EngineState& state, const JsonValue& params) 
   if (auto given = param_str(params, "sheet")) {
     name = std::string(*given);
   } else if (path && utf8::is_well_formed(file_stem(*path))) {
-    std::string_view stem = file_stem(*path);
-    std::size_t cut = 0;
-    for (std::size_t chars = 0; cut < stem.size() && chars < 31; ++chars) cut += utf8::decode(stem, cut).length;
-    name = std::string(stem.substr(0, cut));
+    name = std::string(utf8::first_chars(file_stem(*path), 31));
   }
 
   // Every step from here is part of this command: a failed step puts the

@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include "common/text/utf8.h"
+#include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/cmd/shared_routines.h"
 #include "sheet/engine/params.h"
@@ -23,20 +24,16 @@ bool is_ascii(std::string_view s) {
 }
 
 std::string mapped(std::string_view text, bool upper) {
+  if (!upper) return fold_lower(text);
   if (is_ascii(text)) {
     std::string out(text);
     for (char& c : out) {
-      if (upper && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-      if (!upper && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     }
     return out;
   }
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-  if (upper) {
-    u.toUpper(icu::Locale::getRoot());
-  } else {
-    u.toLower(icu::Locale::getRoot());
-  }
+  u.toUpper(icu::Locale::getRoot());
   std::string out;
   u.toUTF8String(out);
   return out;

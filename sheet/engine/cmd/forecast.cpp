@@ -45,7 +45,6 @@ constexpr std::size_t kMaxHistoryCells = 10'001;  // 10,000 rows and a header
 using Failure = std::unexpected<std::string>;
 
 Failure bad(std::string detail) { return invalid_params(kId, detail); }
-std::string ticked(std::string_view s) { return "`" + std::string(s) + "`"; }
 // --- argument readers
 
 std::optional<double> decimal_number(std::string_view text) { return parse_plain_number(text); }

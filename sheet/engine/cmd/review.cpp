@@ -154,8 +154,6 @@ JsonValue edit_range_list(const WorkbookWindow& window, const Sheet& sheet) {
 
 constexpr std::string_view kEditRanges = "review.allowEditRanges";
 
-std::string ticked_text(std::string_view s) { return "`" + std::string(s) + "`"; }
-
 // Replaces the sheet's list in an edit session and answers the new list.
 CommandResult commit_edit_ranges(EngineState& state, std::size_t index, std::vector<EditRange> ranges) {
   return run_sheet_edit(state, index, [&](EditSession&, Sheet& target) -> CommandResult {
@@ -174,7 +172,7 @@ CommandResult allow_edit_ranges(EngineState& state, const JsonValue& params) {
   const std::string_view action = param_str(params, "action").value_or("list");
   const bool changes = action == "add" || action == "modify" || action == "delete";
   if (!changes && action != "list" && action != "unlock") {
-    return invalid_params(kEditRanges, "unknown action " + ticked_text(action));
+    return invalid_params(kEditRanges, "unknown action " + ticked(action));
   }
   if (changes && sheet->protection) return command_message(std::string(kUnprotectFirst));
   if (action == "list") return edit_range_list(*window, *sheet);
@@ -194,7 +192,7 @@ CommandResult allow_edit_ranges(EngineState& state, const JsonValue& params) {
       }
     }
     if (find_title_caseless(ranges, name) != nullptr) {
-      return invalid_params(kEditRanges, "a range titled " + ticked_text(name) + " already exists");
+      return invalid_params(kEditRanges, "a range titled " + ticked(name) + " already exists");
     }
     auto cells = param_range_or_selection(state, params);
     if (!cells) return std::unexpected(std::move(cells.error()));
@@ -214,7 +212,7 @@ CommandResult allow_edit_ranges(EngineState& state, const JsonValue& params) {
 
   if (!title) return invalid_params(kEditRanges, missing_param_detail("title"));
   const EditRange* found = find_title_caseless(ranges, *title);
-  if (found == nullptr) return invalid_params(kEditRanges, "no range titled " + ticked_text(*title));
+  if (found == nullptr) return invalid_params(kEditRanges, "no range titled " + ticked(*title));
   const auto position = static_cast<std::size_t>(found - ranges.data());
 
   if (action == "unlock") {
@@ -236,7 +234,7 @@ CommandResult allow_edit_ranges(EngineState& state, const JsonValue& params) {
     if (auto new_title = trimmed_param(params, "newTitle")) {
       for (std::size_t i = 0; i < ranges.size(); ++i) {
         if (i != position && equals_ascii_caseless(ranges[i].title, *new_title)) {
-          return invalid_params(kEditRanges, "a range titled " + ticked_text(*new_title) + " already exists");
+          return invalid_params(kEditRanges, "a range titled " + ticked(*new_title) + " already exists");
         }
       }
       entry.title = *new_title;

@@ -50,8 +50,6 @@ RangeRef whole_lines(Axis axis, uint32_t first, uint32_t last) {
   return axis == Axis::Rows ? RangeRef::whole_rows(first, last) : RangeRef::whole_columns(first, last);
 }
 
-std::string ticked(std::string_view text) { return "`" + std::string(text) + "`"; }
-
 // The text of the axis key, else of `range`, when a JSON string.
 std::optional<std::string_view> lines_text(const JsonValue& params, Axis axis) {
   if (auto text = param_str(params, axis_key(axis))) return text;

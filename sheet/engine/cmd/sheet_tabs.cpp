@@ -13,6 +13,7 @@
 
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
+#include "common/text/white_space.h"
 #include "sheet/engine/cmd/shared_routines.h"
 #include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/cmd/sheet_structure.h"
@@ -107,9 +108,7 @@ std::string copy_name(const Workbook& workbook, std::string_view source) {
     const std::string suffix = " (" + std::to_string(n) + ")";
     const std::size_t suffix_chars = utf8::count(suffix);
     const std::size_t keep = suffix_chars >= kMaxSheetNameChars ? 0 : kMaxSheetNameChars - suffix_chars;
-    std::size_t end = 0;
-    for (std::size_t kept = 0; kept < keep && end < source.size(); ++kept) end += utf8::decode(source, end).length;
-    std::string candidate(trim_unicode_end(source.substr(0, end)));
+    std::string candidate(trim_unicode_end(utf8::first_chars(source, keep)));
     candidate += suffix;
     if (!workbook.sheet_index(candidate)) return candidate;
   }

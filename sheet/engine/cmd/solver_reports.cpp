@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sheet/core/text.h"
-#include "common/text/utf8.h"
+#include "common/text/white_space.h"
 #include "sheet/engine/cmd/solver.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/list_helpers.h"
@@ -385,11 +385,7 @@ CommandResult solver_report_command(EngineState& state, const JsonValue& params)
     max_evaluations = std::min<uint64_t>(uint64_t(*n), 200000);
   }
   std::string message;
-  if (auto m = param_str(params, "message")) {
-    std::size_t i = 0, chars = 0;
-    while (i < m->size() && chars < 500) i += utf8::decode(*m, i).length, ++chars;
-    message = std::string(m->substr(0, i));
-  }
+  if (auto m = param_str(params, "message")) message = utf8::first_chars(*m, 500);
   ReportInputs inputs{std::move(original), std::move(*final_values), std::move(message), std::move(*model),
                       std::move(bounds), max_evaluations};
   auto names = build_solver_reports(state, **kinds, inputs);

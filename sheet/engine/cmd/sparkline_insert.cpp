@@ -19,12 +19,11 @@ CommandResult insert_sparkline_command(EngineState& state, const JsonValue& para
   const WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
   const std::size_t sheet_index = window->workbook->active_sheet;
-  auto location = param_cell_named(state, params, "location", sheet_index);
+  auto location = require_cell_named(state, params, "location", sheet_index, kId);
   if (!location) return std::unexpected(std::move(location.error()));
-  if (!*location) return invalid_params(kId, missing_param_detail("location"));
   const std::string_view type = param_str(params, "type").value_or("line");
   Sparkline sparkline;
-  sparkline.cell = **location;
+  sparkline.cell = *location;
   sparkline.source = std::string(*range);
   sparkline.kind = type == "winLoss" ? SparklineKind::WinLoss
                    : type == "column" ? SparklineKind::Column

@@ -153,13 +153,12 @@ CommandResult change_spelling(EngineState& state, const JsonValue& params) {
   const WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
   const std::size_t active = window->workbook->active_sheet;
-  auto cell = param_cell_named(state, params, "cell", active);
+  auto cell = require_cell_named(state, params, "cell", active, kId);
   if (!cell) return std::unexpected(std::move(cell.error()));
-  if (!*cell) return invalid_params(kId, missing_param_detail("cell"));
   const Sheet* sheet = window->workbook->sheet(active);
-  std::string text = sheet == nullptr ? std::string() : sheet->input_text_at((*cell)->row, (*cell)->col);
+  std::string text = sheet == nullptr ? std::string() : sheet->input_text_at(cell->row, cell->col);
   if (const auto at = text.find(*word); at != std::string::npos) text.replace(at, word->size(), *to);
-  return execute_command(state, "cell.set", JsonValue{{"cell", (*cell)->to_a1()}, {"input", text}});
+  return execute_command(state, "cell.set", JsonValue{{"cell", cell->to_a1()}, {"input", text}});
 }
 
 CommandResult thesaurus(EngineState&, const JsonValue& params) {

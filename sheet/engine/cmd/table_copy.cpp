@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "common/text/utf8.h"
+#include "common/text/white_space.h"
 #include "sheet/engine/cmd/extra_commands.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/query_tsv.h"
@@ -15,17 +15,6 @@
 #include "sheet/engine/queries.h"
 
 namespace tavix {
-
-namespace {
-
-// The first `limit` characters of `text` (whole UTF-8 sequences).
-std::string first_characters(std::string_view text, std::size_t limit) {
-  std::size_t cut = 0;
-  for (std::size_t chars = 0; cut < text.size() && chars < limit; ++chars) cut += utf8::decode(text, cut).length;
-  return std::string(text.substr(0, cut));
-}
-
-}  // namespace
 
 CommandResult from_table_range_command(EngineState& state, const JsonValue& params) {
   auto ranges = param_range_or_selection(state, params);
@@ -40,7 +29,7 @@ CommandResult from_table_range_command(EngineState& state, const JsonValue& para
   JsonValue import = JsonValue::object();
   import["text"] = range_to_tsv(workbook, sheet_index, range);
   import["delimiter"] = "\t";
-  import["sheet"] = first_characters(sheet->name + " (2)", 31);
+  import["sheet"] = std::string(utf8::first_chars(sheet->name + " (2)", 31));
   return import_text_as_table(state, import);
 }
 

@@ -223,10 +223,8 @@ CommandResult table_style_command(EngineState& state, const JsonValue& params) {
   auto target = formattable_table(state, params);
   if (!target) return std::unexpected(std::move(target.error()));
   const std::string style(param_str(params, "style").value_or(kDefaultTableStyle));
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* sheet = session.sheet_mut(target->sheet);
-    if (sheet == nullptr) return command_message("no such sheet");
-    if (target->table < sheet->tables.size()) sheet->tables[target->table].style = style;
+  return run_sheet_edit(state, target->sheet, [&](EditSession&, Sheet& sheet) -> CommandResult {
+    if (target->table < sheet.tables.size()) sheet.tables[target->table].style = style;
     return JsonValue();
   });
 }
@@ -241,13 +239,11 @@ CommandResult table_rename_command(EngineState& state, const JsonValue& params) 
     return command_message(std::string(kTableNameTaken));
   }
   const std::string new_name(*name);
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* sheet = session.sheet_mut(target->sheet);
-    if (sheet == nullptr) return command_message("no such sheet");
+  return run_sheet_edit(state, target->sheet, [&](EditSession& session, Sheet& sheet) -> CommandResult {
     std::string old_name;
-    if (target->table < sheet->tables.size()) {
-      old_name = sheet->tables[target->table].name;
-      sheet->tables[target->table].name = new_name;
+    if (target->table < sheet.tables.size()) {
+      old_name = sheet.tables[target->table].name;
+      sheet.tables[target->table].name = new_name;
     }
     if (!old_name.empty()) rename_in_formulas(session.workbook, old_name, new_name);
     session.full_recalc = true;
@@ -296,13 +292,11 @@ CommandResult table_total_function_command(EngineState& state, const JsonValue& 
   if (!column) return invalid_params("table.totalFunction", missing_param_detail("column"));
   const TotalsFunction function = totals_function_of(param_str(params, "function").value_or("sum"));
   const std::string column_name(*column);
-  return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* sheet = session.sheet_mut(target->sheet);
-    if (sheet == nullptr) return command_message("no such sheet");
-    if (target->table >= sheet->tables.size()) return JsonValue();
-    Table& table = sheet->tables[target->table];
+  return run_sheet_edit(state, target->sheet, [&](EditSession& session, Sheet& sheet) -> CommandResult {
+    if (target->table >= sheet.tables.size()) return JsonValue();
+    Table& table = sheet.tables[target->table];
     if (auto k = table.column_index(column_name)) table.columns[*k].totals = function;
-    write_total_row(*sheet, target->table);
+    write_total_row(sheet, target->table);
     session.full_recalc = true;
     return JsonValue();
   });

@@ -10,6 +10,7 @@
 #include "common/text/tests/expect_results.h"
 #include "sheet/calc/side_eval.h"
 #include "common/time/clock.h"
+#include "common/time/tests/scoped_time_zone.h"
 #include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/tests/expect_each.h"
 #include "sheet/formula/language.h"
@@ -476,20 +477,7 @@ TEST_F(CfEval, StatisticsOncePerCacheOverTheUsedRange) {
 
 class CfTimePeriod : public CfEval {
 protected:
-  void SetUp() override {
-    CfEval::SetUp();
-    const char* old = std::getenv("TZ");
-    saved_ = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // Rome, without tzdata
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-  }
-  std::optional<std::string> saved_;
+  test::ScopedTimeZone zone_{"CET-1CEST,M3.5.0,M10.5.0/3"};  // Rome, without tzdata
 };
 
 TEST_F(CfTimePeriod, DaysWeeksAndMonthsOfTheLocalClock) {

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "common/time/clock.h"
+#include "common/time/tests/scoped_time_zone.h"
 #include "sheet/engine/cmd/print/header_footer_texts.h"
 #include "sheet/engine/cmd/print/print_plan.h"
 #include "sheet/engine/tests/edit_fixture.h"
@@ -82,25 +83,14 @@ TEST(HeaderFooter, OnlyTheFirstTenThousandCharactersAreRead) {
 int64_t late_evening_utc() { return 1'797'550'200'000; }
 
 TEST(HeaderFooter, DateIsTheLocalDay) {
-  const char* old_tz = std::getenv("TZ");
-  const std::string saved = old_tz ? old_tz : "";
-  ::setenv("TZ", "Europe/Rome", 1);
-  ::tzset();
-  {
-    ScopedClock clock(late_evening_utc);
-    Workbook wb;
-    const auto [date, time] = print_date_time_texts(wb);
-    EXPECT_EQ(date, "12/18/2026");
-    EXPECT_EQ(time, "12:30 AM");
-    wb.date_system = DateSystem::D1904;
-    EXPECT_EQ(print_date_time_texts(wb).first, "12/18/2026");
-  }
-  if (old_tz) {
-    ::setenv("TZ", saved.c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
-  ::tzset();
+  test::ScopedTimeZone zone("Europe/Rome");
+  ScopedClock clock(late_evening_utc);
+  Workbook wb;
+  const auto [date, time] = print_date_time_texts(wb);
+  EXPECT_EQ(date, "12/18/2026");
+  EXPECT_EQ(time, "12:30 AM");
+  wb.date_system = DateSystem::D1904;
+  EXPECT_EQ(print_date_time_texts(wb).first, "12/18/2026");
 }
 
 TEST(HeaderFooter, DrawnPlacement) {

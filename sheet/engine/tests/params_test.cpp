@@ -85,6 +85,24 @@ TEST_F(ParamsTest, CellUnderAKey) {
   EXPECT_EQ(*cell(R"({"cell":"'It''s'!C1"})", "cell", 3), (CellRef{0, 2}));
 }
 
+// A required cell is the cell read under its key; absent or null is the
+// command's own error, a bad reference the reader's.
+TEST_F(ParamsTest, RequiredCellUnderAKey) {
+  EXPECT_EQ(value_of(require_cell_named(state, P(R"({"at":"sheet2!$c$4"})"), "at", 1, "insert.sparkline")),
+            (CellRef{3, 2}));
+  const auto error = [&](const char* params) {
+    return error_of(require_cell_named(state, P(params), "at", 1, "insert.sparkline"));
+  };
+  expect_results<const char*, std::string>(error, {
+      {R"({})", "invalid parameters for `insert.sparkline`: missing `at`"},
+      {R"({"at":null})", "invalid parameters for `insert.sparkline`: missing `at`"},
+      {R"([1])", "invalid parameters for `insert.sparkline`: missing `at`"},
+      {R"({"at":"B 2"})", "invalid parameters for `cell`: invalid cell reference `B 2` for `at`"},
+      {R"({"at":"Sheet1!B2"})",
+       "invalid parameters for `cell`: `Sheet1!B2` for `at` names a sheet other than the one this command works on"},
+  });
+}
+
 TEST_F(ParamsTest, ErrorsNameTheParameter) {
   const auto sheet_error = [&](const char* params) { return error_of(param_sheet_range(state, P(params))); };
   expect_results<const char*, std::string>(sheet_error, {

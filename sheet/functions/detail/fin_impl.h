@@ -46,7 +46,8 @@ FnResult<int> read_basis(Args args, size_t i) noexcept;
 FnResult<double> read_par(Args args, size_t i) noexcept;
 // What a coupon security's price or yield takes after its dates, read in
 // order from position `first`: the coupon rate, the yield or the price, the
-// redemption per 100, the frequency and the basis.
+// redemption per 100, the frequency and the basis; #NUM! for a negative rate
+// or a redemption not positive (the yield or price is the caller's to check).
 struct CouponTerms {
   double rate = 0;
   double given = 0;  // yld or pr

@@ -49,6 +49,9 @@ double sum_in_order(std::span<const double> xs) noexcept;
 double squared_deviations(std::span<const double> xs, double mean) noexcept;
 // The sum of squared deviations over n - 1; #DIV/0! for fewer than two.
 FnResult<double> sample_variance(std::span<const double> xs) noexcept;
+// The sample (over n - 1) or population (over n) variance; #DIV/0! for
+// fewer than two numbers, or than one.
+FnResult<double> variance_of(std::span<const double> xs, bool sample) noexcept;
 
 // The numbers of all arguments by the mode rule: numbers taken, text and
 // booleans skipped (by reference or not), an empty argument #VALUE!, arrays
@@ -118,6 +121,17 @@ double bracket_and_bisect(G&& g, double p, double lo, double hi, double max) {
 double t_upper_inverse(double df, double p);
 double gamma_inverse(double alpha, double beta, double p);
 double beta_inverse(double alpha, double beta, double p);
+
+// The arguments of GAMMA.DIST and WEIBULL.DIST (stat_gamma_beta.cpp): x,
+// the shape alpha, the scale beta and the cumulative flag, all read before
+// any is checked; #NUM! for a negative x or a shape or scale not positive.
+struct ShapeScaleArgs {
+  double x;
+  double alpha;
+  double beta;
+  bool cumulative;
+};
+FnResult<ShapeScaleArgs> shape_scale_args(Args args);
 
 // ---- Discrete distributions (stat_discrete.cpp) ----
 double binomial_pmf(double k, double n, double p) noexcept;

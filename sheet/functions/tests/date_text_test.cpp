@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/time/clock.h"
+#include "common/time/tests/scoped_time_zone.h"
 #include "sheet/functions/tests/date_test_support.h"
 
 namespace tavix {
@@ -74,18 +75,10 @@ TEST(DateText, TimevalueForms) {
 // already 2025 in Rome.
 class PinnedClock : public ::testing::Test {
 protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
-    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // Rome, without needing tzdata
-  }
-  void TearDown() override {
-    if (saved_tz_) setenv("TZ", saved_tz_->c_str(), 1);
-    else unsetenv("TZ");
-  }
   static int64_t new_years_eve_late() { return 1735687800000; }  // 2024-12-31 23:30 UTC
 
 private:
-  std::optional<std::string> saved_tz_;
+  test::ScopedTimeZone zone_{"CET-1CEST,M3.5.0,M10.5.0/3"};  // Rome, without needing tzdata
 };
 
 TEST_F(PinnedClock, TextsWithoutAYearUseTheLocalYear) {

@@ -166,6 +166,12 @@ TEST(FinSecurities, OddPeriods) {
       {"ODDLPRICE", {D(2008, 2, 7), D(2008, 6, 15), D(2007, 10, 15), 0.0375, -0.04, 100, 2}, NUM},
       {"ODDFYIELD", {D(2008, 11, 11), D(2021, 3, 1), D(2008, 10, 15), D(2009, 3, 1), 0.07, 0, 100, 2}, NUM},
       {"ODDLYIELD", {D(2008, 4, 20), D(2008, 6, 15), D(2007, 12, 24), 0.0375, 0, 100, 2}, NUM},
+      // A negative coupon rate or a redemption that is not positive, first
+      // and last odd periods alike.
+      {"ODDFPRICE", {D(2008, 11, 11), D(2021, 3, 1), D(2008, 10, 15), D(2009, 3, 1), -0.07, 0.06, 100, 2}, NUM},
+      {"ODDFYIELD", {D(2008, 11, 11), D(2021, 3, 1), D(2008, 10, 15), D(2009, 3, 1), 0.0575, 84.5, 0, 2}, NUM},
+      {"ODDLPRICE", {D(2008, 2, 7), D(2008, 6, 15), D(2007, 10, 15), -0.0375, 0.0405, 100, 2}, NUM},
+      {"ODDLYIELD", {D(2008, 4, 20), D(2008, 6, 15), D(2007, 12, 24), 0.0375, 99.875, -100, 2}, NUM},
   });
   // A short odd first period: one quasi-period, so the price discounts the
   // first coupon's share and deducts the interest accrued since issue.

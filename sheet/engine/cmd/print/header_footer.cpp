@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/text/ascii.h"
 #include "sheet/calc/context.h"
+#include "sheet/core/text.h"
 #include "common/text/utf8.h"
+#include "common/text/white_space.h"
 #include "sheet/engine/cmd/print/print_plan.h"
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/render.h"
@@ -16,28 +19,15 @@ namespace {
 
 constexpr size_t kMaxCodeChars = 10'000;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool contains_ascii_ci(std::string_view hay, std::string_view needle) {
   if (needle.size() > hay.size()) return false;
   for (size_t i = 0; i + needle.size() <= hay.size(); ++i) {
     bool match = true;
-    for (size_t j = 0; j < needle.size() && match; ++j) match = ascii_lower(hay[i + j]) == needle[j];
+    for (size_t j = 0; j < needle.size() && match; ++j) match = ascii::lower(hay[i + j]) == needle[j];
     if (match) return true;
   }
   return false;
-}
-
-// The first `max_chars` characters of a text, cut at a character boundary.
-std::string_view first_chars(std::string_view text, size_t max_chars) {
-  size_t pos = 0;
-  for (size_t n = 0; n < max_chars && pos < text.size(); ++n) pos += utf8::decode(text, pos).length;
-  return text.substr(0, pos);
-}
-
-bool blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
 }
 
 }  // namespace
@@ -53,7 +43,7 @@ std::pair<std::string, std::string> print_date_time_texts(const Workbook& workbo
 }
 
 PrintedSections expand_header_footer(std::string_view text, const HeaderFooterContext& context) {
-  text = first_chars(text, kMaxCodeChars);
+  text = utf8::first_chars(text, kMaxCodeChars);
   PrintedSections sections;
   PrintedSection* current = &sections[1];
   size_t i = 0;
@@ -67,7 +57,7 @@ PrintedSections expand_header_footer(std::string_view text, const HeaderFooterCo
     if (i + 1 >= text.size()) break;  // a final "&" is dropped
     const char code = text[i + 1];
     i += 2;
-    switch (ascii_lower(code)) {
+    switch (ascii::lower(code)) {
       case 'l': current = &sections[0]; break;
       case 'c': current = &sections[1]; break;
       case 'r': current = &sections[2]; break;
@@ -80,11 +70,11 @@ PrintedSections expand_header_footer(std::string_view text, const HeaderFooterCo
       case 'n': current->text += std::to_string(context.pages); break;
       case 'p': {
         int64_t page = static_cast<int64_t>(context.page);
-        if (i + 1 < text.size() && (text[i] == '+' || text[i] == '-') && is_digit(text[i + 1])) {
+        if (i + 1 < text.size() && (text[i] == '+' || text[i] == '-') && is_ascii_digit(text[i + 1])) {
           const bool minus = text[i] == '-';
           size_t j = i + 1;
           int64_t n = 0;
-          while (j < text.size() && j - (i + 1) < 6 && is_digit(text[j])) n = n * 10 + (text[j++] - '0');
+          while (j < text.size() && j - (i + 1) < 6 && is_ascii_digit(text[j])) n = n * 10 + (text[j++] - '0');
           page = minus ? page - n : page + n;
           i = j;
         }
@@ -103,9 +93,9 @@ PrintedSections expand_header_footer(std::string_view text, const HeaderFooterCo
       }
       case 'k': i = std::min(text.size(), i + 6); break;
       default:
-        if (is_digit(code)) {
+        if (is_ascii_digit(code)) {
           int size = code - '0';
-          for (int n = 1; n < 3 && i < text.size() && is_digit(text[i]); ++n) size = size * 10 + (text[i++] - '0');
+          for (int n = 1; n < 3 && i < text.size() && is_ascii_digit(text[i]); ++n) size = size * 10 + (text[i++] - '0');
           current->size = static_cast<uint16_t>(std::clamp(size, 1, 409));
         } else if (static_cast<unsigned char>(code) >= 0x80) {
           // The dropped character is a whole UTF-8 sequence, not one byte.
@@ -122,7 +112,7 @@ namespace {
 void draw_sections(PdfPage& page, const SheetPrintPlan& plan, const PrintedSections& sections, bool header) {
   for (size_t s = 0; s < 3; ++s) {
     const PrintedSection& section = sections[s];
-    if (blank(section.text)) continue;
+    if (ascii::trim(section.text).empty()) continue;
     const float size = std::clamp<float>(section.size.value_or(10), 1, 72);
     const StdFont font = static_cast<StdFont>(2 * (section.italic ? 1 : 0) + (section.bold ? 1 : 0));
     std::vector<std::string_view> lines;

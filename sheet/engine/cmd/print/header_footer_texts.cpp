@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "common/text/ascii.h"
 #include "common/text/utf8.h"
+#include "common/text/white_space.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
@@ -15,15 +17,7 @@ constexpr std::string_view kId = "pageLayout.headerFooter";
 constexpr size_t kMaxReadChars = 10'000;
 constexpr size_t kMaxStoredChars = 255;
 
-std::string_view first_chars(std::string_view text, size_t n) {
-  size_t pos = 0;
-  for (size_t i = 0; i < n && pos < text.size(); ++i) pos += utf8::decode(text, pos).length;
-  return text.substr(0, pos);
-}
-
-std::string stored(std::string_view text) { return std::string(first_chars(text, kMaxStoredChars)); }
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string stored(std::string_view text) { return std::string(utf8::first_chars(text, kMaxStoredChars)); }
 
 }  // namespace
 
@@ -32,7 +26,7 @@ std::string convert_header_field_names(std::string_view text) {
       {"&[Pages]", 'N'}, {"&[Page]", 'P'}, {"&[Date]", 'D'}, {"&[Time]", 'T'},
       {"&[Path]", 'Z'},  {"&[File]", 'F'}, {"&[Tab]", 'A'},  {"&[Picture]", 'G'},
   };
-  text = first_chars(text, kMaxReadChars);
+  text = utf8::first_chars(text, kMaxReadChars);
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
@@ -64,7 +58,7 @@ std::string convert_header_field_names(std::string_view text) {
 }
 
 HeaderFooterSections split_header_sections(std::string_view text) {
-  text = first_chars(text, kMaxReadChars);
+  text = utf8::first_chars(text, kMaxReadChars);
   HeaderFooterSections s;
   std::string* current = &s.center;
   size_t i = 0;
@@ -74,7 +68,7 @@ HeaderFooterSections split_header_sections(std::string_view text) {
       continue;
     }
     if (i + 1 >= text.size()) break;  // a final "&" is dropped
-    const char code = lower(text[i + 1]);
+    const char code = ascii::lower(text[i + 1]);
     if (code == 'l' || code == 'c' || code == 'r') {
       current = code == 'l' ? &s.left : code == 'c' ? &s.center : &s.right;
       i += 2;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "sheet/core/text.h"
-#include "common/text/utf8.h"
+#include "common/text/white_space.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
@@ -76,12 +76,6 @@ uint16_t fit_value(const JsonValue& v) {
   return n ? static_cast<uint16_t>(std::min<uint64_t>(*n, 32767)) : 0;
 }
 
-std::string first_chars(std::string_view s, size_t n) {
-  size_t pos = 0;
-  for (size_t i = 0; i < n && pos < s.size(); ++i) pos += utf8::decode(s, pos).length;
-  return std::string(s.substr(0, pos));
-}
-
 // Every parameter, read and checked before the edit.
 struct PageSetupChange {
   std::size_t sheet = 0;
@@ -143,8 +137,8 @@ std::expected<PageSetupChange, std::string> read_change(const EngineState& state
   if (params.is_object() && params.contains("fitWidth")) c.fit_width = fit_value(params["fitWidth"]);
   if (params.is_object() && params.contains("fitHeight")) c.fit_height = fit_value(params["fitHeight"]);
   c.fit_to_page = param_bool(params, "fitToPage");
-  if (auto h = param_str(params, "header")) c.header = first_chars(*h, kMaxHeaderChars);
-  if (auto f = param_str(params, "footer")) c.footer = first_chars(*f, kMaxHeaderChars);
+  if (auto h = param_str(params, "header")) c.header = utf8::first_chars(*h, kMaxHeaderChars);
+  if (auto f = param_str(params, "footer")) c.footer = utf8::first_chars(*f, kMaxHeaderChars);
   c.center_h = param_bool(params, "centerH");
   c.center_v = param_bool(params, "centerV");
   c.gridlines = param_bool(params, "gridlines");
