@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/package/xml_text.h"
+#include "sheet/core/text.h"
 #include "sheet/engine/queries.h"
 #include "src/ricevute/detail/text.h"
 #include "src/ricevute/received.h"
@@ -188,6 +189,34 @@ std::optional<double> righe_number(const doc::CompositeDocument& d, uint32_t row
   return detail::parse_decimal(cleaned);
 }
 
+namespace {
+
+// Reading every "." as a thousands separator is only safe where the dots do
+// group thousands: "1.234,5" is 1234.5, but "1234.56" or "1.5", typed with an
+// English decimal point, would become 123456 or 15 and reach the invoice a
+// hundred or ten times too large.
+bool dots_group_thousands(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '.') continue;
+    if (i == 0 || !is_ascii_digit(text[i - 1])) return false;
+    std::size_t digits = 0;
+    while (i + 1 + digits < text.size() && is_ascii_digit(text[i + 1 + digits])) ++digits;
+    if (digits != 3) return false;
+  }
+  return true;
+}
+
+// The text of a line's number cell that the dot rule above would misread.
+std::optional<std::string> misread_number_text(const doc::CompositeDocument& d, const Sheet& s, uint32_t row,
+                                               uint32_t col) {
+  if (s.value_at(row, col).is_number()) return std::nullopt;
+  std::string text = cell_text(d, s, row, col);
+  if (dots_group_thousands(text)) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
 std::string fattura_file_name(const doc::CompositeDocument& d) {
   std::string progressive = alnum(fattura_label_value(d, "Progressivo invio"));
   if (progressive.empty()) progressive = "00001";
@@ -245,6 +274,11 @@ std::expected<std::string, std::vector<std::string>> write_fattura_xml(const doc
       line.rate = righe_number(d, r, 4).value_or(0.0);
       if (line.rate > 0 && line.rate < 1) line.rate *= 100;
       line.nature = cell_text(d, *s, r, 5);
+      for (uint32_t col : {1u, 3u, 4u})
+        if (auto misread = misread_number_text(d, *s, r, col))
+          messages.push_back(pick("Riga «{}»: «{}» non è un numero (i decimali vanno dopo la virgola).",
+                                  "Line “{}”: “{}” is not a number (decimals go after the comma).",
+                                  {desc, *misread}));
       lines.push_back(std::move(line));
     }
   }

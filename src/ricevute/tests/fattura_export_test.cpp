@@ -389,6 +389,19 @@ TEST(FatturaExport, EachCheckNamesItsDatum) {
        {"Riga «b»: importo fuori scala."}},
       {"no seller VAT number", {{"Cedente – Partita IVA", ""}}, kOneLine,
        {"Partita IVA del cedente non valida: «» (11 cifre, l'ultima di controllo)."}},
+      // Text cells whose dots cannot be thousands separators: read by the
+      // thousands rule they would be written 100 or 10 times too large.
+      {"a price typed with a decimal point",
+       {},
+       {{"Tubo", "2", "", "'1234.56", "22"}},
+       {"Riga «Tubo»: «1234.56» non è un numero (i decimali vanno dopo la virgola)."}},
+      {"a quantity and a rate typed with decimal points",
+       {},
+       {{"Tubo", "'1.5", "", "10", "'0.22"}, {"Raccordo", "'1.000", "", "'1.234,50 €", "22"}},
+       {"Riga «Tubo»: «1.5» non è un numero (i decimali vanno dopo la virgola).",
+        "Riga «Tubo»: «0.22» non è un numero (i decimali vanno dopo la virgola)."}},
+      {"a dot that groups no thousands", {}, {{"Tubo", "1", "", "'12.34.567", "22"}},
+       {"Riga «Tubo»: «12.34.567» non è un numero (i decimali vanno dopo la virgola)."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
