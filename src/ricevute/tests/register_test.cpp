@@ -29,6 +29,13 @@ std::string input(const CompositeDocument& d, std::string_view sheet, uint32_t r
   return d.input_text_at(sheet, r, c);
 }
 
+// The texts the register typed into cells: sheet, row, column, text.
+void expect_typed(const CompositeDocument& d,
+                  std::initializer_list<std::tuple<std::string_view, uint32_t, uint32_t, std::string_view>> cells) {
+  const auto typed = [&](std::string_view sheet, uint32_t r, uint32_t c) { return input(d, sheet, r, c); };
+  expect_calls<std::string_view, uint32_t, uint32_t, std::string_view>(typed, cells);
+}
+
 TEST(Register, BuildsOnceAppendsAndSkipsDuplicates) {
   CompositeDocument d = CompositeDocument::new_empty();
   auto first = register_received_invoices(d, {invoice("0042"), invoice("0042")});
@@ -69,8 +76,7 @@ TEST(Register, BuildsOnceAppendsAndSkipsDuplicates) {
   auto second = register_received_invoices(d, {invoice("7", "TD04"), invoice("0042")});
   ASSERT_TRUE(second);
   EXPECT_EQ(*second, (RegisterCounts{1, 1}));
-  const auto typed = [&](std::string_view sheet, uint32_t r, uint32_t c) { return input(d, sheet, r, c); };
-  expect_calls<std::string_view, uint32_t, uint32_t, std::string_view>(typed, {
+  expect_typed(d, {
       {"Ricevute", 2, 3, "-100"},
       {"Ricevute", 2, 5, "-122"},
       {"RigheRicevute", 2, 6, "-80.25"},
@@ -129,8 +135,7 @@ TEST(Register, WidthsFormatsAndCreditNotes) {
         << l.sheet << " " << l.r << "," << l.c;
   EXPECT_EQ(style("Ricevute", 0, 4).font.color.rgb & 0xFFFFFF, 0xFFFFFFu);
   // TD08 is a credit note; "td04" in small letters is not.
-  const auto typed = [&](std::string_view sheet, uint32_t r, uint32_t c) { return input(d, sheet, r, c); };
-  expect_calls<std::string_view, uint32_t, uint32_t, std::string_view>(typed, {
+  expect_typed(d, {
       {"Ricevute", 1, 3, "-100"},
       {"Ricevute", 1, 4, "-22"},
       {"RigheRicevute", 1, 6, "-80.25"},
