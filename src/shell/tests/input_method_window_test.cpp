@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include "src/shell/password_field.h"
 #include "src/shell/shell.h"
 #include "src/shell/tests/xvfb.h"
 
@@ -102,6 +103,58 @@ TEST(InputMethodWindow, KeysGoThroughTheFrameworkAndItsTextIsTyped) {
   ASSERT_TRUE(seen.inner);
   ASSERT_TRUE(record.location);
   EXPECT_EQ(*record.location, (std::array<int, 4>{seen.inner->first + 120, seen.inner->second + 210, 1, 18}));
+}
+
+// While a password field has the keys, the framework sees none of them go
+// down and composes nothing: the field takes them as typed.
+TEST(InputMethodWindow, APasswordFieldsKeysGoPastTheFramework) {
+  ime::test::StandInOnPrivateBus ibus;
+  if (!ibus.running()) GTEST_SKIP() << "dbus-daemon did not start";
+  ASSERT_TRUE(ibus.ready());
+  ime::test::Record& record = ibus.record;
+  Xvfb x;
+  ASSERT_NE(x.display(), nullptr) << "Xvfb did not start";
+  ASSERT_EQ(setenv("DISPLAY", x.name().c_str(), 1), 0);
+  unsetenv("WAYLAND_DISPLAY");
+  ASSERT_EQ(setenv("IBUS_ADDRESS", ibus.bus.address().c_str(), 1), 0);
+  ASSERT_EQ(setenv("XMODIFIERS", "@im=ibus", 1), 0);
+  struct PasswordApp final : App {
+    PasswordApp(CreationContext& context, Display* display, Seen& seen)
+        : window(context.window), display(display), seen(seen) {}
+    void update() override {
+      if (++frame == 1) pin_loaded_libraries();
+      ImGui::SetNextWindowPos(ImVec2(10, 10));
+      ImGui::SetNextWindowSize(ImVec2(300, 100));
+      ImGui::Begin("parola", nullptr, ImGuiWindowFlags_NoDecoration);
+      if (frame < 4) ImGui::SetKeyboardFocusHere();
+      password_field("##password", nullptr, seen.typed);
+      ImGui::End();
+      if (seen.typed.size() >= 2 || frame > 600) glfwSetWindowShouldClose(window, GLFW_TRUE);
+      if (frame == 5)
+        if (auto w = find_viewable_window(display, DefaultRootWindow(display), "Tavix"))
+          send_keys(display, *w, {{XK_n, true}, {XK_n, false}, {XK_x, true}, {XK_x, false}});
+      glfwPostEmptyEvent();
+    }
+    std::array<float, 4> clear_color() const override { return {0, 0, 0, 1}; }
+    void input_method_composition(std::string text) override { seen.compositions.push_back(std::move(text)); }
+    GLFWwindow* window;
+    Display* display;
+    Seen& seen;
+    int frame = 0;
+  };
+  Seen seen;
+  const RunResult result = run_window(
+      "Tavix", build_native_options(Renderer::OpenGl, std::nullopt),
+      [&](CreationContext& context) -> std::expected<std::unique_ptr<App>, std::string> {
+        return std::make_unique<PasswordApp>(context, x.display(), seen);
+      });
+  unsetenv("IBUS_ADDRESS");
+  unsetenv("XMODIFIERS");
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  EXPECT_EQ(seen.typed, "nx");  // "n" not composed
+  EXPECT_TRUE(seen.compositions.empty());
+  std::lock_guard lock(record.mutex);
+  for (const auto& key : record.keys) EXPECT_NE(key[2] & (1u << 30), 0u) << "a key went down in the framework";
 }
 
 #endif
