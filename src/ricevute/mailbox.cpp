@@ -292,8 +292,8 @@ int64_t last_sunday_1am(int64_t year, unsigned month) {
   return (last - weekday) * 86400 + 3600;
 }
 
-}  // namespace
-
+// `text` as a quoted string written into `out` itself, with no temporary:
+// a password's quoting leaves no copy behind.
 void append_imap_quoted(std::string& out, std::string_view text) {
   out += '"';
   for (char c : text) {
@@ -302,6 +302,8 @@ void append_imap_quoted(std::string& out, std::string_view text) {
   }
   out += '"';
 }
+
+}  // namespace
 
 std::string imap_quote(std::string_view text) {
   std::string out;

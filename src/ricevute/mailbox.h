@@ -79,10 +79,7 @@ class ImapConnection {
   uint32_t tag_ = 0;
 };
 
-// `text` as an IMAP quoted string, backslash and quote escaped; the append
-// form writes it into `out` without a temporary (a password's quoting).
 std::string imap_quote(std::string_view text);
-void append_imap_quoted(std::string& out, std::string_view text);
 
 // "5-Mar-2025": the Italian civil date `days` days before `now`.
 std::string imap_since_date(std::time_t now, uint32_t days);

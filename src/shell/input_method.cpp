@@ -135,7 +135,8 @@ void WindowInputMethod::take_events(InputQueue& queue, App& app) {
 void WindowInputMethod::after_frame(App& app) {
   if (window_ == nullptr) return;
   // A password field has no input method: nothing composes what it takes.
-  client_->focus(glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE && !password_field_active());
+  client_->focus(glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE && !password_field_active() &&
+                 !app.masked_field_has_keys());
   const std::optional<InputMethodCaret> caret = app.input_method_caret();
   client_->draw_composition(caret.has_value());
   if (!caret) return;
