@@ -89,7 +89,7 @@ const word::Document& WordBlockEditor::document() const { return editor->session
 
 uint64_t WordBlockEditor::change_counter() const { return editor->session->change_counter(); }
 
-std::optional<std::string> WordBlockEditor::save_password() const {
+const std::optional<std::string>& WordBlockEditor::save_password() const {
   return editor->session->save_password();
 }
 

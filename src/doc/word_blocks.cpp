@@ -46,7 +46,7 @@ bool WordBlock::edited() const {
   return link && link->session && link->session->change_counter() != link->read_change;
 }
 
-std::optional<std::string> WordBlock::save_password() const {
+const std::optional<std::string>& WordBlock::save_password() const {
   if (link && link->session) return link->session->save_password();
   return password;
 }
@@ -174,7 +174,7 @@ std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& 
   }
   std::expected<std::string, DocxError> written = write_docx_for_app(*document);
   if (!written) return std::unexpected(std::move(written.error()));
-  if (const std::optional<std::string> password = block.save_password()) {
+  if (const std::optional<std::string>& password = block.save_password()) {
     written = encrypt_package(*written, *password);
     if (!written) return std::unexpected(std::move(written.error()));
   }
