@@ -191,6 +191,14 @@ struct WordBlockLink {
 // opened a protected file: the block's package is written encrypted with
 // it, never in the clear.
 struct WordBlock {
+  WordBlock() = default;
+  WordBlock(const WordBlock&) = default;
+  WordBlock(WordBlock&&) = default;
+  WordBlock& operator=(const WordBlock&) = default;
+  WordBlock& operator=(WordBlock&&) = default;
+  // Each copy of the password (undo records copy blocks) goes wiped.
+  ~WordBlock();
+
   std::shared_ptr<const word::Document> read;  // none: the bytes did not open
   std::shared_ptr<const std::vector<uint8_t>> original;
   // Changes with every new read document; a session's counter adds to it.

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/crypto/crypto.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
 #include "word/docx/encrypted_package.h"
@@ -44,6 +45,10 @@ uint64_t WordBlock::version() const {
 
 bool WordBlock::edited() const {
   return link && link->session && link->session->change_counter() != link->read_change;
+}
+
+WordBlock::~WordBlock() {
+  if (password) wipe_text(*password);
 }
 
 const std::optional<std::string>& WordBlock::save_password() const {

@@ -94,6 +94,12 @@ TEST(WordFileDocument, NoCheckOnAProtectedBlockLeavesACopyOfItsPassword) {
   (void)block.original_holds();
   const auto saved = word_block_docx(block);
   ASSERT_TRUE(saved.has_value()) << saved.error().text();
+  {
+    const WordBlock copy = block;  // as an undo record keeps it
+    WordBlock moved = copy;
+    WordBlock taken = std::move(moved);
+  }
+  document->blocks.clear();  // the document closed
   EXPECT_EQ(watch.found(), 0u);
 }
 
