@@ -4,20 +4,16 @@
 // temporary copy, a buffer that grew) is then counted instead of lingering
 // in the heap's free lists.
 //
-// The global operator new and delete are replaced here, so this header is
-// included by ONE source file of a test program, and only of a program that
-// wants the watch. Other threads' blocks, blocks from malloc and the stack
-// are not searched.
+// The global operator new and delete are replaced by watch/
+// freed_secret_watch.cpp, which a test program that wants the watch lists
+// among its sources (once). Other threads' blocks, blocks from malloc and
+// the stack are not searched.
 #pragma once
 
-#include <malloc.h>
-
 #include <cstddef>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tavix {
 
@@ -55,18 +51,3 @@ class FreedSecretWatch {
 };
 
 }  // namespace tavix
-
-void* operator new(std::size_t size) {
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
-void operator delete(void* p) noexcept {
-  if (p != nullptr) tavix::freed_watch_detail::search_freed(p, malloc_usable_size(p));
-  std::free(p);
-}
-void operator delete(void* p, std::size_t size) noexcept {
-  tavix::freed_watch_detail::search_freed(p, size);
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
