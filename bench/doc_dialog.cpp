@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "bench/null_canvas_host.h"
+#include "word/engine/command.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/ui/dialogs/dialog_forms.h"
@@ -154,13 +155,15 @@ int doc_dialog_command(const std::vector<std::string>& argv) {
       return 2;
     }
   }
-  // What OK is about to run.
+  // What OK is about to run, as a macro would record it: the output goes
+  // to logs, and a password given to the dialog stays out of them.
   JsonValue calls = JsonValue::array();
   if (auto form = ui::form_dialog_calls(*editor.dialog, editor)) {
     if (*form)
-      for (const ui::DialogCall& c : **form) calls.push_back({{"command", c.command}, {"args", c.args}});
+      for (const ui::DialogCall& c : **form)
+        calls.push_back({{"command", c.command}, {"args", word::recorded_arguments(c.args)}});
   } else if (auto plain = ui::plain_dialog_call(*editor.dialog, *editor.session)) {
-    calls.push_back({{"command", plain->command}, {"args", plain->args}});
+    calls.push_back({{"command", plain->command}, {"args", word::recorded_arguments(plain->args)}});
   }
   const std::string opened_name = editor.dialog->name();
   auto answer = ui::confirm_dialog(editor);

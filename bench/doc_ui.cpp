@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "bench/null_canvas_host.h"
+#include "common/text/secret_name.h"
+#include "common/text/utf8.h"
 #include "bench/tavix_bench_doc_edit.h"
 #include "word/ui/detail/window_frame.h"
 
@@ -62,7 +64,8 @@ int doc_ui_command(const std::vector<std::string>& args) {
     time += 1.0 / 60;
     return ui::run_window_frame(editor, painter, headless.cache, screen, input, time, ++frame);
   };
-  (void)draw({});
+  // The control that has the keys when a step's text is typed.
+  std::string focus = draw({}).focus;
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t failed = 0;
   for (const JsonValue& step : script) {
@@ -85,13 +88,17 @@ int doc_ui_command(const std::vector<std::string>& args) {
       }
     } else if (step.is_object() && step.contains("type") && step["type"].is_string()) {
       input.text = step["type"].get<std::string>();
-      line["type"] = input.text;
+      // Typed into a password's field, the text shows as the field shows
+      // it: the output goes to logs.
+      const bool masked = names_a_password(focus) || focus == "confirm";
+      line["type"] = masked ? std::string(utf8::count(input.text), '*') : input.text;
     } else {
       const std::string cmd = step.is_object() && step.contains("cmd") && step["cmd"].is_string() ? step["cmd"].get<std::string>() : "";
       line["cmd"] = cmd;
       answer = editor.run_command(cmd, step.is_object() && step.contains("args") ? step["args"] : JsonValue::object());
     }
     const ui::WindowFrameReport report = draw(input);
+    focus = report.focus;
     if (answer) {
       line["ok"] = answer->has_value();
       if (*answer) line["result"] = **answer;

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/crypto/crypto.h"
+#include "common/text/secret_name.h"
 #include "sheet/calc/graph_build.h"
 
 namespace tavix {
@@ -106,10 +108,37 @@ CommandResult execute_steps(EngineState& state, std::string_view id, const JsonV
 
 }  // namespace
 
+namespace {
+
+// The parameters end with the call: a password among them, at any depth, is
+// wiped before it is freed (an explicit stack: parameters come from scripts).
+void wipe_given_passwords(JsonValue& params) {
+  std::vector<JsonValue*> stack{&params};
+  while (!stack.empty()) {
+    JsonValue& v = *stack.back();
+    stack.pop_back();
+    if (v.is_object()) {
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (it->is_string() && names_a_password(it.key()))
+          wipe_text(it->get_ref<std::string&>());
+        else if (it->is_structured())
+          stack.push_back(&it.value());
+      }
+    } else if (v.is_array()) {
+      for (JsonValue& item : v)
+        if (item.is_structured()) stack.push_back(&item);
+    }
+  }
+}
+
+}  // namespace
+
 CommandResult execute_command(EngineState& state, std::string_view id, JsonValue params) {
   if (params.is_null()) params = JsonValue::object();
-  return execute_steps(state, id, params,
-                       [&](const CommandRecord& record) { return record.handler(state, params); });
+  CommandResult result =
+      execute_steps(state, id, params, [&](const CommandRecord& record) { return record.handler(state, params); });
+  wipe_given_passwords(params);
+  return result;
 }
 
 CommandResult execute_command_with(EngineState& state, std::string_view id, const JsonValue& logged,

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/crypto/crypto.h"
 #include "src/app/translate.h"
 #include "src/export/docx.h"
 #include "src/doc/text_block.h"
@@ -89,7 +90,7 @@ const word::Document& WordBlockEditor::document() const { return editor->session
 
 uint64_t WordBlockEditor::change_counter() const { return editor->session->change_counter(); }
 
-std::optional<std::string> WordBlockEditor::save_password() const {
+const std::optional<std::string>& WordBlockEditor::save_password() const {
   return editor->session->save_password();
 }
 
@@ -154,7 +155,10 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   // at all.
   bool keeps_copies = true;
   if (block.password) {
-    keeps_copies = editor->session->execute("file.encrypt", JsonValue{{"password", *block.password}}).has_value();
+    JsonValue args{{"password", *block.password}};
+    keeps_copies = editor->session->execute("file.encrypt", args).has_value();
+    // The session keeps its own copy; the argument's goes wiped.
+    wipe_text(args["password"].get_ref<std::string&>());
     editor->session->mark_saved();
   }
   slot->saved_change = slot->editor->session->change_counter();

@@ -50,7 +50,7 @@ struct WordBlockEditor final : doc::WordSessionDocument {
 
   const word::Document& document() const override;
   uint64_t change_counter() const override;
-  std::optional<std::string> save_password() const override;
+  const std::optional<std::string>& save_password() const override;
 };
 
 // An editor over `document`: a new session holding a copy of it. A block

@@ -166,8 +166,9 @@ class WordSessionDocument {
   virtual const word::Document& document() const = 0;
   virtual uint64_t change_counter() const = 0;
   // The password the session's saves encrypt with (set, changed or removed
-  // by the user since the file was read); none: saved in the clear.
-  virtual std::optional<std::string> save_password() const = 0;
+  // by the user since the file was read); none: saved in the clear. A
+  // reference: the checks that ask it often leave no copy of it behind.
+  virtual const std::optional<std::string>& save_password() const = 0;
 };
 
 // What every copy of one Word block shares (the block in the document and
@@ -190,6 +191,14 @@ struct WordBlockLink {
 // opened a protected file: the block's package is written encrypted with
 // it, never in the clear.
 struct WordBlock {
+  WordBlock() = default;
+  WordBlock(const WordBlock&) = default;
+  WordBlock(WordBlock&&) = default;
+  WordBlock& operator=(const WordBlock&) = default;
+  WordBlock& operator=(WordBlock&&) = default;
+  // Each copy of the password (undo records copy blocks) goes wiped.
+  ~WordBlock();
+
   std::shared_ptr<const word::Document> read;  // none: the bytes did not open
   std::shared_ptr<const std::vector<uint8_t>> original;
   // Changes with every new read document; a session's counter adds to it.
@@ -211,8 +220,8 @@ struct WordBlock {
   // Whether the document is no longer the one read from `original`.
   bool edited() const;
   // The password the block's package is written with now: its session's
-  // once one edits it, else the one that opened it.
-  std::optional<std::string> save_password() const;
+  // once one edits it, else the one that opened it (no copy: see above).
+  const std::optional<std::string>& save_password() const;
   // Whether `original` is still exactly what a save would write: the
   // document unedited, the same password and the same privacy settings.
   bool original_holds() const;

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/crypto/crypto.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
 #include "word/docx/encrypted_package.h"
@@ -46,7 +47,11 @@ bool WordBlock::edited() const {
   return link && link->session && link->session->change_counter() != link->read_change;
 }
 
-std::optional<std::string> WordBlock::save_password() const {
+WordBlock::~WordBlock() {
+  if (password) wipe_text(*password);
+}
+
+const std::optional<std::string>& WordBlock::save_password() const {
   if (link && link->session) return link->session->save_password();
   return password;
 }
@@ -179,7 +184,7 @@ std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& 
   }
   std::expected<std::string, DocxError> written = write_docx_for_app(*document);
   if (!written) return std::unexpected(std::move(written.error()));
-  if (const std::optional<std::string> password = block.save_password()) {
+  if (const std::optional<std::string>& password = block.save_password()) {
     written = encrypt_package(*written, *password);
     if (!written) return std::unexpected(std::move(written.error()));
   }

@@ -99,6 +99,9 @@ std::string tds_protocol_error(std::string_view what) { return fill("Protocol er
 std::vector<uint8_t> tds_packets(uint8_t type, std::span<const uint8_t> payload, size_t packet_size) {
   std::vector<uint8_t> out;
   const size_t room = packet_size - kTdsHeaderSize;
+  // Sized once: the payload may be a login record, and a buffer left behind
+  // by growing would hold its password.
+  out.reserve(payload.size() + (payload.size() / room + 1) * kTdsHeaderSize);
   size_t pos = 0;
   uint8_t id = 1;
   do {
@@ -295,7 +298,12 @@ std::expected<std::string, std::string> utf8_from_utf16le(std::span<const uint8_
 }
 
 std::vector<uint8_t> tds_login7(const TdsLogin& login) {
-  std::vector<uint8_t> out(94, 0);
+  // Sized once for every field (a UTF-8 byte gives at most two UTF-16
+  // bytes): growing past the password would free a buffer holding it.
+  std::vector<uint8_t> out;
+  out.reserve(94 + 2 * (login.host_name.size() + login.user.size() + login.password.size() +
+                        2 * login.app_name.size() + login.server_name.size() + login.database.size()));
+  out.resize(94, 0);
   set_u32le(out, 4, 0x74000004);  // TDS 7.4
   set_u32le(out, 8, kTdsPacketSize);
   set_u32le(out, 12, 0x00000001);  // client program version

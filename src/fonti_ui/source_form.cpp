@@ -4,14 +4,18 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 
+#include "common/crypto/crypto.h"
 #include "src/app/translate.h"
 #include "src/filedialog/file_dialog.h"
 #include "src/fonti_ui/preview.h"
 #include "src/shell/look.h"
+#include "src/shell/password_field.h"
 
 namespace tavix::fonti_ui {
 
@@ -75,7 +79,8 @@ void draw_source_password_row(bool stored, SourceWindowState& state, const FormS
     hint_text = translate_ui_text("solo se il database è protetto");
   }
   hint = hint_text.c_str();
-  text_field("##ext_password", state.password, kFieldWidth, hint, ImGuiInputTextFlags_Password);
+  ImGui::SetNextItemWidth(kFieldWidth);
+  password_field("##ext_password", hint, state.password);
   if (stored) {
     ImGui::SameLine();
     const std::string forget(translate_ui_text("Dimentica"));
@@ -97,7 +102,14 @@ void draw_source_file_row(fonti::Source& source, const FormServices& services) {
 
 FormServices FormServices::standard() {
   FormServices s;
-  s.has_stored_password = [](const fonti::Source& source) { return fonti::load_source_password(source).has_value(); };
+  // Asked at every frame the window is drawn: the password read to answer
+  // is wiped at once.
+  s.has_stored_password = [](const fonti::Source& source) {
+    std::optional<std::string> stored = fonti::load_source_password(source);
+    if (!stored) return false;
+    wipe_text(*stored);
+    return true;
+  };
   s.forget_password = [](const fonti::Source& source) { fonti::forget_source_password(source); };
   s.choose_file = [](bool access) {
     std::vector<filedialog::FileFilter> filters;

@@ -156,6 +156,9 @@ class TavixApp final : public App {
   void input_method_composition(std::string text) override {
     word::ui::set_input_method_composition(std::move(text));
   }
+  bool masked_field_has_keys() const override {
+    return word::ui::masked_field_has_keys(std::uint64_t(ImGui::GetFrameCount()));
+  }
   std::optional<InputMethodCaret> input_method_caret() const override {
     const std::optional<word::ui::InputMethodArea> area = word::ui::input_method_area();
     if (!area) return std::nullopt;

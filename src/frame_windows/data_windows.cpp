@@ -21,6 +21,7 @@
 #include "src/ribbon/widgets.h"
 #include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
+#include "src/shell/password_field.h"
 #include "src/textpage/text_actions.h"
 
 namespace tavix {
@@ -764,8 +765,7 @@ void view_sheet_review_group(Application& app) {
     ImGui::SameLine();
     popup_button("Protezione", "Protegge il foglio o la cartella, con una password facoltativa", "protect_menu", [&] {
       ImGui::SetNextItemWidth(200);
-      ImGui::InputTextWithHint("##protect_password", translate_ui_text("Password (facoltativa)"),
-                               &app.protect_password, ImGuiInputTextFlags_Password);
+      password_field("##protect_password", translate_ui_text("Password (facoltativa)"), app.protect_password);
       const std::optional<std::string_view> chosen = button_row({{"Proteggi foglio", "review.protectSheet"},
                                                                  {"Togli protezione", "review.unprotectSheet"},
                                                                  {"Proteggi cartella", "review.protectWorkbook"}});
@@ -777,6 +777,9 @@ void view_sheet_review_group(Application& app) {
       wipe_text(app.protect_password);
       app.run_on_sheet(*chosen, std::move(args));
     });
+    // A password typed and left when the menu closes unused (a click
+    // elsewhere, Escape) goes with the menu.
+    if (!app.protect_password.empty() && !ImGui::IsPopupOpen("protect_menu")) wipe_text(app.protect_password);
   });
 }
 

@@ -11,6 +11,7 @@
 #include "src/app/translate.h"
 #include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
+#include "src/shell/password_field.h"
 
 namespace tavix {
 
@@ -57,8 +58,7 @@ void draw_pec_server_row(PecConfig& config) {
 
 void draw_pec_password_row(Application& app, bool stored) {
   ImGui::SetNextItemWidth(200);
-  ImGui::InputTextWithHint("##pec_password", stored ? translated("salvata nel portachiavi") : "", &app.pec_password,
-                           ImGuiInputTextFlags_Password);
+  password_field("##pec_password", stored ? translated("salvata nel portachiavi") : "", app.pec_password);
   if (!stored) return;
   ImGui::SameLine();
   if (ImGui::Button(translated("Dimentica"))) app.forget_stored_pec_password();

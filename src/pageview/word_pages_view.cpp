@@ -15,6 +15,7 @@
 #include "src/paint/draw_list_painter.h"
 #include "src/ribbon/tab_strip.h"
 #include "src/shell/look.h"
+#include "src/shell/password_field.h"
 
 namespace tavix {
 
@@ -155,8 +156,8 @@ void word_password_window(Application& app) {
   if (ImGui::IsWindowAppearing() || refocus_password) ImGui::SetKeyboardFocusHere();
   refocus_password = false;
   ImGui::SetNextItemWidth(420);
-  const bool entered = ImGui::InputText("##word_password", &app.word_password->typed,
-                                        ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
+  const bool entered =
+      password_field("##word_password", nullptr, app.word_password->typed, ImGuiInputTextFlags_EnterReturnsTrue);
   // Enter answers the prompt wherever its focus is, as Escape does.
   const bool keys = prompt_takes_keys();
   const bool open = ImGui::Button(translate_ui_text("Apri")) || entered ||

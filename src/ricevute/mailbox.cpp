@@ -18,6 +18,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "common/crypto/crypto.h"
 #include "src/ricevute/detail/text.h"
 
 namespace tavix::ricevute {
@@ -291,15 +292,23 @@ int64_t last_sunday_1am(int64_t year, unsigned month) {
   return (last - weekday) * 86400 + 3600;
 }
 
-}  // namespace
-
-std::string imap_quote(std::string_view text) {
-  std::string out = "\"";
+// `text` as a quoted string written into `out` itself, with no temporary:
+// a password's quoting leaves no copy behind.
+void append_imap_quoted(std::string& out, std::string_view text) {
+  out += '"';
   for (char c : text) {
     if (c == '\\' || c == '"') out += '\\';
     out += c;
   }
-  return out + "\"";
+  out += '"';
+}
+
+}  // namespace
+
+std::string imap_quote(std::string_view text) {
+  std::string out;
+  append_imap_quoted(out, text);
+  return out;
 }
 
 std::string imap_since_date(std::time_t now, uint32_t days) {
@@ -389,7 +398,14 @@ std::expected<std::string, std::string> ImapConnection::read_literal(uint64_t si
 std::expected<std::vector<ImapResponse>, std::string> ImapConnection::command(std::string_view text) {
   ++tag_;
   const std::string tag = "L" + std::to_string(tag_);
-  if (auto w = stream_.write_all(tag + " " + std::string(text) + "\r\n"); !w) return std::unexpected(w.error());
+  // One buffer, sized once and wiped after the write: a LOGIN line holds
+  // the password, and a grown or temporary copy would be freed holding it.
+  std::string line;
+  line.reserve(tag.size() + text.size() + 3);
+  line.append(tag).append(" ").append(text).append("\r\n");
+  auto written = stream_.write_all(line);
+  wipe_text(line);
+  if (!written) return std::unexpected(written.error());
   std::vector<ImapResponse> responses;
   uint64_t literal_total = 0;
   for (;;) {
@@ -467,7 +483,17 @@ std::expected<ReceivedImport, std::string> read_pec_mailbox(const MailboxConfig&
   if (!greeting) return std::unexpected(greeting.error());
   if (!(greeting->starts_with("* OK") || greeting->starts_with("* PREAUTH")))
     return std::unexpected("IMAP: " + *greeting);
-  if (auto login = imap.command("LOGIN " + imap_quote(cfg.user) + " " + imap_quote(password)); !login)
+  // Built in place in a buffer large enough for every quoted byte, so no
+  // copy of the password is left unwiped by a reallocation or a temporary.
+  std::string login_line;
+  login_line.reserve(std::string_view("LOGIN \"\" \"\"").size() + 2 * (cfg.user.size() + password.size()));
+  login_line += "LOGIN ";
+  append_imap_quoted(login_line, cfg.user);
+  login_line += ' ';
+  append_imap_quoted(login_line, password);
+  auto login = imap.command(login_line);
+  wipe_text(login_line);
+  if (!login)
     return std::unexpected(pick("Accesso alla PEC non riuscito ({})", "PEC login failed ({})", {login.error()}));
   if (auto ex = imap.command("EXAMINE INBOX"); !ex) return std::unexpected(ex.error());
   auto search =
@@ -512,7 +538,7 @@ void pec_job(const MailboxConfig& config, std::string password, const std::funct
     (void)send(PecProgress{text});
     redraw();
   });
-  explicit_bzero(password.data(), password.size());
+  wipe_text(password);
   (void)send(PecDone{std::move(result)});
   redraw();
 }

@@ -14,6 +14,7 @@ extern "C" Display* glfwGetX11Display(void);
 
 #include "common/text/utf8.h"
 #include "src/shell/input_queue.h"
+#include "src/shell/password_field.h"
 #include "src/shell/shell.h"
 #include "src/shell/zoom.h"
 
@@ -133,7 +134,9 @@ void WindowInputMethod::take_events(InputQueue& queue, App& app) {
 
 void WindowInputMethod::after_frame(App& app) {
   if (window_ == nullptr) return;
-  client_->focus(glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE);
+  // A password field has no input method: nothing composes what it takes.
+  client_->focus(glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE && !password_field_active() &&
+                 !app.masked_field_has_keys());
   const std::optional<InputMethodCaret> caret = app.input_method_caret();
   client_->draw_composition(caret.has_value());
   if (!caret) return;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "src/shell/detail/input_method.h"
+#include "src/shell/password_field.h"
 #include "src/shell/dialog_window.h"
 #include "src/shell/frame_renderer.h"
 #include "src/shell/gl_renderer.h"
@@ -83,6 +84,7 @@ struct RunState {
 struct WindowInput {
   InputQueue* queue = nullptr;
   WindowInputMethod* input_method = nullptr;
+  const App* app = nullptr;  // once created
   bool key_taken = false;  // the framework took the last key: its character is dropped
 };
 
@@ -96,7 +98,12 @@ InputQueue* queue_of(GLFWwindow* window) {
 void queue_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
   WindowInput* input = input_of(window);
   if (input == nullptr) return;
-  input->key_taken = input->input_method != nullptr && input->input_method->key(key, scancode, action, mods);
+  // The keys typed into a password field go past the input method: it would
+  // see, compose and may learn the password (a release still goes, so that
+  // a key it saw go down is not left down in it).
+  const bool masked = password_field_active() || (input->app != nullptr && input->app->masked_field_has_keys());
+  const bool to_method = input->input_method != nullptr && (action == GLFW_RELEASE || !masked);
+  input->key_taken = to_method && input->input_method->key(key, scancode, action, mods);
   // A release still reaches the toolkit, which saw the press.
   if (input->key_taken && action != GLFW_RELEASE) return;
   input->queue->push({QueuedInput::Kind::Key, key, action, 0, mods});
@@ -341,6 +348,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
   if (!app) return std::unexpected(RunError{Kind::AppCreation, app.error()});
   if (*app == nullptr) return std::unexpected(RunError{Kind::AppCreation, "no application object"});
   state.app = std::move(*app);
+  window_input.app = state.app.get();
   if (auto fonts = state.renderer->rebuild_font_texture(); !fonts)
     return std::unexpected(RunError{vulkan ? Kind::Gpu : Kind::OpenGl, fonts.error()});
 
@@ -380,6 +388,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     apply_interface_zoom(io, interface_zoom());
     ImGui::NewFrame();
     state.app->update();
+    forget_password_field_traces();
     ImGui::Render();
     if (auto drawn = state.renderer->render(ImGui::GetDrawData(), state.app->clear_color()); !drawn)
       return std::unexpected(RunError{vulkan ? Kind::Gpu : Kind::OpenGl, drawn.error()});
@@ -396,6 +405,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     wait = pacer.after_frame(toolkit_idle_state(input, state.app->repaint_after()), state.app->wants_redraw());
   }
   glfwSetWindowUserPointer(state.window, nullptr);
+  window_input.app = nullptr;
   return {};
 }
 

@@ -78,6 +78,10 @@ class App {
   // when no place of this frame draws one (the input method then shows
   // its composition in a window of its own).
   virtual std::optional<InputMethodCaret> input_method_caret() const { return std::nullopt; }
+  // A masked field the application draws itself (not the toolkit's, which
+  // the shell knows) had the keys in the last frame: the keys typed into
+  // it go past the input method, as a password field's do.
+  virtual bool masked_field_has_keys() const { return false; }
 };
 
 // What the window loop waits for after a frame. An idle window must cost

@@ -36,9 +36,9 @@ namespace {
 
 // The passwords given anywhere in the arguments (an explicit stack: the
 // arguments come from scripts, and deep nesting must not exhaust the
-// machine stack).
-std::vector<std::string> given_passwords(const JsonValue& args) {
-  std::vector<std::string> found;
+// machine stack), as views into them: copies would be freed unwiped.
+std::vector<std::string_view> given_passwords(const JsonValue& args) {
+  std::vector<std::string_view> found;
   std::vector<const JsonValue*> stack{&args};
   while (!stack.empty()) {
     const JsonValue& v = *stack.back();
@@ -46,7 +46,7 @@ std::vector<std::string> given_passwords(const JsonValue& args) {
     if (v.is_object()) {
       for (auto it = v.begin(); it != v.end(); ++it) {
         if (names_a_password(it.key()) && it->is_string() && !it->get_ref<const std::string&>().empty())
-          found.push_back(it->get<std::string>());
+          found.push_back(it->get_ref<const std::string&>());
         stack.push_back(&it.value());
       }
     } else if (v.is_array()) {
@@ -59,9 +59,10 @@ std::vector<std::string> given_passwords(const JsonValue& args) {
 }  // namespace
 
 JsonValue recorded_arguments(const JsonValue& args) {
-  const std::vector<std::string> secrets = given_passwords(args);
+  const std::vector<std::string_view> secrets = given_passwords(args);
   const auto is_secret = [&](const JsonValue& v) {
-    return v.is_string() && std::find(secrets.begin(), secrets.end(), v.get_ref<const std::string&>()) != secrets.end();
+    return v.is_string() &&
+           std::find(secrets.begin(), secrets.end(), std::string_view(v.get_ref<const std::string&>())) != secrets.end();
   };
   return filtered_copy(
       args,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "common/crypto/crypto.h"
 #include "word/doc/math_linear.h"
 #include "word/engine/detail/citations.h"
 #include "word/engine/detail/paragraphs.h"
@@ -40,7 +41,10 @@ Session::Session(Document doc) : state_(std::make_unique<SessionState>(std::move
   settle_default_language();
 }
 
-Session::~Session() = default;
+// The password later saves encrypt with goes wiped with the session.
+Session::~Session() {
+  if (state_ && state_->save_password) wipe_text(*state_->save_password);
+}
 
 const FindState& Session::find_state() const { return state_->find; }
 bool Session::clipboard_pane_visible() const { return state_->clipboard.pane_visible; }

@@ -50,6 +50,7 @@ struct InputMethodState {
   std::string composition;
   std::optional<InputMethodArea> area;
   int area_frame = -1;  // the toolkit's frame that left the area
+  std::optional<std::uint64_t> masked_frame;  // the frame in which a masked field had the keys
 };
 
 InputMethodState& input_method() {
@@ -60,6 +61,10 @@ InputMethodState& input_method() {
 }  // namespace
 
 void set_input_method_composition(std::string text) { input_method().composition = std::move(text); }
+
+void note_masked_field_keys(std::uint64_t frame) { input_method().masked_frame = frame; }
+
+bool masked_field_has_keys(std::uint64_t frame) { return input_method().masked_frame == frame; }
 
 void set_input_method_area(const std::optional<InputMethodArea>& area) {
   input_method().area = area;

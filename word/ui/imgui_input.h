@@ -39,5 +39,11 @@ Key key_from_glfw(int code);
 void set_input_method_composition(std::string text);
 void set_input_method_area(const std::optional<InputMethodArea>& area);
 std::optional<InputMethodArea> input_method_area();
+// A masked field of the editor's dialogs and panes (a password) had the
+// keys in the frame numbered `frame` (the interface input's, the toolkit's
+// frame count in the window): the window keeps its keys from the input
+// method.
+void note_masked_field_keys(std::uint64_t frame);
+bool masked_field_has_keys(std::uint64_t frame);
 
 }  // namespace tavix::word::ui

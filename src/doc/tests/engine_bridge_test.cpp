@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/crypto/tests/freed_secret_watch.h"
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
 #include "src/doc/tests/doc_fixture.h"
@@ -202,6 +203,31 @@ TEST_F(EngineBridge, CellQueries) {
   });
   EXPECT_EQ(doc.input_text_at("Foglio9", 0, 0), "");
   EXPECT_FALSE(doc.has_formula("Foglio9", 2, 0));
+}
+
+// The parameters a command is given go with the call: a password among
+// them (protecting a sheet, lifting it, protecting the workbook) is wiped
+// before it is freed, whether the command takes it or refuses it.
+TEST_F(EngineBridge, NoPasswordGivenToACommandIsFreedUnwiped) {
+  const std::string password = "una-password-lunga-per-il-foglio";
+  const RangeRef a1 = RangeRef::single(CellRef{0, 0});
+  struct Case {
+    const char* command;
+    std::string password;
+    bool ok;
+  } cases[] = {
+      {"review.protectSheet", password, true},
+      {"review.unprotectSheet", password + "-sbagliata", false},
+      {"review.unprotectSheet", password, true},
+      {"review.protectWorkbook", password, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    FreedSecretWatch watch(c.password);
+    EXPECT_EQ(doc.run_sheet_command("Foglio1", 0, 0, a1, c.command, JsonValue{{"password", c.password}}).has_value(),
+              c.ok);
+    EXPECT_EQ(watch.found(), 0u);
+  }
 }
 
 }  // namespace

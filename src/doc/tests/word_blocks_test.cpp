@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/crypto/tests/freed_secret_watch.h"
 #include "common/package/zip_reader.h"
 #include "src/doc/tests/word_docx_fixture.h"
 
@@ -78,6 +79,29 @@ TEST(WordBlockText, TheShownParagraphsLeaveOutTrackedDeletions) {
   ASSERT_TRUE(paragraphs.has_value()) << paragraphs.error().text();
   EXPECT_EQ(*paragraphs, std::vector<std::string>{"Testo nuovo"});
   EXPECT_EQ(word_block_text(block), "Testo toltonuovo");
+}
+
+// A protected block is asked for its password by checks that run often
+// (whether the document has one, whether its bytes still hold) and by its
+// save: none leaves a copy of it freed unwiped.
+TEST(WordFileDocument, NoCheckOnAProtectedBlockLeavesACopyOfItsPassword) {
+  auto document = word_file_document(docx_of({"Titolo"}));
+  ASSERT_TRUE(document.has_value()) << document.error().text();
+  WordBlock& block = std::get<WordBlock>(document->blocks[0].data);
+  const std::string password = "una-password-lunga-del-blocco-word";
+  block.password = password;
+  FreedSecretWatch watch(password);
+  EXPECT_TRUE(has_protected_word_block(*document));
+  (void)block.original_holds();
+  const auto saved = word_block_docx(block);
+  ASSERT_TRUE(saved.has_value()) << saved.error().text();
+  {
+    const WordBlock copy = block;  // as an undo record keeps it
+    WordBlock moved = copy;
+    WordBlock taken = std::move(moved);
+  }
+  document->blocks.clear();  // the document closed
+  EXPECT_EQ(watch.found(), 0u);
 }
 
 TEST(WordFileDocument, HoldsTheFileBytesUnchangedInAWordBlockAndAParagraph) {

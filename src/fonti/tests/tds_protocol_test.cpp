@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/crypto/tests/freed_secret_watch.h"
 #include "src/fonti/sqlserver.h"
 #include "src/fonti/tests/tds_responder.h"
 
@@ -162,6 +163,25 @@ TEST(TdsProtocolTest, LoginRecordScramblesThePassword) {
   EXPECT_EQ(tds_unscramble_password(scrambled), " pà55 ");
   auto plain = utf16le_from_utf8(" pà55 ");
   EXPECT_FALSE(std::search(record.begin(), record.end(), plain.begin(), plain.end()) != record.end());
+}
+
+// The record and its packets are each built in one buffer: none freed on
+// the way holds the password, scrambled or not.
+TEST(TdsProtocolTest, NoCopyOfThePasswordIsFreedUnwiped) {
+  const std::string password = "una-password-lunga-per-sql-server";
+  TdsLogin login{"pc", "mario", password, "Tavix", std::string(300, 's'), "vendite"};
+  auto plain = utf16le_from_utf8(password);
+  std::string scrambled;
+  for (uint8_t b : plain) scrambled += static_cast<char>(((b << 4) | (b >> 4)) ^ 0xA5);
+  for (const std::string& secret : {scrambled, std::string(plain.begin(), plain.end())}) {
+    FreedSecretWatch watch(secret);
+    auto record = tds_login7(login);
+    auto packets = tds_packets(kTdsLogin7, record, 512);  // in pieces
+    std::fill(packets.begin(), packets.end(), uint8_t{0});
+    std::fill(record.begin(), record.end(), uint8_t{0});
+    EXPECT_EQ(watch.found(), 0u);
+  }
+  std::fill(plain.begin(), plain.end(), uint8_t{0});
 }
 
 TEST(TdsProtocolTest, PacketsCarryTheMessageInPieces) {

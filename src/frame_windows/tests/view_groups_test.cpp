@@ -8,6 +8,8 @@
 #include <imgui_internal.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "src/app/tests/quiet_app.h"
@@ -33,7 +35,11 @@ class ViewGroupsTest : public ::testing::Test {
 
   test::HeadlessUi ui{1000, 400};
   Application app = test::quiet_app();
+  bool open_protect_menu = false;
   test::WindowDriver window{ui, "view_tab", ImVec2(10, 10), ImVec2(900, 200), [this] {
+    // As its button does.
+    if (open_protect_menu) ImGui::OpenPopup("protect_menu");
+    open_protect_menu = false;
     view_show_in_sheets_group(app);
     view_sheet_review_group(app);
   }};
@@ -64,6 +70,30 @@ TEST_F(ViewGroupsTest, GridAndHeadingsAreLargeButtonsThatSwitchTheSheet) {
   EXPECT_FALSE(sheet().show_headings);
   click(ImVec2((grid->first + grid->second) / 2, y));
   EXPECT_TRUE(sheet().show_gridlines);
+}
+
+// A password typed into the protection menu and left there, the menu then
+// closed by a click elsewhere, is wiped with the menu: nothing keeps it
+// until the menu is used again.
+TEST_F(ViewGroupsTest, APasswordLeftInTheProtectionMenuGoesWithTheMenu) {
+  frame(ImVec2(0, 0), false);
+  open_protect_menu = true;
+  frame(ImVec2(300, 100), false);
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  ASSERT_EQ(g.OpenPopupStack.Size, 1);
+  const ImGuiWindow* menu = g.OpenPopupStack[0].Window;
+  ASSERT_NE(menu, nullptr);
+  const ImVec2 field(menu->DC.CursorStartPos.x + 20, menu->DC.CursorStartPos.y + 8);
+  click(field);
+  const std::string typed = "lasciata-nel-menu-e-mai-usata";
+  test::type_text(typed, [&] { frame(field, false); });
+  ASSERT_EQ(app.protect_password, typed);
+  click(ImVec2(980, 380));  // outside the window and the menu
+  EXPECT_EQ(g.OpenPopupStack.Size, 0);
+  EXPECT_TRUE(app.protect_password.empty());
+  const std::string& kept = app.protect_password;
+  EXPECT_EQ(std::string_view(kept.data(), kept.capacity()).find("lasciata"), std::string_view::npos);
+  EXPECT_FALSE(sheet().protection.has_value()) << "no command ran";
 }
 
 }  // namespace

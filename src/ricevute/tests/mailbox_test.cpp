@@ -22,6 +22,7 @@
 
 #include <openssl/ssl.h>
 
+#include "common/crypto/tests/freed_secret_watch.h"
 #include "common/text/tests/expect_results.h"
 #include "src/ricevute/key_store.h"
 #include "src/ricevute/mailbox.h"
@@ -327,6 +328,41 @@ TEST(Mailbox, HostileOrBrokenServers) {
     Reading r = read(config(server.port), kPassword);
     ASSERT_FALSE(r.result);
     EXPECT_EQ(r.result.error(), c.error);
+  }
+}
+
+// Every copy the reading makes of the password (the quoted text, the LOGIN
+// line, the line with its tag, the job's own copy) is wiped before it is
+// freed, whether the server refuses it or cannot be reached.
+TEST(Mailbox, NoCopyOfThePasswordIsFreedUnwiped) {
+  // Longer than a short string's inline buffer, so that every copy is on
+  // the heap; nothing to escape, so that the quoted copies hold it as is.
+  const std::string password = "una-password-lunga-abbastanza-per-lo-heap";
+  struct Case {
+    std::string name;
+    std::function<void()> run;
+  } cases[] = {
+      {"login refused",
+       [&] {
+         ScriptedServer server({"* OK ready\r\n", "L1 NO [AUTHENTICATIONFAILED] wrong\r\n"});
+         Reading r = read(config(server.port), password);
+         ASSERT_FALSE(r.result);
+         EXPECT_TRUE(r.result.error().starts_with("Accesso alla PEC non riuscito")) << r.result.error();
+       }},
+      {"logged in, then the server goes",
+       [&] {
+         ScriptedServer server({"* OK ready\r\n", "L1 OK\r\n"});
+         Reading r = read(config(server.port), password);
+         ASSERT_FALSE(r.result);
+       }},
+      {"the job, server unreachable",
+       [&] { pec_job(config(free_port()), password, [](PecMessage) { return false; }, [] {}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreedSecretWatch watch(password);
+    c.run();
+    EXPECT_EQ(watch.found(), 0u);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include "src/shell/password_field.h"
 #include "src/shell/shell.h"
 #include "src/shell/tests/xvfb.h"
 
@@ -68,25 +69,31 @@ class TypingApp final : public App {
   int frame_ = 0;
 };
 
+// The window pointed at the stand-in framework on its private bus and at
+// `x`, then run with the application `A` until it closes.
+template <class A>
+RunResult run_with_framework(const ime::test::StandInOnPrivateBus& ibus, Xvfb& x, Seen& seen) {
+  EXPECT_TRUE(ibus.ready());
+  if (x.display() == nullptr) return std::unexpected(RunError{RunError::Kind::AppCreation, "Xvfb did not start"});
+  setenv("DISPLAY", x.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("IBUS_ADDRESS", ibus.bus.address().c_str(), 1);
+  setenv("XMODIFIERS", "@im=ibus", 1);
+  RunResult result = run_window("Tavix", build_native_options(Renderer::OpenGl, std::nullopt),
+                                [&](CreationContext& context) -> std::expected<std::unique_ptr<App>, std::string> {
+                                  return std::make_unique<A>(context, x.display(), seen);
+                                });
+  unsetenv("IBUS_ADDRESS");
+  return result;
+}
+
 TEST(InputMethodWindow, KeysGoThroughTheFrameworkAndItsTextIsTyped) {
   ime::test::StandInOnPrivateBus ibus;
   if (!ibus.running()) GTEST_SKIP() << "dbus-daemon did not start";
-  ASSERT_TRUE(ibus.ready());
   ime::test::Record& record = ibus.record;
   Xvfb x;
-  ASSERT_NE(x.display(), nullptr) << "Xvfb did not start";
-  ASSERT_EQ(setenv("DISPLAY", x.name().c_str(), 1), 0);
-  unsetenv("WAYLAND_DISPLAY");
-  ASSERT_EQ(setenv("IBUS_ADDRESS", ibus.bus.address().c_str(), 1), 0);
-  ASSERT_EQ(setenv("XMODIFIERS", "@im=ibus", 1), 0);
-
   Seen seen;
-  const RunResult result = run_window(
-      "Tavix", build_native_options(Renderer::OpenGl, std::nullopt),
-      [&](CreationContext& context) -> std::expected<std::unique_ptr<App>, std::string> {
-        return std::make_unique<TypingApp>(context, x.display(), seen);
-      });
-  unsetenv("IBUS_ADDRESS");
+  const RunResult result = run_with_framework<TypingApp>(ibus, x, seen);
   ASSERT_TRUE(result.has_value()) << result.error().message;
   // The window system's own input method was kept out only while it started.
   EXPECT_STREQ(std::getenv("XMODIFIERS"), "@im=ibus");
@@ -102,6 +109,47 @@ TEST(InputMethodWindow, KeysGoThroughTheFrameworkAndItsTextIsTyped) {
   ASSERT_TRUE(seen.inner);
   ASSERT_TRUE(record.location);
   EXPECT_EQ(*record.location, (std::array<int, 4>{seen.inner->first + 120, seen.inner->second + 210, 1, 18}));
+}
+
+// While a password field has the keys, the framework sees none of them go
+// down and composes nothing: the field takes them as typed.
+TEST(InputMethodWindow, APasswordFieldsKeysGoPastTheFramework) {
+  struct PasswordApp final : App {
+    PasswordApp(CreationContext& context, Display* display, Seen& seen)
+        : window(context.window), display(display), seen(seen) {}
+    void update() override {
+      if (++frame == 1) pin_loaded_libraries();
+      ImGui::SetNextWindowPos(ImVec2(10, 10));
+      ImGui::SetNextWindowSize(ImVec2(300, 100));
+      ImGui::Begin("parola", nullptr, ImGuiWindowFlags_NoDecoration);
+      if (frame < 4) ImGui::SetKeyboardFocusHere();
+      password_field("##password", nullptr, seen.typed);
+      ImGui::End();
+      if (seen.typed.size() >= 2 || frame > 600) glfwSetWindowShouldClose(window, GLFW_TRUE);
+      if (frame == 5)
+        if (auto w = find_viewable_window(display, DefaultRootWindow(display), "Tavix"))
+          send_keys(display, *w, {{XK_n, true}, {XK_n, false}, {XK_x, true}, {XK_x, false}});
+      glfwPostEmptyEvent();
+    }
+    std::array<float, 4> clear_color() const override { return {0, 0, 0, 1}; }
+    void input_method_composition(std::string text) override { seen.compositions.push_back(std::move(text)); }
+    GLFWwindow* window;
+    Display* display;
+    Seen& seen;
+    int frame = 0;
+  };
+  ime::test::StandInOnPrivateBus ibus;
+  if (!ibus.running()) GTEST_SKIP() << "dbus-daemon did not start";
+  ime::test::Record& record = ibus.record;
+  Xvfb x;
+  Seen seen;
+  const RunResult result = run_with_framework<PasswordApp>(ibus, x, seen);
+  unsetenv("XMODIFIERS");
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  EXPECT_EQ(seen.typed, "nx");  // "n" not composed
+  EXPECT_TRUE(seen.compositions.empty());
+  std::lock_guard lock(record.mutex);
+  for (const auto& key : record.keys) EXPECT_NE(key[2] & (1u << 30), 0u) << "a key went down in the framework";
 }
 
 #endif

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <span>
 
+#include "common/crypto/crypto.h"
 #include "word/doc/numbers_in_text.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/dialogs/dialog_forms.h"
@@ -16,6 +17,7 @@
 #include "word/ui/detail/text_util.h"
 #include "word/ui/field_numbers.h"
 #include "word/ui/i18n/texts.h"
+#include "word/ui/imgui_input.h"
 #include "word/ui/editor.h"
 #include "word/ui/file_dialogs/file_browser.h"
 
@@ -341,6 +343,15 @@ void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bo
                      : v.is_number() ? number_text(v, decimals)
                                      : std::string();
   if (!focused && m.caret_field == id) m.caret_field.clear();
+  if (hide && text.capacity() < 64) {
+    // Room to type into: growing would free the typed text unwiped.
+    std::string roomy;
+    roomy.reserve(64);
+    roomy.assign(text);
+    wipe_text(text);
+    text.swap(roomy);
+  }
+  if (focused && hide) note_masked_field_keys(ui.input.frame);
   if (focused && edit_field_keys(field_caret(m, id), ui.input, text, ui.clipboard, !hide)) {
     if (v.is_number() || m.numeric_edit == id) {
       if (auto n = parse_dialog_number(text)) {
@@ -353,12 +364,24 @@ void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bo
       m.edit_id = id;
       m.edit_text = text;
       m.edit_read = v;
+    } else if (hide && v.is_string()) {
+      // In place: a new value would free the old one, a password, unwiped.
+      std::string& held = v.get_ref<std::string&>();
+      if (text.size() > held.capacity()) {
+        std::string grown;
+        grown.reserve(std::max(text.size(), 2 * held.capacity()));
+        wipe_text(held);
+        held.swap(grown);
+      }
+      held.assign(text);
     } else {
       v = text;
     }
   }
   const std::string shown = hide ? std::string(text.size(), '*') : text;
   draw_field_text(ui, box, {box.min.x + 5, box.min.y + 5}, shown, m.field_caret, focused && m.caret_field == id);
+  // The frame's copy of a password goes with the frame.
+  if (hide) wipe_text(text);
 }
 
 void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w, float field_w) {

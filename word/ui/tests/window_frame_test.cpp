@@ -23,6 +23,7 @@
 #include "word/ui/dialogs/find_dialog.h"
 #include "word/ui/detail/printing.h"
 #include "word/ui/i18n/texts.h"
+#include "word/ui/imgui_input.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/ribbon/ribbon_view.h"
@@ -334,6 +335,24 @@ TEST_F(WindowFixture, TheEncryptionPasswordIsKeptByNoMacroAndNoRepeat) {
   EXPECT_EQ(listed->dump().find("Segret0x"), std::string::npos) << listed->dump();
   ASSERT_TRUE(session().repeat_slot());
   EXPECT_EQ(session().repeat_slot()->args.dump().find("Segret0x"), std::string::npos);
+}
+
+// While a masked field of a dialog has the keys the window is told, so that
+// they go past the desktop's input method; a long password typed a key at a
+// time arrives whole.
+TEST_F(WindowFixture, AMaskedFieldThatHasTheKeysSaysSo) {
+  open("uno");
+  editor->dialog = open_dialog("encryptPassword", *editor);
+  frame();
+  EXPECT_FALSE(masked_field_has_keys(number));
+  editor->chrome.focused_field = "password";
+  const std::string typed = "una-password-molto-lunga-digitata-un-tasto-alla-volta-0123456789-abcdef";
+  for (char c : typed) type(std::string(1, c));
+  EXPECT_TRUE(masked_field_has_keys(number));
+  EXPECT_EQ(editor->dialog->state["password"], typed);
+  editor->chrome.focused_field.clear();
+  frame();
+  EXPECT_FALSE(masked_field_has_keys(number));
 }
 
 // A password that was refused is typed again: the Encrypt with Password
