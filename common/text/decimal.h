@@ -1,6 +1,6 @@
 // Whole numbers read from and written in ASCII decimal digits, as formats
 // and field switches write counts, levels and dates; lengths written with
-// at most two decimals.
+// at most two decimals; doubles in plain notation.
 #pragma once
 
 #include <charconv>
@@ -91,6 +91,17 @@ std::string decimal_text(T value) {
   static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+// The shortest text in plain notation that reads back as the same double,
+// "." as the point, whatever the C locale says: 0.1 is "0.1", 1e21 is
+// written with all its digits, -0 is "-0". Not finite: "inf", "-inf",
+// "nan" (as std::to_chars writes them).
+inline std::string plain_decimal_text(double value) {
+  // The smallest subnormal takes 323 zeros after the point, then 17 digits.
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
   return std::string(buf, r.ptr);
 }
 

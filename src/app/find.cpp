@@ -1,7 +1,6 @@
 #include "src/app/find.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "common/text/decimal.h"
 #include "sheet/core/ref.h"
 #include "common/text/utf8.h"
 #include "sheet/engine/queries.h"
@@ -21,12 +21,6 @@
 namespace tavix {
 
 namespace {
-
-std::string count_text(uint64_t n) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-  return ec == std::errc() ? std::string(digits, end) : std::string("?");
-}
 
 // The number of characters of the full Unicode lower-case form.
 std::size_t full_lower_length(std::string_view text) {
@@ -245,7 +239,8 @@ void replace_all(Application& app) {
   }
   if (app.sheet_selection) app.reload_cell_text();
   app.cell_edit.cancel();
-  app.status_text = format_ui_text("Sostituzioni: {} nel testo, {} nelle celle.", {count_text(in_text), count_text(in_cells)});
+  app.status_text = format_ui_text("Sostituzioni: {} nel testo, {} nelle celle.",
+                                   {ascii::decimal_text(in_text), ascii::decimal_text(in_cells)});
 }
 
 bool run_find_request(Application& app) {

@@ -1,10 +1,10 @@
 #include "src/app/source_jobs.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 #include "common/crypto/crypto.h"
+#include "common/text/decimal.h"
 #include "src/app/app.h"
 #include "src/app/translate.h"
 #include "sheet/core/text.h"
@@ -15,12 +15,6 @@
 namespace tavix {
 
 namespace {
-
-std::string count_text(std::size_t n) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-  return ec == std::errc() ? std::string(digits, end) : std::string("?");
-}
 
 std::string table_summary(const fonti::ExtTable& table, bool english) {
   return licenze::preview_summary_text(table.rows.size(), table.columns.size(), table.truncated, english);
@@ -82,7 +76,7 @@ void apply_one(Application& app, FinishedJob& job, const InsertionPoint& inserti
         window.message = SourceNote{true, names->names.size() == 1
                                               ? std::string(translate_ui_text("Connessione riuscita: 1 tabella o vista."))
                                               : format_ui_text("Connessione riuscita: {} tabelle e viste.",
-                                                               {count_text(names->names.size())})};
+                                                               {ascii::decimal_text(names->names.size())})};
         window.tables = std::move(names->names);
       }
       return;
@@ -92,8 +86,8 @@ void apply_one(Application& app, FinishedJob& job, const InsertionPoint& inserti
         return;
       }
       if (fonti::ExtTable* table = std::get_if<fonti::ExtTable>(&*job.result)) {
-        const std::string rows = count_text(table->rows.size());
-        const std::string cols = count_text(table->columns.size());
+        const std::string rows = ascii::decimal_text(table->rows.size());
+        const std::string cols = ascii::decimal_text(table->columns.size());
         window.message = SourceNote{true, table->truncated ? format_ui_text("Prime {} righe · {} colonne", {rows, cols})
                                                            : format_ui_text("{} righe · {} colonne", {rows, cols})};
         window.preview = std::move(*table);

@@ -1,8 +1,8 @@
 #include "src/esempi_gestionali/toolkit.h"
 
-#include <charconv>
 #include <utility>
 
+#include "common/text/decimal.h"
 #include "sheet/engine/queries.h"
 #include "src/doc/workbook_blocks.h"
 
@@ -94,14 +94,7 @@ void noted_block(CompositeDocument& d, std::string_view heading, std::string_vie
   add_block(d, title, std::move(sheets), rows, cols, wrap_right);
 }
 
-std::string number_text(double value) {
-  // Fixed notation without a precision is the shortest text that reads
-  // back as the same number.
-  char buffer[400];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  if (ec != std::errc()) return "0";
-  return std::string(buffer, end);
-}
+std::string number_text(double value) { return ascii::plain_decimal_text(value); }
 
 void set(CompositeDocument& d, std::string_view sheet, std::string_view address, std::string_view text) {
   const std::optional<CellRef> cell = parse_cell_ref(address);

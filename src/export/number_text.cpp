@@ -1,17 +1,14 @@
 #include "src/export/number_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "common/text/decimal.h"
+#include "common/text/hex.h"
 
 namespace tavix::exports {
 
-void append_int(std::string& out, int64_t value) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, r.ptr);
-}
+void append_int(std::string& out, int64_t value) { out += ascii::decimal_text(value); }
 
 namespace {
 
@@ -30,9 +27,6 @@ int64_t round_saturated(double value) noexcept { return saturated(std::round(val
 
 int64_t truncate_saturated(double value) noexcept { return saturated(std::trunc(value)); }
 
-void append_rgb_hex(std::string& out, uint32_t rgb) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int shift = 20; shift >= 0; shift -= 4) out.push_back(kDigits[(rgb >> shift) & 0xF]);
-}
+void append_rgb_hex(std::string& out, uint32_t rgb) { ascii::append_hex(out, rgb, 6); }
 
 }  // namespace tavix::exports

@@ -1,10 +1,10 @@
 // The data-source job: the SQL that reads a table, the dispatch by kind,
 // the row cut and the one result a job sends.
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <utility>
 
+#include "common/text/decimal.h"
 #include "sheet/core/text.h"
 #include "src/fonti/connectors.h"
 #include "src/licenze/licenze.h"
@@ -34,12 +34,6 @@ std::string quoted_name(std::string_view name, bool split, char open, char close
   return quoted(name.substr(0, dot), open, close) + "." + quoted(name.substr(dot + 1), open, close);
 }
 
-std::string decimal(std::size_t n) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-  return std::string(digits, end);
-}
-
 }  // namespace
 
 std::size_t source_job_row_limit(const SourceJob& job) {
@@ -56,7 +50,7 @@ std::expected<std::string, std::string> source_read_sql(const Source& source, st
   const std::string_view table = trim_unicode(source.table);
   if (table.empty())
     return std::unexpected(std::string(english ? "Choose a table or write a query." : "Scegli una tabella o scrivi una query."));
-  const std::string n = decimal(limit + 1);
+  const std::string n = ascii::decimal_text(limit + 1);
   switch (source.kind) {
     case SourceKind::SqlServer: return "SELECT TOP " + n + " * FROM " + quoted_name(table, true, '[', ']');
     case SourceKind::MySql: return "SELECT * FROM " + quoted_name(table, false, '`', '`') + " LIMIT " + n;

@@ -1,24 +1,18 @@
 // Values read from databases: column names, dates in texts, display texts
 // and day serials.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "common/time/civil_days.h"
 #include "sheet/core/text.h"
+#include "common/text/decimal.h"
 #include "common/text/utf8.h"
 #include "src/fonti/connectors.h"
 
 namespace tavix::fonti {
 
 namespace {
-
-std::string decimal(int64_t n) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-  return std::string(digits, end);
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -57,7 +51,7 @@ bool shape(std::string_view text, std::size_t from, std::string_view pattern) {
 
 void append_two(std::string& out, int64_t n) {
   if (n >= 0 && n < 10) out += '0';
-  out += decimal(n);
+  out += ascii::decimal_text(n);
 }
 
 void append_date(std::string& out, int64_t year, int64_t month, int64_t day) {
@@ -66,7 +60,7 @@ void append_date(std::string& out, int64_t year, int64_t month, int64_t day) {
   append_two(out, month);
   out += '/';
   if (year >= 0 && year < 1000) out.append(year < 10 ? "000" : year < 100 ? "00" : "0");
-  out += decimal(year);
+  out += ascii::decimal_text(year);
 }
 
 }  // namespace
@@ -80,7 +74,7 @@ std::vector<std::string> unique_column_names(const std::vector<std::string>& raw
   std::vector<std::string> out;
   out.reserve(raw.size());
   for (std::size_t k = 0; k < raw.size(); ++k) {
-    const std::string i = decimal(int64_t(k + 1));
+    const std::string i = ascii::decimal_text(k + 1);
     std::string name(trim_unicode(raw[k]));
     if (name.empty()) name = "Colonna" + i;
     for (const std::string& earlier : out) {
@@ -122,14 +116,11 @@ std::string ext_value_display(const ExtValue& value, bool english) {
   struct Visitor {
     bool english;
     std::string operator()(std::monostate) const { return {}; }
-    std::string operator()(int64_t n) const { return decimal(n); }
+    std::string operator()(int64_t n) const { return ascii::decimal_text(n); }
     std::string operator()(double x) const {
       if (std::isnan(x)) return "NaN";
       if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
-      // Shortest round trip, in plain notation (1e21 has all its digits).
-      char buffer[400];
-      const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-      std::string out(buffer, end);
+      std::string out = ascii::plain_decimal_text(x);
       // The Italian interface writes the decimal comma, as its grid does.
       if (!english) std::replace(out.begin(), out.end(), '.', ',');
       return out;
@@ -155,11 +146,7 @@ std::string ext_value_display(const ExtValue& value, bool english) {
       if (english) return b ? "TRUE" : "FALSE";
       return b ? "VERO" : "FALSO";
     }
-    std::string operator()(const ExtBytes& b) const {
-      char digits[24];
-      const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, b.length);
-      return "[" + std::string(digits, end) + " byte]";
-    }
+    std::string operator()(const ExtBytes& b) const { return "[" + ascii::decimal_text(b.length) + " byte]"; }
   };
   return std::visit(Visitor{english}, value);
 }
@@ -192,7 +179,7 @@ std::optional<double> ext_value_serial(const ExtValue& value) {
 }
 
 std::string parameter_count_message(int needed) {
-  return "Wrong number of parameters passed to query. Got 0, needed " + decimal(needed);
+  return "Wrong number of parameters passed to query. Got 0, needed " + ascii::decimal_text(needed);
 }
 
 }  // namespace tavix::fonti

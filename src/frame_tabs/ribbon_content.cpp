@@ -741,6 +741,14 @@ void options_language_group(Application& app) {
 
 constexpr std::string_view kPickACell = "Fai clic su una cella di un foglio per usare questi comandi.";
 
+// The tabs whose commands act on cells: without a cell to act on, the hint
+// stands in their place. Whether the hint was shown.
+bool cell_hint_instead(const Application& app) {
+  if (spreadsheet_context(app)) return false;
+  hint_label(kPickACell);
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_t tab) {
@@ -823,10 +831,7 @@ void ribbon_tab_content(Application& app) {
       layout_paragraph_group(app);
       break;
     case Tab::Table:
-      if (!spreadsheet_context(app)) {
-        hint_label(kPickACell);
-        break;
-      }
+      if (cell_hint_instead(app)) break;
       character_group(app);
       cell_alignment_group(app);
       cell_numbers_group(app);
@@ -842,10 +847,7 @@ void ribbon_tab_content(Application& app) {
       break;
     case Tab::Data:
       data_sources_group(app);
-      if (!spreadsheet_context(app)) {
-        hint_label(kPickACell);
-        break;
-      }
+      if (cell_hint_instead(app)) break;
       data_tab_groups(app);
       whatif_group(app);
       data_validation_group(app);

@@ -1,10 +1,10 @@
 #include "src/frame_windows/about.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include <imgui.h>
 
+#include "common/text/decimal.h"
 #include "src/shell/look.h"
 #include "src/app/translate.h"
 
@@ -298,12 +298,6 @@ void legal_tab(float shortfall) {
   });
 }
 
-std::string count_text(std::size_t n) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-  return ec == std::errc() ? std::string(digits, end) : std::string("?");
-}
-
 }  // namespace
 
 std::string_view contract_text(bool english) { return english ? kContractEn : kContractIt; }
@@ -312,20 +306,20 @@ std::span<const LegalNote> legal_notes() { return kLegalNotes; }
 
 std::string components_intro(std::size_t count, bool english) {
   if (english)
-    return "Tavix uses " + count_text(count) +
+    return "Tavix uses " + ascii::decimal_text(count) +
            " open source components. Their licenses are permissive: they allow commercial use and selling the app, "
            "provided the copyright notices and license texts are kept, which you find here.";
-  return "Tavix usa " + count_text(count) +
+  return "Tavix usa " + ascii::decimal_text(count) +
          " componenti open source. Le loro licenze sono permissive: consentono l'uso commerciale e la vendita "
          "dell'app, a condizione di riportare gli avvisi di copyright e i testi delle licenze, che trovi qui.";
 }
 
 std::string open_source_line(std::size_t count, bool english) {
   if (english)
-    return count_text(count) +
+    return ascii::decimal_text(count) +
            " third-party components under permissive licenses (MIT, Apache-2.0, BSD, Zlib\u2026), which allow "
            "commercial use: see \u201COpen source components\u201D.";
-  return count_text(count) +
+  return ascii::decimal_text(count) +
          " componenti di terze parti con licenze permissive (MIT, Apache-2.0, BSD, Zlib\u2026), che consentono l'uso "
          "commerciale: vedi \u00ABComponenti open source\u00BB.";
 }

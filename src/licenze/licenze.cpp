@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <filesystem>
 
 #include "common/text/ascii.h"
+#include "common/text/decimal.h"
 #include "common/unicode/case_map.h"
 
 namespace tavix::licenze {
@@ -19,12 +19,6 @@ extern const std::string_view kNoticesText;
 }  // namespace detail
 
 namespace {
-
-std::string number_text(std::size_t n) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-  return ec == std::errc() ? std::string(digits, end) : std::string("?");
-}
 
 std::string pick(bool english, std::string_view italian, std::string_view english_text) {
   return std::string(english ? english_text : italian);
@@ -43,7 +37,8 @@ std::string write_error_text(int error_number, bool english) {
     case ENOTDIR: return pick(english, "la cartella non esiste", "the folder does not exist");
     default: break;
   }
-  return pick(english, "errore di sistema ", "system error ") + number_text(static_cast<std::size_t>(error_number));
+  return pick(english, "errore di sistema ", "system error ") +
+         ascii::decimal_text(static_cast<std::size_t>(error_number));
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -61,7 +56,7 @@ std::string folder_path() {
   std::error_code ec;
   std::filesystem::path base = std::filesystem::temp_directory_path(ec);
   if (ec) base = "/tmp";
-  return (base / ("tavix-" + number_text(static_cast<std::size_t>(::geteuid())))).string();
+  return (base / ("tavix-" + ascii::decimal_text(static_cast<std::size_t>(::geteuid())))).string();
 }
 
 // Opens the private folder, making it when missing; checks it is a real
@@ -226,12 +221,12 @@ std::string clock_text(std::time_t now) {
 std::string clock_text() { return clock_text(std::time(nullptr)); }
 
 std::string preview_summary_text(std::size_t rows, std::size_t columns, bool cut, bool english) {
-  std::string out = number_text(rows);
+  std::string out = ascii::decimal_text(rows);
   if (english)
     out += cut ? " rows (the first) \u00B7 " : " rows \u00B7 ";
   else
     out += cut ? " righe (le prime) \u00B7 " : " righe \u00B7 ";
-  out += number_text(columns);
+  out += ascii::decimal_text(columns);
   out += english ? " columns" : " colonne";
   return out;
 }

@@ -2,6 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include "common/text/hex.h"
+
 namespace tavix::ribbon {
 
 const std::array<SwatchRow, 3> kPalette = {{
@@ -11,9 +13,8 @@ const std::array<SwatchRow, 3> kPalette = {{
 }};
 
 std::string swatch_hover_text(uint32_t rgb) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "#";
-  for (int shift = 20; shift >= 0; shift -= 4) out += kHex[(rgb >> shift) & 0xF];
+  ascii::append_hex(out, rgb, 6);
   return out;
 }
 

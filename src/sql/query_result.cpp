@@ -1,12 +1,12 @@
 // Any tabular result into a sheet: cleared, header and values written as
 // typed, header styled, number formats and widths per column, view sized.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
+#include "common/text/decimal.h"
 #include "common/text/utf8.h"
 #include "src/sql/sql.h"
 
@@ -17,11 +17,7 @@ namespace {
 using fonti::ExtValue;
 
 // Plain notation, shortest round trip, "." as the separator.
-std::string plain_number(double x) {
-  char buffer[400];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-  return std::string(buffer, end);
-}
+std::string plain_number(double x) { return ascii::plain_decimal_text(x); }
 
 struct ColumnMarks {
   std::size_t width_measure = 0;
@@ -50,11 +46,7 @@ void put_cell(doc::CompositeDocument& doc, std::string_view sheet, uint32_t row,
 std::optional<std::string> result_cell_input(const ExtValue& value) {
   struct Visitor {
     std::optional<std::string> operator()(std::monostate) const { return std::nullopt; }
-    std::optional<std::string> operator()(int64_t n) const {
-      char digits[24];
-      const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-      return std::string(digits, end);
-    }
+    std::optional<std::string> operator()(int64_t n) const { return ascii::decimal_text(n); }
     std::optional<std::string> operator()(double x) const {
       if (!std::isfinite(x)) return std::nullopt;
       return plain_number(x);
@@ -64,9 +56,7 @@ std::optional<std::string> result_cell_input(const ExtValue& value) {
     std::optional<std::string> operator()(const fonti::ExtDateTime& d) const { return serial(d); }
     std::optional<std::string> operator()(bool b) const { return std::string(b ? "TRUE" : "FALSE"); }
     std::optional<std::string> operator()(const fonti::ExtBytes& b) const {
-      char digits[24];
-      const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, b.length);
-      return "'[" + std::string(digits, end) + " byte]";
+      return "'[" + ascii::decimal_text(b.length) + " byte]";
     }
     static std::optional<std::string> serial(const ExtValue& v) {
       const std::optional<double> s = fonti::ext_value_serial(v);

@@ -1,10 +1,10 @@
 // The document's sheets as tables for SQL: which cells, which column names,
 // which SQL values.
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <vector>
 
+#include "common/text/decimal.h"
 #include "common/text/double_quoted.h"
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
@@ -17,12 +17,6 @@ namespace tavix::sql {
 namespace {
 
 bool blank_text(const Value& v) { return v.is_text() && trim_unicode(v.as_text()).empty(); }
-
-std::string decimal(uint64_t n) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-  return std::string(digits, end);
-}
 
 }  // namespace
 
@@ -84,7 +78,7 @@ std::expected<std::vector<SheetTable>, std::string> collect_sheet_tables(const d
     const uint32_t r0 = used->start.row, r1 = used->end.row, c0 = used->start.col, c1 = used->end.col;
     const uint64_t cells = used->rows() * used->cols();
     if (cells > kMaxSheetTableCells) {
-      const std::string n = decimal(cells), max = decimal(kMaxSheetTableCells);
+      const std::string n = ascii::decimal_text(cells), max = ascii::decimal_text(kMaxSheetTableCells);
       return std::unexpected(english ? "The sheet " + sheet.name + " is too large for SQL queries: its used area has " +
                                            n + " cells, at most " + max + " are read."
                                      : "Il foglio " + sheet.name +

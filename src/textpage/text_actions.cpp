@@ -17,6 +17,7 @@
 #include <unicode/ustring.h>
 
 #include "common/text/utf8.h"
+#include "common/text/hex.h"
 #include "common/unicode/case_map.h"
 #include "src/fonts/families.h"
 #include "src/app/app.h"
@@ -35,9 +36,8 @@ namespace {
 constexpr std::string_view kClickParagraph = "Fai clic in un paragrafo.";
 
 std::string hex_colour(doc::Colour c) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out = "#";
-  for (int shift = 20; shift >= 0; shift -= 4) out.push_back(kDigits[(c >> shift) & 0xF]);
+  ascii::append_hex(out, c, 6);
   return out;
 }
 

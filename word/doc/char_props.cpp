@@ -1,5 +1,6 @@
 #include "word/doc/char_props.h"
 
+#include "common/text/hex.h"
 #include "word/doc/detail/props_hash.h"
 #include "word/doc/detail/text_util.h"
 #include "word/doc/text_filters.h"
@@ -30,13 +31,9 @@ void clear_same(std::optional<T>& field, const std::optional<T>& base) {
 }  // namespace
 
 std::string Rgb::to_hex() const {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string s(6, '0');
-  const std::uint8_t c[3] = {r, g, b};
-  for (int i = 0; i < 3; ++i) {
-    s[2 * i] = digits[c[i] >> 4];
-    s[2 * i + 1] = digits[c[i] & 15];
-  }
+  std::string s;
+  s.reserve(6);
+  for (const std::uint8_t c : {r, g, b}) ascii::append_hex(s, c, 2);
   return s;
 }
 

@@ -1,25 +1,14 @@
 #include "word/doc/edit_error.h"
 
-#include <charconv>
+#include "common/text/decimal.h"
 
 namespace tavix::word {
-
-namespace {
-
-void append_decimal(std::string& out, std::uint64_t n) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-  (void)ec;
-  out.append(buf, end);
-}
-
-}  // namespace
 
 std::string index_path_text(const IndexPath& path) {
   std::string out;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (i) out += '/';
-    append_decimal(out, path[i]);
+    out += ascii::decimal_text(path[i]);
   }
   return out;
 }
@@ -27,7 +16,7 @@ std::string index_path_text(const IndexPath& path) {
 std::string story_ref_text(StoryRef story) {
   if (story.is_body()) return "Body";
   std::string out = "Part(";
-  append_decimal(out, story.part);
+  out += ascii::decimal_text(story.part);
   out += ')';
   return out;
 }
@@ -36,7 +25,7 @@ std::string edit_error_text(const EditError& error) {
   struct Visitor {
     std::string operator()(const EditError::BadOffset& e) const {
       std::string out = "offset ";
-      append_decimal(out, e.offset);
+      out += ascii::decimal_text(e.offset);
       out += " is not a character boundary in the paragraph";
       return out;
     }

@@ -1,5 +1,6 @@
 // The find engine (see find.h): pattern translation, Replace with
 // templates, the search texts of paragraph groups and the matcher.
+#include "common/text/decimal.h"
 #include "word/engine/detail/find.h"
 
 #include <unicode/regex.h>
@@ -139,12 +140,6 @@ std::expected<std::optional<std::uint64_t>, std::string> parse_count(std::string
   return std::optional<std::uint64_t>(n);
 }
 
-std::string count_text(std::uint64_t n) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, r.ptr);
-}
-
 std::expected<std::string, std::string> wildcard_class(const std::u32string& chars, std::size_t open,
                                                        std::size_t close) {
   const std::size_t first = open + 1;
@@ -188,16 +183,16 @@ std::expected<std::string, std::string> wildcard_repetition(const std::u32string
     auto n = parse_count(content, content);
     if (!n) return std::unexpected(n.error());
     if (!*n) return std::unexpected("{" + content + "} is not a valid count");
-    return "{" + count_text(**n) + "}";
+    return "{" + ascii::decimal_text(**n) + "}";
   }
   auto n = parse_count(std::string_view(content).substr(0, sep), content);
   if (!n) return std::unexpected(n.error());
   auto m = parse_count(std::string_view(content).substr(sep + 1), content);
   if (!m) return std::unexpected(m.error());
   const std::uint64_t lo = n->value_or(0);
-  if (!*m) return "{" + count_text(lo) + ",}";
+  if (!*m) return "{" + ascii::decimal_text(lo) + ",}";
   if (**m < lo) return std::unexpected("{" + content + "} is not a valid count");
-  return "{" + count_text(lo) + "," + count_text(**m) + "}";
+  return "{" + ascii::decimal_text(lo) + "," + ascii::decimal_text(**m) + "}";
 }
 
 // The pattern of the caret escape at chars[at] (a caret code such as ^p
@@ -349,7 +344,7 @@ std::string pattern_error_text(UErrorCode status, const UParseError& where) {
   if (name.starts_with("U_REGEX_")) name.erase(0, 8);
   else if (name.starts_with("U_")) name.erase(0, 2);
   for (char& c : name) c = c == '_' ? ' ' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (where.offset >= 0) name += " at character " + count_text(static_cast<std::uint64_t>(where.offset) + 1);
+  if (where.offset >= 0) name += " at character " + ascii::decimal_text(static_cast<std::uint64_t>(where.offset) + 1);
   return "bad pattern: " + name;
 }
 
@@ -593,7 +588,7 @@ std::optional<std::pair<char32_t, std::size_t>> parse_char_code(const std::u32st
 std::expected<SearchPattern, std::string> build_search_pattern(std::string_view text, const FindOptions& o) {
   const std::u32string chars = decode(text);
   if (chars.size() > kFindTextLimit) {
-    return std::unexpected("the Find what text is longer than " + count_text(kFindTextLimit) + " characters");
+    return std::unexpected("the Find what text is longer than " + ascii::decimal_text(kFindTextLimit) + " characters");
   }
   SearchPattern p;
   if (o.regex) {

@@ -1,8 +1,9 @@
 #include "word/geom/length.h"
 #include "word/geom/finite.h"
 
+#include "common/text/decimal.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace tavix::word {
@@ -38,16 +39,7 @@ std::string_view unit_suffix(LengthUnit unit) {
 
 std::string format_length(LengthUnit unit, char decimal_separator, float points) {
   const float value = finite_or(points) / points_per_unit(unit);
-  char buf[64];
-  // A float divided by a unit stays far below 1e40, so 64 bytes hold any
-  // fixed form with two decimals.
-  const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 2);
-  std::string text(buf, res.ptr);
-  if (text.find('.') != std::string::npos) {
-    while (!text.empty() && text.back() == '0') text.pop_back();
-    if (!text.empty() && text.back() == '.') text.pop_back();
-  }
-  if (text == "-0") text = "0";
+  std::string text = ascii::two_decimal_text(static_cast<double>(value));
   if (const auto dot = text.find('.'); dot != std::string::npos) text[dot] = decimal_separator;
   return text;
 }

@@ -4,6 +4,7 @@
 // encoding, a /W array of the drawn glyphs and a ToUnicode map.
 #include "word/pdf/detail/fonts.h"
 
+#include "common/text/hex.h"
 #include "common/text/utf8.h"
 
 #include <hb-subset.h>
@@ -64,10 +65,7 @@ std::string subset_tag(const PdfFont& font) {
 }
 
 void append_utf16_hex(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const auto unit = [&](std::uint32_t u) {
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
-  };
+  const auto unit = [&](std::uint32_t u) { ascii::append_hex(out, u, 4); };
   for (std::size_t i = 0; i < text.size();) {
     // A byte that starts no character stands for itself.
     const utf8::Decoded d = utf8::decode(text, i);
@@ -80,11 +78,6 @@ void append_utf16_hex(std::string& out, std::string_view text) {
       unit(cp > 0xFFFF ? 0xFFFD : cp);
     }
   }
-}
-
-void append_hex4(std::string& out, std::uint32_t v) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
 }
 
 std::string to_unicode_cmap(const PdfFont& font) {
@@ -103,7 +96,7 @@ std::string to_unicode_cmap(const PdfFont& font) {
     s += " beginbfchar\n";
     for (std::size_t k = i; k < i + n; ++k) {
       s += '<';
-      append_hex4(s, entries[k].first);
+      ascii::append_hex(s, entries[k].first, 4);
       s += "> <";
       append_utf16_hex(s, *entries[k].second);
       s += ">\n";

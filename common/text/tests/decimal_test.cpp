@@ -1,7 +1,7 @@
 // Whole decimal numbers: read as digits after one optional plus sign, within
 // the type; written as digits after a minus sign when negative. Plain
 // decimals read in one division give what from_chars gives. Lengths are
-// written with at most two decimals.
+// written with at most two decimals, any double as its shortest plain text.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -80,6 +80,40 @@ TEST(Decimal, TwoDecimalTexts) {
   // The largest double is written whole: 309 digits.
   EXPECT_EQ(ascii::two_decimal_text(std::numeric_limits<double>::max()).size(), 309u);
   EXPECT_EQ(ascii::two_decimal_text(-std::numeric_limits<double>::max()).size(), 310u);
+}
+
+// The shortest plain text that reads back as the same double: never an
+// exponent, never more digits than the round trip needs.
+TEST(Decimal, PlainTextIsTheShortestRoundTrip) {
+  const std::pair<double, std::string_view> cases[] = {
+      {0, "0"},
+      {-0.0, "-0"},
+      {1, "1"},
+      {0.1, "0.1"},
+      {-2.5, "-2.5"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {1e21, "1000000000000000000000"},
+      // Past 2^53 the whole digits are the double's exact value.
+      {123456789012345680000.0, "123456789012345683968"},
+      {1e-7, "0.0000001"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+  };
+  for (const auto& [value, text] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ascii::plain_decimal_text(value), text);
+  }
+  // The extremes are written whole and read back as themselves.
+  for (const double value : {std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+                             -std::numeric_limits<double>::min()}) {
+    const std::string text = ascii::plain_decimal_text(value);
+    EXPECT_EQ(text.find('e'), std::string::npos) << text;
+    double back = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
+    EXPECT_EQ(ec, std::errc()) << text;
+    EXPECT_EQ(end, text.data() + text.size()) << text;
+    EXPECT_EQ(back, value) << text;
+  }
 }
 
 TEST(PlusDecimal, DigitsThatFitTheType) {

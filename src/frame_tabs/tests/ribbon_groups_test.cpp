@@ -93,6 +93,34 @@ TEST_F(RibbonGroupsTest, ControlsGroupOpensTheControlWindowAndItsInsertionAddsTh
   EXPECT_EQ(app.status_text, "Contatore inserito: usa ▲▼ nella cella.");
 }
 
+// The tabs whose commands act on cells draw those groups only with a cell
+// to act on; without one the hint stands in their place, after the groups
+// that need no cell (the Data tab's sources).
+TEST_F(RibbonGroupsTest, CellGroupsWaitForASelectedCell) {
+  struct Case {
+    ribbon::Tab tab;
+    std::string cell_button;
+    std::optional<std::string> always_button;
+  };
+  const Case cases[] = {
+      {ribbon::Tab::Table, ribbon::symbol_text("\u21D5", "Contatore"), std::nullopt},
+      {ribbon::Tab::Data, ribbon::symbol_text("\U0001F4C5", "Date…"), "Aggiorna fonte"},
+  };
+  ribbon_width = 2400;  // the Data tab's last group is Convalida
+  ImGui::GetIO().DisplaySize = ImVec2(2400, 900);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell_button);
+    app.ribbon_tab = static_cast<uint8_t>(c.tab);
+    app.sheet_active = false;
+    app.sheet_selection.reset();
+    EXPECT_FALSE(button(c.cell_button)) << "drawn with no cell to act on";
+    if (c.always_button) EXPECT_TRUE(button(*c.always_button));
+    select(0, 0, 0, 0);
+    EXPECT_TRUE(button(c.cell_button));
+    if (c.always_button) EXPECT_TRUE(button(*c.always_button));
+  }
+}
+
 TEST_F(RibbonGroupsTest, RemoveTakesTheControlsOverTheSelectionAsOneUndoStep) {
   app.document.add_cell_control("Dati", RangeRef::from_corners(0, 0, 3, 0), doc::ControlCheck{});
   app.document.add_cell_control("Dati", RangeRef::from_corners(0, 2, 0, 2), doc::ControlDate{false});

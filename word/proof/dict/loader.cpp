@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "common/text/hex.h"
 #include "word/proof/detail/text.h"
 #include "word/proof/hunspell.h"
 
@@ -48,8 +49,9 @@ std::string decode_latin1(std::string_view bytes) {
 }
 
 std::string hex_byte(unsigned char b) {
-  const char* digits = "0123456789ABCDEF";
-  return {digits[b >> 4], digits[b & 15]};
+  std::string out;
+  ascii::append_hex(out, b, 2);
+  return out;
 }
 
 std::expected<std::string, std::string> require_utf8(std::string_view bytes, std::string_view label) {

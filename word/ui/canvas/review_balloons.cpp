@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include "common/text/utf8.h"
+#include "common/text/hex.h"
 #include "word/engine/command_orderings.h"
 #include "word/engine/markup.h"
 #include "word/engine/text_helpers.h"
@@ -258,13 +259,11 @@ std::string format_points(double value) {
 
 std::optional<std::string> format_rgb_hex(const JsonValue& value) {
   if (!value.is_array()) return std::nullopt;
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "#";
   for (std::size_t i = 0; i < 3; ++i) {
     std::uint64_t c = 0;
     if (i < value.size() && value[i].is_number_unsigned()) c = std::min<std::uint64_t>(value[i].get<std::uint64_t>(), 255);
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
+    ascii::append_hex(out, c, 2);
   }
   return out;
 }
