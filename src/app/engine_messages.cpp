@@ -22,7 +22,7 @@ std::optional<std::string_view> after(std::string_view text, std::string_view pr
 
 // The engine's messages that buttons and cell entries can meet, and their
 // Italian.
-constexpr std::array<Pair, 25> kCommandMessages{{
+constexpr std::array<Pair, 28> kCommandMessages{{
     {"Select data for the chart first.", "Seleziona prima i dati del grafico."},
     {"This value doesn't match the data validation restrictions defined for this cell.",
      "Questo valore non corrisponde alle restrizioni di convalida dei dati definite per questa cella."},
@@ -58,6 +58,11 @@ constexpr std::array<Pair, 25> kCommandMessages{{
     {"A PivotTable can have at most 32 row and column fields.",
      "Una tabella pivot può avere al massimo 32 campi di riga e di colonna."},
     {"A PivotTable can have at most 256 value fields.", "Una tabella pivot può avere al massimo 256 campi valore."},
+    {"The password you supplied is not correct.", "La password inserita non è corretta."},
+    {"The sheet is protected with a password. Unprotect it first (Review \xE2\x80\xBA Unprotect Sheet).",
+     "Il foglio è protetto da una password. Togli prima la protezione (Revisione \xE2\x80\xBA Togli protezione)."},
+    {"Unprotect the sheet to change its edit ranges.",
+     "Togli la protezione del foglio per cambiarne gli intervalli modificabili."},
 }};
 
 // "The range \"Prezzi\" needs its password before it can be changed (…)."

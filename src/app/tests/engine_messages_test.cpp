@@ -75,6 +75,21 @@ TEST(EngineMessages, ARefusedCellEntrySpeaksTheInterfaceLanguage) {
   expect_texts(cases, engine_message_text);
 }
 
+// The sheet protection's refusals reached the Italian status bar in English.
+TEST(EngineMessages, TheProtectionsRefusalsReadInItalian) {
+  const Case cases[] = {
+      {"The password you supplied is not correct.", "La password inserita non è corretta.",
+       "The password you supplied is not correct."},
+      {"The sheet is protected with a password. Unprotect it first (Review \xE2\x80\xBA Unprotect Sheet).",
+       "Il foglio è protetto da una password. Togli prima la protezione (Revisione \xE2\x80\xBA Togli protezione).",
+       "The sheet is protected with a password. Unprotect it first (Review \xE2\x80\xBA Unprotect Sheet)."},
+      {"Unprotect the sheet to change its edit ranges.",
+       "Togli la protezione del foglio per cambiarne gli intervalli modificabili.",
+       "Unprotect the sheet to change its edit ranges."},
+  };
+  expect_texts(cases, engine_message_text);
+}
+
 // The pivot table's refusals (a bad source range, a column without a
 // header, a report too large) read in Italian in the pivot window.
 TEST(EngineMessages, APivotRefusalReadsInItalian) {

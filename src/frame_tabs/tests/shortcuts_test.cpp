@@ -267,6 +267,19 @@ TEST_F(ShortcutsTest, CopyPutsTheCellsOnTheClipboard) {
   EXPECT_EQ(app.status_text, "Copiato.");
 }
 
+// The sheet protection's refusals reached the Italian status bar in English.
+TEST(RunOnSheet, TheProtectionsRefusalsReadInTheInterfaceLanguage) {
+  Application app = quiet_app();
+  ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 6, 4));
+  app.sheet_selection = ActiveSelection{"Foglio1", 1, 1, 1, 1};
+  ASSERT_TRUE(app.run_on_sheet("review.protectSheet", JsonValue{{"password", "pw"}}));
+  EXPECT_FALSE(app.run_on_sheet("review.protectSheet", JsonValue{{"password", "altra"}}));
+  EXPECT_EQ(app.status_text,
+            "Il foglio è protetto da una password. Togli prima la protezione (Revisione \xE2\x80\xBA Togli protezione).");
+  EXPECT_FALSE(app.run_on_sheet("review.unprotectSheet", JsonValue{{"password", "sbagliata"}}));
+  EXPECT_EQ(app.status_text, "La password inserita non è corretta.");
+}
+
 TEST(RunOnSheet, NeedsASelectionAndLeavesNoStepWhenTheCommandFails) {
   Application app = quiet_app();
   EXPECT_FALSE(app.run_on_sheet("edit.clearContents", JsonValue::object()));
