@@ -35,7 +35,9 @@
 // A record's default is its value-initialised state, or JsonRecord<T>::make()
 // where the record defines one; a reader is handed the record in that state
 // and fills what it reads. A record may define
-// `static bool check(JsonReader&, T&)` to refuse a value after reading it.
+// `static bool check(JsonReader&, T&)` to refuse a value after reading it,
+// and `named_members` when members kept beyond its stored form follow the
+// stored ones (its messages then count only those).
 //
 // Value forms by C++ type (JsonCodec<T>): bool; u8, u16, u32, u64, i16, i32
 // as integers checked against their width; double and float (a required one
@@ -509,6 +511,18 @@ std::size_t json_member_count() {
   return count;
 }
 
+// The number of members a record's messages name ("struct X with N
+// elements"): every member, unless the description names fewer in
+// `named_members` (members kept beyond the stored record).
+template <class T>
+std::size_t json_named_member_count() {
+  if constexpr (requires { JsonRecord<T>::named_members; }) {
+    return JsonRecord<T>::named_members;
+  } else {
+    return json_member_count<T>();
+  }
+}
+
 template <JsonRecordType T>
 struct JsonCodec<T> {
   // `out` holds the record's default state (its container made it so).
@@ -535,7 +549,8 @@ struct JsonCodec<T> {
       if (r.failed()) return false;
       if (v.first_missing >= 0) {
         return r.fail_value(
-            json_detail::invalid_record_length(std::size_t(v.first_missing), JsonRecord<T>::name, json_member_count<T>()));
+            json_detail::invalid_record_length(std::size_t(v.first_missing), JsonRecord<T>::name,
+                                              json_named_member_count<T>()));
       }
       if (!v.ended && !r.end_array_exact()) return false;
     } else {
