@@ -35,7 +35,11 @@
 // A record's default is its value-initialised state, or JsonRecord<T>::make()
 // where the record defines one; a reader is handed the record in that state
 // and fills what it reads. A record may define
-// `static bool check(JsonReader&, T&)` to refuse a value after reading it.
+// `static bool check(JsonReader&, T&)` to refuse a value after reading it,
+// and `named_members` when members kept beyond its stored form follow the
+// stored ones (its messages then count only those), and `array_required`
+// when its array form must hold leading members the object form may leave
+// out.
 //
 // Value forms by C++ type (JsonCodec<T>): bool; u8, u16, u32, u64, i16, i32
 // as integers checked against their width; double and float (a required one
@@ -463,6 +467,9 @@ struct SettleVisitor {
 
 struct ArrayVisitor {
   JsonReader& r;
+  // The elements every array form must hold, whatever their members'
+  // presence in the object form.
+  int required_prefix = 0;
   int index = 0;
   bool ended = false;
   int first_missing = -1;
@@ -479,7 +486,7 @@ struct ArrayVisitor {
       if (r.failed()) return;
       ended = true;
     }
-    if (!may_end_array(p)) first_missing = i;
+    if (!may_end_array(p) || i < required_prefix) first_missing = i;
   }
 };
 
@@ -509,6 +516,30 @@ std::size_t json_member_count() {
   return count;
 }
 
+// The number of members a record's messages name ("struct X with N
+// elements"): every member, unless the description names fewer in
+// `named_members` (members kept beyond the stored record).
+template <class T>
+std::size_t json_named_member_count() {
+  if constexpr (requires { JsonRecord<T>::named_members; }) {
+    return JsonRecord<T>::named_members;
+  } else {
+    return json_member_count<T>();
+  }
+}
+
+// How many leading elements the array form of a record must hold: its
+// description's `array_required` where its array form asks for members the
+// object form may leave out, else none beyond the presence rules.
+template <class T>
+constexpr int json_array_required() {
+  if constexpr (requires { JsonRecord<T>::array_required; }) {
+    return int(JsonRecord<T>::array_required);
+  } else {
+    return 0;
+  }
+}
+
 template <JsonRecordType T>
 struct JsonCodec<T> {
   // `out` holds the record's default state (its container made it so).
@@ -530,12 +561,13 @@ struct JsonCodec<T> {
       if (s.missing) return false;
     } else if (tok == JsonToken::Array) {
       if (!r.begin_array()) return false;
-      json_detail::ArrayVisitor v{r};
+      json_detail::ArrayVisitor v{r, json_array_required<T>()};
       JsonRecord<T>::fields(v, out);
       if (r.failed()) return false;
       if (v.first_missing >= 0) {
         return r.fail_value(
-            json_detail::invalid_record_length(std::size_t(v.first_missing), JsonRecord<T>::name, json_member_count<T>()));
+            json_detail::invalid_record_length(std::size_t(v.first_missing), JsonRecord<T>::name,
+                                              json_named_member_count<T>()));
       }
       if (!v.ended && !r.end_array_exact()) return false;
     } else {

@@ -137,20 +137,20 @@ using Unique = StyleRule<5>;
 }  // namespace cf
 
 enum class CfRuleKind : uint8_t {
-  CellIs, Expression, ContainsText, NotContainsText, BeginsWith, EndsWith, Top10, AboveAverage,
-  TimePeriod, ColorScale, DataBar, IconSet, Blanks, NoBlanks, Errors, NoErrors, Duplicate, Unique
+  CellIs, Expression, ContainsText, NotContainsText, BeginsWith, EndsWith, Blanks, NoBlanks, Errors,
+  NoErrors, Duplicate, Unique, Top10, AboveAverage, TimePeriod, ColorScale, DataBar, IconSet
 };
 template <> struct EnumNames<CfRuleKind> {
   static constexpr std::array<std::string_view, 18> names{
       "CellIs", "Expression", "ContainsText", "NotContainsText", "BeginsWith", "EndsWith",
-      "Top10", "AboveAverage", "TimePeriod", "ColorScale", "DataBar", "IconSet",
-      "Blanks", "NoBlanks", "Errors", "NoErrors", "Duplicate", "Unique"};
+      "Blanks", "NoBlanks", "Errors", "NoErrors", "Duplicate", "Unique",
+      "Top10", "AboveAverage", "TimePeriod", "ColorScale", "DataBar", "IconSet"};
 };
 
 using CfRule = std::variant<cf::CellIs, cf::Expression, cf::ContainsText, cf::NotContainsText, cf::BeginsWith,
-                            cf::EndsWith, cf::Top10, cf::AboveAverage, cf::TimePeriod, cf::ColorScale,
-                            cf::DataBar, cf::IconSet, cf::Blanks, cf::NoBlanks, cf::Errors, cf::NoErrors,
-                            cf::Duplicate, cf::Unique>;
+                            cf::EndsWith, cf::Blanks, cf::NoBlanks, cf::Errors, cf::NoErrors, cf::Duplicate,
+                            cf::Unique, cf::Top10, cf::AboveAverage, cf::TimePeriod, cf::ColorScale,
+                            cf::DataBar, cf::IconSet>;
 static_assert(std::variant_size_v<CfRule> == enum_count<CfRuleKind>());
 
 inline CfRuleKind rule_kind(const CfRule& r) noexcept { return static_cast<CfRuleKind>(r.index()); }

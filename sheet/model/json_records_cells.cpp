@@ -170,6 +170,12 @@ bool JsonRecord<Array>::check(JsonReader& r, Array& a) {
     return r.fail_value("invalid value: an array of " + std::to_string(rows) + " rows and " + std::to_string(cols) +
                         " columns, expected at most " + std::to_string(kMaxValues) + " values");
   }
+  // Every reader of the array indexes element (r, c) at r * cols + c.
+  if (a.data.size() != rows * cols) {
+    return r.fail_value("invalid length " + std::to_string(a.data.size()) + ", expected " +
+                        std::to_string(rows * cols) + " values for " + std::to_string(rows) + " rows and " +
+                        std::to_string(cols) + " columns");
+  }
   return true;
 }
 

@@ -47,6 +47,9 @@ struct JsonRecord<Series> : JsonFields<"Series"> {
 
 template <>
 struct JsonRecord<Chart> : JsonFields<"Chart"> {
+  // The members after `pivot` are kept from spreadsheet files and written
+  // only when set; messages name the fourteen of the stored chart.
+  static constexpr std::size_t named_members = 14;
   static void fields(auto& v, auto& r) {
     v("id", r.id);
     v("kind", r.kind);
@@ -61,7 +64,7 @@ struct JsonRecord<Chart> : JsonFields<"Chart"> {
     v("y_title", r.y_title, P::Nullable);
     v("source", r.source, P::Nullable);
     v("by_rows", r.by_rows);
-    v("pivot", r.pivot, P::NullableDefaulted);
+    v("pivot", r.pivot, P::Nullable);
     v("plot_fill", r.plot_fill, P::OmitAbsent);
     v("axis_text_size", r.axis_text_size, P::OmitAbsent);
     v("axis_text_color", r.axis_text_color, P::OmitAbsent);

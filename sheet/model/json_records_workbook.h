@@ -43,6 +43,9 @@ struct CowBase64Codec {
 
 template <>
 struct JsonRecord<Sheet> : JsonFields<"Sheet"> {
+  // The array form holds every member up to `view_top_left`, the lists the
+  // object form may leave out included.
+  static constexpr int array_required = 34;
   static void fields(auto& v, auto& r) {
     v("name", r.name);
     v("cells", r.cells);

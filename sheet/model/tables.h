@@ -177,9 +177,9 @@ template <> struct EnumNames<PivotLayout> {
   static constexpr std::array<std::string_view, 3> names{"Compact", "Outline", "Tabular"};
 };
 
-enum class PivotSort : uint8_t { None, Asc, Desc };
+enum class PivotSort : uint8_t { Asc, Desc, None };
 template <> struct EnumNames<PivotSort> {
-  static constexpr std::array<std::string_view, 3> names{"None", "Asc", "Desc"};
+  static constexpr std::array<std::string_view, 3> names{"Asc", "Desc", "None"};
 };
 
 enum class PivotDateGroup : uint8_t { None, Years, Quarters, Months, Days };

@@ -74,6 +74,12 @@ TEST(JsonCells, ValueReading) {
       {"{\"t\": \"Array\", \"v\": {\"rows\": 9223372036854775808, \"cols\": 2, \"data\": []}}",
        "invalid value: an array of 9223372036854775808 rows and 2 columns, expected at most 17179869184 values at "
        "line 1 column 72"},
+      // Every reader of an array takes element (r, c) at r * cols + c: a list
+      // that does not fill the rectangle is refused, not read past its end.
+      {"{\"t\": \"Array\", \"v\": {\"rows\": 2, \"cols\": 2, \"data\": []}}",
+       "invalid length 0, expected 4 values for 2 rows and 2 columns at line 1 column 54"},
+      {"{\"t\": \"Array\", \"v\": {\"rows\": 1, \"cols\": 1, \"data\": [{\"t\": \"Empty\"}, {\"t\": \"Empty\"}]}}",
+       "invalid length 2, expected 1 values for 1 rows and 1 columns at line 1 column 84"},
   });
 }
 

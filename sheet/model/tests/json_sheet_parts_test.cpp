@@ -100,6 +100,12 @@ TEST(JsonSheetParts, ConditionalFormatsAndValidations) {
   EXPECT_NE(flat(*write_json_document(*rule)).find("\"a\": \"10\",\"b\": null,"), std::string::npos);
   expect_results<std::string, std::string>(error_of<CfRule>, {
       {"\"Blanks\"", "invalid type: unit variant, expected struct variant"},
+      // The kinds are listed in their stored order: the six style-only kinds
+      // stand before Top10.
+      {"{\"blanks\": {}}",
+       "unknown variant `blanks`, expected one of `CellIs`, `Expression`, `ContainsText`, `NotContainsText`, "
+       "`BeginsWith`, `EndsWith`, `Blanks`, `NoBlanks`, `Errors`, `NoErrors`, `Duplicate`, `Unique`, `Top10`, "
+       "`AboveAverage`, `TimePeriod`, `ColorScale`, `DataBar`, `IconSet`"},
       {"{\"CellIs\": {\"op\": \"less\", \"a\": \"1\", \"style\": " + style + "}}",
        "unknown variant `less`, expected one of `Between`, `NotBetween`, `Equal`, `NotEqual`, `Greater`, `Less`, "
        "`GreaterOrEqual`, `LessOrEqual`"},
@@ -130,10 +136,13 @@ TEST(JsonSheetParts, ChartsAndPivots) {
   const std::string chart13 =
       "[1, \"Line\", [{\"row\": 0, \"col\": 0}, 0, 0, 480, 288], null, [], \"Bottom\", false, true, 2, null, null, "
       "null, false";
-  auto chart = read_json_document<Chart>(chart13 + "]");
+  // The array form needs all fourteen stored elements, `pivot` too; the
+  // members kept from other files are not counted.
+  auto chart = read_json_document<Chart>(chart13 + ", null]");
   ASSERT_TRUE(chart) << chart.error().text();
   EXPECT_FALSE(chart->pivot);
-  EXPECT_EQ(error_of<Chart>(one_short(chart13)), "invalid length 12, expected struct Chart with 19 elements");
+  EXPECT_EQ(error_of<Chart>(chart13 + "]"), "invalid length 13, expected struct Chart with 14 elements");
+  EXPECT_EQ(error_of<Chart>(one_short(chart13)), "invalid length 12, expected struct Chart with 14 elements");
   // The plot fill, axis text and tick marks a file sets are kept and left
   // out of the text when absent, so older files read as before.
   EXPECT_EQ(flat(*write_json_document(*chart)).find("plot_fill"), std::string::npos);
@@ -180,7 +189,7 @@ TEST(JsonSheetParts, ChartsAndPivots) {
   auto field = read_json_document<PivotField>("[]");
   ASSERT_TRUE(field);
   EXPECT_EQ(field->sort, PivotSort::Asc);
-  EXPECT_EQ(error_of<PivotField>("{\"sort\": \"asc\"}"), "unknown variant `asc`, expected one of `None`, `Asc`, `Desc`");
+  EXPECT_EQ(error_of<PivotField>("{\"sort\": \"asc\"}"), "unknown variant `asc`, expected one of `Asc`, `Desc`, `None`");
   EXPECT_EQ(error_of<PivotTable>("{\"rows\": null}"), "invalid type: null, expected a sequence");
   auto positions = read_json_document<PivotTable>("{\"values_position\": 0}");
   ASSERT_TRUE(positions);

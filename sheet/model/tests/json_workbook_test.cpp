@@ -108,6 +108,10 @@ TEST(JsonWorkbook, SheetAndRootRules) {
        "false], 0, [\"\",\"\",\"\",\"\",\"\",\"\"], false]",
        "invalid length 10, expected struct Workbook with 14 elements at line 1 column 140"},
       {with_sheet(sheet_array(33)), "invalid length 33, expected struct Sheet with 35 elements"},
+      // The lists the object form may leave out must stand in the array form.
+      {with_sheet(sheet_array(2)), "invalid length 2, expected struct Sheet with 35 elements"},
+      {with_sheet(sheet_array(27)), "invalid length 27, expected struct Sheet with 35 elements"},
+      {with_sheet(sheet_array(30)), "invalid length 30, expected struct Sheet with 35 elements"},
       {with_sheet(zoom), "invalid value: integer `65536`, expected u16"},
       {with_sheet(zoom_float), "invalid type: floating point `100.0`, expected u16"},
       {"{\"sheets\": [], \"names\": [], \"styles\": {\"styles\": []}}", "missing field `theme`"},

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/files/files.h"
 #include "common/json/base64.h"
+#include "nlohmann/json.hpp"
 #include "sheet/model/json_workbook.h"
 #include "src/doc/word_blocks.h"
 #include "src/doc/document.h"
@@ -528,6 +532,320 @@ CompositeDocument rich_document() {
   doc.blocks.push_back(DocBlock{Figure{FigShape{"arrow", 0xFFFFFF, 0x808080, ""}}});
   doc.pages[0].blocks.push_back(DocBlock::paragraph(""));
   return doc;
+}
+
+// A workbook whose sheet "Foglio1" holds one record of every kind a stored
+// sheet carries, each optional member set, and whose sheet "Nudo" holds the
+// records whose empty members the writer leaves out.
+Workbook workbook_with_every_record() {
+  Workbook wb = workbook_with({"Foglio1", "Nudo"});
+  const auto hash = [](std::string_view password) { return *PasswordHash::make(password); };
+  const RangeRef a1b2 = RangeRef::from_corners(0, 0, 1, 1);
+  Sheet& s = *wb.sheet_mut(0);
+  Cell formula = Cell::from_value(Value::number(2.5));
+  formula.formula = Shared<Formula>::make(Formula::from_text("B1*2"));
+  s.cells.put(0, 0, std::move(formula));
+  s.cells.put(0, 1, Cell::from_value(Value::number(1.25)));
+  s.cells.put(70, 3, Cell::from_value(Value::text_from_str("citt\xC3\xA0 \"x\"\n")));
+  s.cells.put(71, 0, Cell::from_value(Value::error(CellError::Div0)));
+  s.cell_pictures[CellRef{4, 1}] = std::make_shared<const CellPicture>(CellPicture{{1, 2, 3}, "image/png", "foto"});
+  s.cols[2] = LineInfo{12.5f, false, 1, false, 0u, true};
+  s.rows[3] = LineInfo{30.0f, true, 2, true, 0u, false};
+  s.default_col_width = 8.43f;
+  s.merges.push_back(RangeRef::from_corners(5, 0, 5, 2));
+  s.freeze = std::pair<uint32_t, uint32_t>{1, 0};
+  s.tab_color = Color::from_theme(4, -250);
+  s.zoom = 120;
+  s.cond_formats.push_back(CondFormat{{a1b2}, cf::CellIs{CompareOp::Between, "1", "9", Style{}}, 1, true});
+  s.validations.push_back(Validation{{a1b2}, ValidationKind::Whole, CompareOp::Between, "1", "10", true, true, "T",
+                                     "M", true, "ET", "EM", ErrorStyle::Warning, true});
+  Table table;
+  table.id = 3;
+  table.name = "Vendite";
+  table.range = RangeRef::from_corners(20, 0, 30, 1);
+  table.columns = {TableColumn{"Regione", TotalsFunction::None, "Totale", "[@Importo]*2", "u",
+                               XmlColumnPr{1, "/a", "string", true}}};
+  table.style = "TableStyleMedium2";
+  table.filter[0] = filter::Values{{"Nord"}, true};
+  table.table_type = "xml";
+  table.connection_id = 2;
+  s.tables.push_back(table);
+  AutoFilter autofilter{RangeRef::from_corners(40, 0, 50, 2), {}};
+  autofilter.criteria[1] = filter::Custom{{">", "5"}, filter::Comparison{"<", "9"}, true};
+  s.autofilter = autofilter;
+  s.comments[CellRef{6, 1}] = Comment{"Anna", "Nota", {{"Bruno", "S\xC3\xAC"}}, true, false, true, {"2026-12-01"}};
+  s.hyperlinks[CellRef{6, 1}] = Hyperlink{"https://example.org", "Sito", true};
+  Trendline trend{TrendlineKind::polynomial(2), "Tendenza", 1, 0.5, 0.0, true, true, Color::from_rgb(0x112233),
+                  1.5f, DashStyle::SysDash};
+  Series series{"=Foglio1!$A$1", "Foglio1!$A$2:$A$4", "Foglio1!$B$2:$B$4", "Foglio1!$C$2:$C$4",
+                Color::automatic(), true, ChartType::Line, true, {trend}};
+  Chart chart;
+  chart.id = 4;
+  chart.kind = ChartType::ColumnClustered;
+  chart.anchor = Anchor{CellRef{8, 4}, 2, 3, 480, 288, AnchorMode::MoveOnly};
+  chart.title = "Vendite";
+  chart.series.push_back(series);
+  chart.legend = LegendPosition::Bottom;
+  chart.style = 2;
+  chart.x_title = "Mese";
+  chart.y_title = "Euro";
+  chart.source = "Foglio1!$A$1:$C$4";
+  chart.pivot = "Foglio1!PivotTable1";
+  s.charts.push_back(chart);
+  s.images.push_back(Image{5, Anchor{CellRef{1, 1}, 0.5f, 1, 144, 96, AnchorMode::Absolute}, PictureBytes({9, 8, 7}),
+                           "image/png", "logo"});
+  s.shapes.push_back(Shape{6, ShapeType::Ellipse, Anchor{}, Color::from_rgb(1), Color::automatic(), "ciao",
+                           ShapeFormat{true, 11.0f, true, false, "Arial", Color::from_rgb(2),
+                                       TextOutline{Color::from_rgb(3), 0.75f}, ShapeTextAlign::Center,
+                                       ShapeTextAnchor::Middle}});
+  s.sparklines.push_back(Sparkline{CellRef{3, 3}, "A1:E1", SparklineKind::WinLoss, Color::from_rgb(0x00FF00), true});
+  s.slicers.push_back(Slicer{7, "Vendite", "Regione", "Regione", Anchor{}, std::vector<std::string>{"Nord"}, 2});
+  PivotTable pivot;
+  pivot.source = "Foglio1!$A$20:$B$30";
+  pivot.rows.push_back(PivotField{"Regione", PivotSort::Desc, PivotDateGroup::Months, {"Sud"}});
+  pivot.values.push_back(PivotValue{"Importo", PivotFunction::Average, "Media", PivotShowAs::Rank, "#,##0"});
+  pivot.filters.push_back(PivotFilter{"Anno", std::vector<std::string>{"2026"}});
+  pivot.calculated_fields.push_back(PivotCalcField{"Iva", "Importo*0.22"});
+  pivot.last_range = RangeRef::from_corners(0, 8, 4, 9);
+  pivot.values_position = 0;
+  s.pivots.push_back(pivot);
+  SheetProtection protection;
+  protection.password = hash("segreto");
+  protection.password_hash = 42;
+  s.protection = protection;
+  s.edit_ranges.push_back(EditRange{"Zona", {a1b2}, hash("riservato"), "O:WDG"});
+  s.edit_ranges.push_back(EditRange{"Libera", {a1b2}, std::nullopt, std::nullopt});
+  s.print.print_area = a1b2;
+  s.print.title_rows = std::pair<uint32_t, uint32_t>{0, 1};
+  s.print.title_cols = std::pair<uint32_t, uint32_t>{0, 0};
+  s.print.fit_to = std::pair<uint16_t, uint16_t>{1, 0};
+  s.print.row_breaks = {10};
+  s.view_active = CellRef{2, 3};
+  s.view = SheetViewMode::PageLayout;
+  Sheet& bare = *wb.sheet_mut(1);
+  bare.protection = SheetProtection{};
+  bare.comments[CellRef{0, 0}] = Comment{"Anna", "Nota", {}, false, false, false, {}};
+  wb.names.mut().push_back(DefinedName{"Totale", 0, "Foglio1!$A$1", "", false});
+  wb.structure_password = hash("struttura");
+  wb.csv_delimiter = uint8_t(';');
+  wb.vba_project.mut() = std::vector<uint8_t>{0, 255, 1};
+  wb.custom_lists.mut().push_back({"Nord", "Sud"});
+  wb.cell_styles.mut().emplace_back("Titolo", Style{});
+  return wb;
+}
+
+// The keys of the object at `pointer`, in the order the file holds them.
+std::vector<std::string> keys_at(const nlohmann::ordered_json& file, const std::string& pointer) {
+  std::vector<std::string> keys;
+  const nlohmann::ordered_json::json_pointer at(pointer);
+  if (!file.contains(at) || !file.at(at).is_object()) return {"(no object at " + pointer + ")"};
+  for (const auto& item : file.at(at).items()) keys.push_back(item.key());
+  return keys;
+}
+
+// What the window's Save writes holds every stored record with its keys in
+// their stored order, numbers in the file's own form whatever the C locale,
+// password hashes and never a password; opened again, every record kind
+// comes back as it was saved.
+TEST_F(DocFileTest, EveryWorkbookRecordIsSavedWithItsKeysInOrderAndComesBack) {
+  WorkbookBlock book{"Conti", {SheetView{"Foglio1", 10, 4, {}, std::nullopt}}, 0, BlockWrap::Inline};
+  const CompositeDocument doc = CompositeDocument::from_workbook({DocBlock{book}}, workbook_with_every_record());
+  const std::string path = ::testing::TempDir() + "every-record.tvdoc.json";
+  const std::string locale = std::setlocale(LC_ALL, nullptr);
+  const bool comma_locale = std::setlocale(LC_ALL, "it_IT.UTF-8") || std::setlocale(LC_ALL, "it_IT.utf8");
+  const auto saved_ok = doc.save_json(path);
+  std::setlocale(LC_ALL, locale.c_str());
+  ASSERT_TRUE(saved_ok) << saved_ok.error();
+  auto read = files::read_whole_file(path, 1u << 24);
+  std::remove(path.c_str());
+  ASSERT_TRUE(read);
+  const std::string text(read->begin(), read->end());
+  const auto file = nlohmann::ordered_json::parse(text);
+  const auto bare_file = nlohmann::ordered_json::parse(written(CompositeDocument::new_empty()));
+
+  const std::string s0 = "/workbook/sheets/0";
+  const std::string s1 = "/workbook/sheets/1";
+  const std::vector<std::string> style = {"font", "fill", "borders", "align", "num_fmt", "protection"};
+  struct Case {
+    const nlohmann::ordered_json* file;
+    std::string pointer;
+    std::vector<std::string> keys;
+  };
+  const std::vector<Case> cases = {
+      {&file, "", {"pages", "active_page", "workbook"}},
+      {&file, "/pages/0", {"name", "blocks"}},
+      {&file, "/pages/0/blocks/0/Sheet", {"title", "sheets", "active", "wrap"}},
+      {&file, "/pages/0/blocks/0/Sheet/sheets/0", {"name", "rows", "cols", "controls", "query", "source"}},
+      {&file, "/workbook",
+       {"sheets", "names", "styles", "theme", "date_system", "calc", "active_sheet", "props", "protected_structure",
+        "structure_password", "custom_lists", "cell_styles", "vba_project", "csv_delimiter"}},
+      {&bare_file, "/workbook",
+       {"sheets", "names", "styles", "theme", "date_system", "calc", "active_sheet", "props", "protected_structure",
+        "custom_lists", "cell_styles", "vba_project"}},
+      {&file, "/workbook/structure_password/Iterated", {"algorithm", "hash", "salt", "spin_count"}},
+      {&file, "/workbook/names/0", {"name", "scope", "formula", "comment", "hidden"}},
+      {&file, "/workbook/styles", {"styles"}},
+      {&file, "/workbook/styles/styles/0", style},
+      {&file, "/workbook/styles/styles/0/font", {"name", "size", "bold", "italic", "underline", "strike", "color", "vert"}},
+      {&file, "/workbook/styles/styles/0/fill", {"pattern", "fg", "bg"}},
+      {&file, "/workbook/styles/styles/0/borders", {"left", "right", "top", "bottom", "diag_down", "diag_up"}},
+      {&file, "/workbook/styles/styles/0/borders/diag_up", {"style", "color"}},
+      {&file, "/workbook/styles/styles/0/align", {"h", "v", "wrap", "shrink", "indent", "rotation"}},
+      {&file, "/workbook/styles/styles/0/protection", {"locked", "hidden"}},
+      {&file, "/workbook/theme", {"name", "colors", "major_font", "minor_font"}},
+      {&file, "/workbook/calc", {"mode", "iterative", "max_iterations", "max_change", "precision_as_displayed"}},
+      {&file, "/workbook/props", {"title", "subject", "author", "company", "keywords", "description"}},
+      {&file, s0,
+       {"name", "cells", "cell_pictures", "cols", "rows", "default_col_width", "default_row_height", "merges", "freeze",
+        "tab_color", "visibility", "show_gridlines", "show_headings", "show_formulas", "show_zeros", "right_to_left",
+        "zoom", "cond_formats", "validations", "tables", "autofilter", "comments", "hyperlinks", "charts", "images",
+        "shapes", "sparklines", "slicers", "pivots", "protection", "edit_ranges", "print", "view_active",
+        "view_top_left", "view"}},
+      {&file, s1,
+       {"name", "cells", "cols", "rows", "default_col_width", "default_row_height", "merges", "freeze", "tab_color",
+        "visibility", "show_gridlines", "show_headings", "show_formulas", "show_zeros", "right_to_left", "zoom",
+        "cond_formats", "validations", "tables", "autofilter", "comments", "hyperlinks", "charts", "images", "shapes",
+        "sparklines", "slicers", "pivots", "protection", "print", "view_active", "view_top_left", "view"}},
+      {&file, s0 + "/cells", {"bands", "len"}},
+      {&file, s0 + "/cells/bands/1", {"rows"}},
+      {&file, s0 + "/cells/bands/0/rows/0", {"0", "1"}},
+      {&file, s0 + "/cells/bands/0/rows/0/0", {"value", "formula", "style"}},
+      {&file, s0 + "/cells/bands/0/rows/0/0/value", {"t", "v"}},
+      {&file, s0 + "/cells/bands/0/rows/0/0/formula", {"text", "array"}},
+      {&file, s0 + "/cell_pictures/0/0", {"row", "col"}},
+      {&file, s0 + "/cell_pictures/0/1", {"data", "mime", "alt"}},
+      {&file, s0 + "/cols/2", {"size", "hidden", "outline", "collapsed", "style", "custom"}},
+      {&file, s0 + "/merges/0", {"start", "end"}},
+      {&file, s0 + "/cond_formats/0", {"ranges", "rule", "priority", "stop_if_true"}},
+      {&file, s0 + "/cond_formats/0/rule/CellIs", {"op", "a", "b", "style"}},
+      {&file, s0 + "/cond_formats/0/rule/CellIs/style", style},
+      {&file, s0 + "/validations/0",
+       {"ranges", "kind", "op", "f1", "f2", "allow_blank", "in_cell_dropdown", "input_title", "input_message",
+        "show_input", "error_title", "error_message", "error_style", "show_error"}},
+      {&file, s0 + "/tables/0",
+       {"id", "name", "range", "header_row", "totals_row", "columns", "style", "banded_rows", "banded_cols",
+        "first_col", "last_col", "filter_button", "filter", "table_type", "connection_id"}},
+      {&file, s0 + "/tables/0/columns/0", {"name", "totals", "totals_label", "formula", "unique_name", "xml"}},
+      {&file, s0 + "/tables/0/columns/0/xml", {"map_id", "xpath", "data_type", "denormalized"}},
+      {&file, s0 + "/tables/0/filter/0/1/Values", {"values", "blanks"}},
+      {&file, s0 + "/autofilter", {"range", "criteria"}},
+      {&file, s0 + "/autofilter/criteria/0/1/Custom", {"a", "b", "and"}},
+      {&file, s0 + "/comments", {"B7"}},
+      {&file, s0 + "/comments/B7", {"author", "text", "replies", "threaded", "resolved", "visible", "dates"}},
+      {&file, s1 + "/comments/A1", {"author", "text", "replies", "threaded", "resolved", "visible"}},
+      {&file, s0 + "/hyperlinks/B7", {"target", "tooltip", "external"}},
+      {&file, s0 + "/charts/0",
+       {"id", "kind", "anchor", "title", "series", "legend", "data_labels", "gridlines", "style", "x_title", "y_title",
+        "source", "by_rows", "pivot"}},
+      {&file, s0 + "/charts/0/anchor", {"cell", "dx", "dy", "width", "height", "mode"}},
+      {&file, s0 + "/charts/0/series/0",
+       {"name", "categories", "values", "bubble_sizes", "color", "secondary", "kind", "smooth", "trendlines"}},
+      {&file, s0 + "/charts/0/series/0/trendlines/0",
+       {"kind", "name", "forward", "backward", "intercept", "display_equation", "display_r_squared", "color", "width",
+        "dash"}},
+      {&file, s0 + "/images/0", {"id", "anchor", "data", "mime", "alt"}},
+      {&file, s0 + "/shapes/0", {"id", "kind", "anchor", "fill", "line", "text", "format"}},
+      {&file, s0 + "/shapes/0/format",
+       {"no_line", "font_size", "bold", "italic", "font", "text_color", "text_outline", "align", "anchor"}},
+      {&file, s0 + "/sparklines/0", {"cell", "source", "kind", "color", "markers"}},
+      {&file, s0 + "/slicers/0", {"id", "table", "column", "caption", "anchor", "selected", "columns"}},
+      {&file, s0 + "/pivots/0",
+       {"id", "name", "source", "anchor", "rows", "columns", "values", "filters", "layout", "grand_totals_rows",
+        "grand_totals_cols", "subtotals", "subtotals_top", "style", "show_headers", "last_range",
+        "calculated_fields", "values_on_rows", "values_position"}},
+      {&file, s0 + "/pivots/0/rows/0", {"source_col", "sort", "date_group", "collapsed_items"}},
+      {&file, s0 + "/pivots/0/values/0", {"source_col", "func", "name", "show_as", "number_format"}},
+      {&file, s0 + "/pivots/0/filters/0", {"source_col", "selected"}},
+      {&file, s0 + "/pivots/0/calculated_fields/0", {"name", "formula"}},
+      {&file, s0 + "/protection",
+       {"password", "password_hash", "select_locked", "select_unlocked", "format_cells", "format_columns",
+        "format_rows", "insert_columns", "insert_rows", "delete_columns", "delete_rows", "sort", "autofilter"}},
+      {&file, s1 + "/protection",
+       {"select_locked", "select_unlocked", "format_cells", "format_columns", "format_rows", "insert_columns",
+        "insert_rows", "delete_columns", "delete_rows", "sort", "autofilter"}},
+      {&file, s0 + "/protection/password/Iterated", {"algorithm", "hash", "salt", "spin_count"}},
+      {&file, s0 + "/edit_ranges/0", {"title", "ranges", "password", "security_descriptor"}},
+      {&file, s0 + "/edit_ranges/1", {"title", "ranges", "password"}},
+      {&file, s0 + "/print",
+       {"orientation", "paper", "margins", "print_area", "title_rows", "title_cols", "scale", "fit_to", "gridlines",
+        "headings", "center_h", "center_v", "header", "footer", "row_breaks", "col_breaks", "different_first",
+        "different_odd_even", "first_header", "first_footer", "even_header", "even_footer", "hf_scale_with_doc",
+        "hf_align_with_margins"}},
+      {&file, s0 + "/view_active", {"row", "col"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keys_at(*c.file, c.pointer), c.keys) << c.pointer;
+
+  // Values in their stored spelling: numbers with "." whatever the locale,
+  // 32-bit sizes in their shortest form, texts escaped, enumerations and
+  // variants by name, references counted from 0, bytes in base64.
+  if (!comma_locale) ADD_FAILURE() << "no Italian locale to save under";
+  for (std::string_view piece :
+       {R"("default_col_width": 8.43,)", R"("default_row_height": 20.0,)", R"("v": 2.5)", R"("v": 1.25)",
+        R"("text": "B1*2",)", "\"v\": \"citt\xC3\xA0 \\\"x\\\"\\n\"", R"("v": "Div0")", R"("zoom": 120,)",
+        R"("view": "pageLayout")", R"("Theme": [)", R"("Polynomial": 2)", R"("dash": "SysDash")",
+        R"("data": "AQID",)", R"("data": "CQgH",)", R"("vba_project": "AP8B",)", R"("csv_delimiter": 59)",
+        R"("sort": "Desc",)", R"("kind": "WinLoss",)", R"("mode": "MoveOnly")", R"("text_outline": [)",
+        R"("width": 1.5,)", "0.75\n"}) {
+    EXPECT_NE(text.find(piece), std::string::npos) << piece;
+  }
+  for (std::string_view secret : {"segreto", "riservato", "struttura"}) {
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+  }
+  EXPECT_EQ(file.at(nlohmann::ordered_json::json_pointer(s0 + "/protection/password/Iterated/spin_count")), 100000);
+  EXPECT_EQ(file.at(nlohmann::ordered_json::json_pointer(s0 + "/freeze")), nlohmann::ordered_json::array({1, 0}));
+  EXPECT_EQ(file.at(nlohmann::ordered_json::json_pointer(s0 + "/cell_pictures/0/0/row")), 4);
+
+  // Opened again, every kind of record is the one saved, and saving again
+  // gives the same bytes.
+  const CompositeDocument opened = read_ok(text);
+  EXPECT_EQ(written(opened), text);
+  using SheetsAgree = std::function<bool(const Sheet&, const Sheet&)>;
+  const std::vector<std::pair<std::string_view, SheetsAgree>> kinds = {
+      {"cells", [](const Sheet& a, const Sheet& b) { return a.cells.changed_cells(b.cells).empty() && a.cells.len() == b.cells.len(); }},
+      {"cell_pictures",
+       [](const Sheet& a, const Sheet& b) {
+         return a.cell_pictures.size() == b.cell_pictures.size() &&
+                std::equal(a.cell_pictures.begin(), a.cell_pictures.end(), b.cell_pictures.begin(),
+                           [](const auto& x, const auto& y) { return x.first == y.first && *x.second == *y.second; });
+       }},
+      {"cols and rows", [](const Sheet& a, const Sheet& b) { return a.cols == b.cols && a.rows == b.rows; }},
+      {"view", [](const Sheet& a, const Sheet& b) {
+         return a.default_col_width == b.default_col_width && a.merges == b.merges && a.freeze == b.freeze &&
+                a.tab_color == b.tab_color && a.zoom == b.zoom && a.view_active == b.view_active && a.view == b.view;
+       }},
+      {"cond_formats", [](const Sheet& a, const Sheet& b) { return a.cond_formats == b.cond_formats; }},
+      {"validations", [](const Sheet& a, const Sheet& b) { return a.validations == b.validations; }},
+      {"tables", [](const Sheet& a, const Sheet& b) { return a.tables == b.tables; }},
+      {"autofilter", [](const Sheet& a, const Sheet& b) { return a.autofilter == b.autofilter; }},
+      {"comments", [](const Sheet& a, const Sheet& b) { return a.comments == b.comments; }},
+      {"hyperlinks", [](const Sheet& a, const Sheet& b) { return a.hyperlinks == b.hyperlinks; }},
+      {"charts", [](const Sheet& a, const Sheet& b) { return a.charts == b.charts; }},
+      {"images", [](const Sheet& a, const Sheet& b) { return a.images == b.images; }},
+      {"shapes", [](const Sheet& a, const Sheet& b) { return a.shapes == b.shapes; }},
+      {"sparklines", [](const Sheet& a, const Sheet& b) { return a.sparklines == b.sparklines; }},
+      {"slicers", [](const Sheet& a, const Sheet& b) { return a.slicers == b.slicers; }},
+      {"pivots", [](const Sheet& a, const Sheet& b) { return a.pivots == b.pivots; }},
+      {"protection", [](const Sheet& a, const Sheet& b) { return a.protection == b.protection; }},
+      {"edit_ranges", [](const Sheet& a, const Sheet& b) { return a.edit_ranges == b.edit_ranges; }},
+      {"print", [](const Sheet& a, const Sheet& b) { return a.print == b.print; }},
+  };
+  ASSERT_EQ(opened.workbook().sheets.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    for (const auto& [kind, agree] : kinds) {
+      EXPECT_TRUE(agree(*doc.workbook().sheets[i], *opened.workbook().sheets[i])) << kind << " of sheet " << i;
+    }
+  }
+  const Workbook& before = doc.workbook();
+  const Workbook& after = opened.workbook();
+  EXPECT_EQ(*after.names, *before.names);
+  EXPECT_EQ(after.structure_password, before.structure_password);
+  EXPECT_EQ(after.csv_delimiter, before.csv_delimiter);
+  EXPECT_EQ(*after.vba_project, *before.vba_project);
+  EXPECT_EQ(*after.custom_lists, *before.custom_lists);
+  EXPECT_EQ(*after.cell_styles, *before.cell_styles);
+  EXPECT_EQ(after.styles->styles(), before.styles->styles());
+  // The hash still opens the protection with its password.
+  EXPECT_EQ(after.sheets[0]->protection->password->verify("segreto"), true);
 }
 
 TEST_F(DocFileTest, SaveOpenSaveGivesTheSameBytes) {
