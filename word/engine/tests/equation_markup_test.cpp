@@ -41,11 +41,17 @@ std::string fixture_docx() {
                               std::string(kDisplay) + "</m:oMathPara></w:p>");
 }
 
-std::filesystem::path scratch_dir() {
-  auto dir = std::filesystem::temp_directory_path() / ("tavix-engine-omml-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+// A folder of its own for a test's files, gone when the test ends.
+struct ScratchDir {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tavix-engine-omml-" + std::to_string(::getpid()));
+  ScratchDir() { std::filesystem::create_directories(path); }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path operator/(std::string_view name) const { return path / name; }
+};
 
 std::string read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -95,7 +101,7 @@ void caret(Session& s, std::uint32_t block, std::uint64_t off) {
 constexpr std::uint64_t kInlineAt = 4;
 
 TEST(EquationMarkup, OpenEditSaveKeepsTheMarkupOnlyOfUneditedEquations) {
-  const auto dir = scratch_dir();
+  const ScratchDir dir;
   const auto in = dir / "in.docx";
   write_file(in, fixture_docx());
   struct Case {
@@ -188,7 +194,7 @@ TEST(EquationMarkup, OpenEditSaveKeepsTheMarkupOnlyOfUneditedEquations) {
 // The document's own JSON form carries the markup, so a document that goes
 // through it still writes its unedited equations back as read.
 TEST(EquationMarkup, TheJsonFormCarriesTheMarkup) {
-  const auto dir = scratch_dir();
+  const ScratchDir dir;
   const auto in = dir / "json-in.docx", json = dir / "kept.json", out = dir / "json-out.docx";
   write_file(in, fixture_docx());
   Session s;
