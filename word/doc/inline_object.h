@@ -223,6 +223,10 @@ struct InlineObject {
     MList math;
     MathJc jc = MathJc::centerGroup;  // a display equation's justification
     bool linear_form = false;         // shown as its linear text: `math` is one literal run
+    // The file's own markup of the equation (an `m:oMath` element), written
+    // back as it stands while the equation is not edited; every editing
+    // command empties it, so that a save writes the edited nodes.
+    std::string omml;
     friend bool operator==(const Equation&, const Equation&) = default;
   };
   struct Ruby {

@@ -1287,6 +1287,7 @@ template <> struct DocRecord<InlineObject::Equation> : JsonFields<"variant Inlin
     v("math", r.math, Keep::OmitEmpty, Need::Own);
     v("jc", r.jc, Keep::OmitDefault, Need::Own);
     v("linear_form", r.linear_form, Keep::OmitFalse, Need::Own);
+    v("omml", r.omml, Keep::OmitEmptyText, Need::Own);
   }
 };
 

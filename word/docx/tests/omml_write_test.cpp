@@ -13,6 +13,7 @@
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
 #include "word/docx/tests/element_xml_fixture.h"
+#include "word/docx/tests/small_docx.h"
 
 namespace tavix {
 namespace {
@@ -103,6 +104,44 @@ TEST(OmmlWrite, JustificationSurvivesTheDocxFile) {
     ASSERT_TRUE(eq);
     EXPECT_TRUE(eq->display);
     EXPECT_EQ(eq->jc, jc);
+  }
+}
+
+// A file read and written again: the markup read goes back as it stood,
+// unless the writer numbers the equation's rows.
+TEST(OmmlWrite, KeptMarkupSurvivesTheDocxFile) {
+  const std::string kept =
+      "<m:oMath><m:r><w:rPr><w:rFonts w:ascii=\"XITS Math\" w:hAnsi=\"XITS Math\"/></w:rPr><m:t>k</m:t></m:r>"
+      "<m:rad><m:radPr><m:degHide m:val=\"1\"/><m:ctrlPr><w:rPr><w:sz w:val=\"30\"/></w:rPr></m:ctrlPr></m:radPr>"
+      "<m:deg/><m:e><m:argPr><m:argSz m:val=\"1\"/></m:argPr><m:r><m:t>2</m:t></m:r></m:e></m:rad></m:oMath>";
+  const std::string numbered = "<m:oMath><m:eqArr><m:e><m:r><m:t>y#</m:t></m:r></m:e></m:eqArr></m:oMath>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string kept;  // what the written part holds
+    bool written_back;
+  };
+  const Case cases[] = {
+      {"inline", "<w:p>" + kept + "</w:p>", kept, true},
+      {"display", "<w:p><m:oMathPara>" + kept + "</m:oMathPara></w:p>", kept, true},
+      {"rows numbered on writing", "<w:p><m:oMathPara>" + numbered + "</m:oMathPara></w:p>", numbered, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto doc = open_docx(test::docx_with_body(c.body));
+    ASSERT_TRUE(doc);
+    const auto* eq = first_paragraph(*doc).objects.at(0).as<word::InlineObject::Equation>();
+    ASSERT_TRUE(eq);
+    EXPECT_EQ(eq->omml, c.kept);
+    const auto bytes = write_docx(*doc, DocxKind::Docx);
+    ASSERT_TRUE(bytes);
+    std::string document;
+    for (const auto& [name, data] : test::zip_entries_in_order(*bytes))
+      if (name == "word/document.xml") document = data;
+    EXPECT_EQ(document.find(c.kept) != std::string::npos, c.written_back) << document;
+    if (!c.written_back) {
+      EXPECT_NE(document.find("<m:d>"), std::string::npos) << document;
+    }
   }
 }
 

@@ -50,6 +50,9 @@ void eq_commit(Paragraph& p, Equation& eq) {
   } else {
     eq.linear = math_to_linear(eq.math);
   }
+  // The file's markup shows the equation as it was read; a save must write
+  // the edit instead.
+  eq.omml.clear();
   p.renew_rev();
 }
 

@@ -466,6 +466,13 @@ TEST(DocJsonDocumentRecords, InlineObjectAndAnchorKeys) {
        R"({"type": "permStart","id": 1,"editor": "e"})"},
       {rewritten<InlineObject>(R"({"type": "positionalTab"})"),
        R"({"type": "positionalTab","align": "left","relative_to": "margin","leader": "none"})"},
+      // An equation's markup from a Word file comes back as text; an empty one is left out.
+      {rewritten<InlineObject>(R"({"type": "equation", "linear": "x", "omml": "<m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>"})"),
+       R"({"type": "equation","linear": "x","display": false,"omml": "<m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>"})"},
+      {rewritten<InlineObject>(R"({"type": "equation", "linear": "x", "omml": ""})"),
+       R"({"type": "equation","linear": "x","display": false})"},
+      {rewritten<InlineObject>(R"({"type": "equation", "linear": "x", "omml": 1})"),
+       "error: invalid type: integer `1`, expected a string at line 1 column 45"},
       {rewritten<InlineObject>(R"({"type": "ruby", "base": "b", "ruby": "r", "size": 5, "raise": 1, "lang": "",
                                    "props": {}})"),
        R"({"type": "ruby","base": "b","ruby": "r","align": "center","size": 5.0,"raise": 1.0,"base_size": 0.0})"},

@@ -629,6 +629,7 @@ void read_paragraph_content(DocxReadContext& ctx, StoryState& st, Paragraph& p, 
       eq.math = std::move(m.nodes);
       eq.display = display;
       eq.jc = m.jc;
+      eq.omml = std::move(m.omml);
       push_object(st.fields, p, InlineObject(std::move(eq)), props);
     };
     if (n == "m:oMath") {

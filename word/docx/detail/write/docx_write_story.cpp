@@ -1000,6 +1000,8 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
     std::optional<word::MList> numbered = number_equation_rows(e->math, e->display, w.equation_counter);
     word::Math math;
     math.nodes = numbered ? std::move(*numbered) : e->math;
+    // Numbering changes the rows, so the kept markup no longer shows them.
+    if (!numbered) math.omml = e->omml;
     math.jc = e->jc;
     math.linear = e->linear_form;
     write_equation(out, e->linear, e->display, math, color);
