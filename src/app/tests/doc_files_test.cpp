@@ -632,6 +632,10 @@ TEST_F(DocFilesTest, EverySaveOfAWordFileWritesThePackageKindItsNameAsksFor) {
     Application app = Application::create(services(), std::nullopt);
     app.open_path(file);
     ASSERT_EQ(app.status_text, "Aperto " + file);
+    // Save As offers the file's own kind, so an Enter keeps its macros.
+    proposed_names.clear();
+    EXPECT_FALSE(app.save_word_as());
+    EXPECT_EQ(proposed_names, std::vector<std::string>{file});
     auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
     if (edited) block.replace_document(*block.document());
     for (const Case& c : cases) {
