@@ -201,7 +201,9 @@ std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& 
     if (block.original && !block.read) return *block.original;
     return std::unexpected(block.unreadable.value_or(DocxError::not_word_document("no document")));
   }
-  std::expected<std::string, DocxError> written = write_docx(*document, kind);
+  // The application's document kind unless the name asks for another.
+  std::expected<std::string, DocxError> written =
+      kind == DocxKind::Docx ? write_docx_for_app(*document) : write_docx(*document, kind);
   if (!written) return std::unexpected(std::move(written.error()));
   if (const std::optional<std::string> password = block.save_password()) {
     written = encrypt_package(*written, *password);
