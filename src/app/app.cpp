@@ -35,6 +35,7 @@
 #include "sheet/xlsx/open_messages.h"
 #include "src/shell/zoom.h"
 #include "src/export/docx.h"
+#include "word/docx/docx_reader.h"
 #include "word/formats/document_reading.h"
 #include "word/formats/document_writing.h"
 #include "word/formats/formats.h"
@@ -681,7 +682,12 @@ bool Application::save_word_as() {
   commit_cell_edit();
   if (!is_word_file()) return save_as();
   if (!services_.choose_word_save_path) return false;
-  std::optional<std::string> chosen = services_.choose_word_save_path(word_save_filters(), proposed_save_path(".docx"));
+  // A template or a macro-enabled file is offered under its own kind: a
+  // name changed to .docx by an Enter would drop its macros.
+  const std::string own = word_file_path ? std::filesystem::path(*word_file_path).extension().string() : std::string();
+  const bool own_kind = own.size() > 1 && docx_kind_from_extension(std::string_view(own).substr(1)).has_value();
+  std::optional<std::string> chosen =
+      services_.choose_word_save_path(word_save_filters(), proposed_save_path(own_kind ? own : ".docx"));
   if (!chosen || chosen->empty()) {
     if (!chosen) tell_if_dialog_failed();
     return false;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "src/app/interface_csv.h"
 #include "src/app/word_editors.h"
 #include "src/export/docx.h"
+#include "word/docx/docx_reader.h"
 #include "word/docx/encrypted_package.h"
 #include "word/engine/file_encoding.h"
 #include "word/formats/formats.h"
@@ -210,18 +212,21 @@ bool save_document_file(Application& app) {
 
 namespace {
 
-// The block as the Word file `path` names by its ending: the DOCX package
-// for the Word endings (the block's own bytes only for its own file while
-// nothing about it differs; else written, encrypted with the password the
-// block is saved with), else the writer of the format the ending names; the
-// error text otherwise.
+// The block as the Word file `path` names by its ending: for the Word
+// endings (and a name without one, a document) the package of the kind the
+// ending names, so a template or a macro-enabled file is what its name says
+// (the block's own bytes only for its own file while nothing about it
+// differs; else written, encrypted with the password the block is saved
+// with), else the writer of the format the ending names; the error text
+// otherwise.
 std::expected<std::string, std::string> word_file_bytes(const doc::WordBlock& block, const std::string& path,
                                                         bool same_file) {
   std::string ending = std::filesystem::path(path).extension().string();
   if (!ending.empty()) ending.erase(0, 1);
   for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (ending.empty() || ending == "docx" || ending == "docm" || ending == "dotx" || ending == "dotm") {
-    std::expected<std::vector<uint8_t>, DocxError> bytes = doc::word_block_docx(block, same_file);
+  const std::optional<DocxKind> kind = ending.empty() ? DocxKind::Docx : docx_kind_from_extension(ending);
+  if (kind) {
+    std::expected<std::vector<uint8_t>, DocxError> bytes = doc::word_block_docx(block, same_file, *kind);
     if (!bytes) return std::unexpected(bytes.error().text());
     return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "src/export/docx.h"
+#include "word/docx/docx_reader.h"
 #include "word/formats/entry_points.h"
 #include "src/export/file_names.h"
 #include "src/export/html.h"
@@ -162,9 +163,13 @@ void Application::export_document(std::string_view kind) {
   switch (row.writer) {
     case ExportKind::Writer::Docx:
     case ExportKind::Writer::DocxPage: {
+      // A name of another Word kind (a template, a macro-enabled file) gets
+      // a package of that kind: one of the document kind under it is refused
+      // by the programs that open it.
+      const DocxKind docx_kind = docx_kind_from_extension(file_ending(*chosen)).value_or(DocxKind::Docx);
       exports::DocxResult bytes = row.writer == ExportKind::Writer::Docx
-                                      ? exports::write_docx_document(document, setup, !english())
-                                      : exports::write_docx_page(document, setup, !english());
+                                      ? exports::write_docx_document(document, setup, !english(), docx_kind)
+                                      : exports::write_docx_page(document, setup, !english(), docx_kind);
       if (!bytes) {
         done = std::unexpected(bytes.error().text(english()));
       } else {

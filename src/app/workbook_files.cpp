@@ -10,12 +10,22 @@
 
 namespace tavix {
 
+namespace {
+
+// The Excel packages the engine writes, each of the kind its ending names
+// (workbook or template, with or without macros).
+bool is_excel_package_ending(std::string_view ending) noexcept {
+  return ending == "xlsx" || ending == "xlsm" || ending == "xltx" || ending == "xltm";
+}
+
+}  // namespace
+
 bool is_workbook_file_ending(std::string_view ending) noexcept {
-  return ending == "xlsx" || ending == "xlsm" || ending == "ods" || ending == "csv";
+  return is_excel_package_ending(ending) || ending == "ods" || ending == "csv";
 }
 
 bool workbook_ending_written(std::string_view ending) noexcept {
-  return ending == "xlsx" || ending == "xlsm" || ending == "csv";
+  return is_excel_package_ending(ending) || ending == "csv";
 }
 
 std::string file_ending(const std::string& path) {
@@ -32,6 +42,8 @@ bool keeps_less(std::string_view ending) noexcept { return ending == "csv"; }
 
 filedialog::FileFilter workbook_filter(std::string_view ending) {
   if (ending == "xlsm") return {std::string(translate_ui_text("Cartella di Excel con macro")), {"xlsm"}};
+  if (ending == "xltx") return {std::string(translate_ui_text("Modello di Excel")), {"xltx"}};
+  if (ending == "xltm") return {std::string(translate_ui_text("Modello di Excel con macro")), {"xltm"}};
   if (ending == "csv") return {"CSV", {"csv"}};
   return {std::string(translate_ui_text("Cartella di Excel")), {"xlsx"}};
 }
@@ -41,7 +53,7 @@ filedialog::FileFilter workbook_filter(std::string_view ending) {
 std::vector<filedialog::FileFilter> workbook_save_filters(std::string_view ending) {
   const std::string_view own = workbook_ending_written(ending) ? ending : std::string_view("xlsx");
   std::vector<filedialog::FileFilter> filters{workbook_filter(own)};
-  for (std::string_view other : {"xlsx", "xlsm", "csv"})
+  for (std::string_view other : {"xlsx", "xlsm", "xltx", "xltm", "csv"})
     if (other != own) filters.push_back(workbook_filter(other));
   filters.push_back({std::string(translate_ui_text("Documento Tavix")), {"json"}});
   return filters;

@@ -1,11 +1,15 @@
 #include "src/doc/word_blocks.h"
 
+#include <expected>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "common/crypto/crypto.h"
+#include "common/package/zip_reader.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
 #include "word/docx/encrypted_package.h"
@@ -27,6 +31,25 @@ std::expected<std::string, DocxError> body_text(const WordBlock& block, bool sho
   if (!document) return std::unexpected(block.unreadable.value_or(DocxError::not_word_document("no document")));
   return shown ? document->story_text_without_deletions(word::StoryRef::body())
                : document->story_text(word::StoryRef::body());
+}
+
+// Whether kept bytes may stand for a Word package of `kind`: not when their
+// content types name the main part of another kind, a copy of which under
+// this kind's name the programs that open it refuse. Bytes that are no
+// readable package (a protected one), or that name no kind, are not told
+// apart.
+bool original_may_be_kind(const std::vector<uint8_t>& bytes, DocxKind kind) {
+  std::expected<ZipReader, PackageError> zip = ZipReader::open_view(bytes_of(bytes));
+  if (!zip) return true;
+  std::expected<std::optional<std::string>, PackageError> types = zip->read_part("[Content_Types].xml", 1 << 20);
+  if (!types || !*types) return true;
+  for (const DocxKind other : {DocxKind::Docx, DocxKind::Docm, DocxKind::Dotx, DocxKind::Dotm}) {
+    if (other == kind) continue;
+    std::string quoted = "\"";
+    quoted.append(docx_main_content_type(other)).append("\"");
+    if ((*types)->find(quoted) != std::string::npos) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -170,11 +193,12 @@ WordBlock word_block_of(word::Document document, bool page) {
   return block;
 }
 
-std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& block, bool may_copy_original) {
+std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& block, bool may_copy_original,
+                                                               DocxKind kind) {
   // The bytes read while nothing a save writes differs from them; a
   // protected file's bytes are kept only encrypted, so this never hands out
   // its package in the clear.
-  if (may_copy_original && block.original_holds()) return *block.original;
+  if (may_copy_original && block.original_holds() && original_may_be_kind(*block.original, kind)) return *block.original;
   const std::shared_ptr<const word::Document> document = block.document();
   if (!document) {
     // Bytes that did not open (a locked package) are saved as they are:
@@ -182,7 +206,9 @@ std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& 
     if (block.original && !block.read) return *block.original;
     return std::unexpected(block.unreadable.value_or(DocxError::not_word_document("no document")));
   }
-  std::expected<std::string, DocxError> written = write_docx_for_app(*document);
+  // The application's document kind unless the name asks for another.
+  std::expected<std::string, DocxError> written =
+      kind == DocxKind::Docx ? write_docx_for_app(*document) : write_docx(*document, kind);
   if (!written) return std::unexpected(std::move(written.error()));
   if (const std::optional<std::string>& password = block.save_password()) {
     written = encrypt_package(*written, *password);

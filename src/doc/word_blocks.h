@@ -12,6 +12,7 @@
 #include "src/doc/document.h"
 #include "word/doc/document.h"
 #include "word/docx/docx_error.h"
+#include "word/docx/docx_reader.h"
 
 namespace tavix::doc {
 
@@ -60,9 +61,12 @@ WordBlock word_block_of(word::Document document, bool page = false);
 // What a save writes of the block: the original bytes while nothing a save
 // writes differs from them (`WordBlock::original_holds`; also bytes that did
 // not open) and `may_copy_original` (a save to another file or format says
-// no), else the document written as a DOCX package, encrypted with the
-// block's save password when it has one.
-std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& block, bool may_copy_original = true);
+// no), else the document written as the Word package of `kind` (the kind the
+// target's name asks for: its main part's content type, and the macro project
+// kept only by the kinds that hold one), encrypted with the block's save
+// password when it has one.
+std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& block, bool may_copy_original = true,
+                                                               DocxKind kind = DocxKind::Docx);
 
 // A new document over an empty workbook whose one page holds the file's
 // bytes, unchanged, as a Word block shown as pages, followed by an empty

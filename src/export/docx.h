@@ -27,6 +27,7 @@
 #include "sheet/model/workbook.h"
 #include "src/doc/document.h"
 #include "src/export/page_setup.h"
+#include "word/docx/docx_reader.h"
 #include "word/doc/drawing.h"
 
 namespace tavix::exports {
@@ -76,14 +77,18 @@ using DocxResult = std::expected<std::vector<uint8_t>, doc::DocError>;
 
 // Every page, the active one with the document's current blocks. Cells
 // show their text as the grid shows it, in Italian when `italian`
-// (grid::interface_cell_text).
+// (grid::interface_cell_text). The package is of `kind`, the kind the
+// file's name asks for (its main part's content type; a Word document alone
+// keeps its macros only in a kind that holds them).
 DocxResult write_docx_document(const doc::CompositeDocument& document, const PageSetup& page_setup,
-                               bool italian = false);
+                               bool italian = false, DocxKind kind = DocxKind::Docx);
 // The active page alone.
-DocxResult write_docx_page(const doc::CompositeDocument& document, const PageSetup& page_setup, bool italian = false);
+DocxResult write_docx_page(const doc::CompositeDocument& document, const PageSetup& page_setup, bool italian = false,
+                           DocxKind kind = DocxKind::Docx);
 // The package of the given pages; the document lends its workbook.
 DocxResult build_docx_package(const doc::CompositeDocument& document, const PageSetup& page_setup,
-                              std::span<const doc::Page> pages, bool italian = false);
+                              std::span<const doc::Page> pages, bool italian = false,
+                              DocxKind kind = DocxKind::Docx);
 
 // The one Word block of the pages when nothing else in them is written (an
 // empty plain paragraph writes nothing); none otherwise. A document made
@@ -108,7 +113,7 @@ int64_t text_column_twips(const PageSetup& page_setup);
 // The package of a body written for the pages (`write_docx_body`), the
 // pages' Word document alone when they are one Word block.
 DocxResult docx_package_of_body(const PageSetup& page_setup, std::span<const doc::Page> pages,
-                                std::expected<DocxBody, doc::DocError> body);
+                                std::expected<DocxBody, doc::DocError> body, DocxKind kind = DocxKind::Docx);
 // The bookmark that marks the place of the n-th Word block (from 1) of the
 // pages, in page and block order.
 std::string word_block_mark(uint32_t n);

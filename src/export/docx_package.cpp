@@ -14,6 +14,7 @@
 #include "common/package/zip_writer.h"
 #include "src/export/number_text.h"
 #include "src/doc/word_blocks.h"
+#include "word/docx/docx_writer.h"
 
 namespace tavix::exports {
 
@@ -81,12 +82,12 @@ std::string inserted_before(std::string part, std::string_view before, std::stri
   return part;
 }
 
-std::string content_types_part(const std::vector<DocxChart>& charts) {
+std::string content_types_part(const std::vector<DocxChart>& charts, DocxKind kind) {
   static constexpr std::array<std::string_view, 4> kExtensions{"png", "jpeg", "gif", "bmp"};
   const DefaultContentTypes defaults{{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
                                      {"xml", "application/xml"}};
   ContentTypeOverrides overrides{
-      {"/word/document.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"},
+      {"/word/document.xml", std::string(docx_main_content_type(kind))},
       {"/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"},
       {"/word/numbering.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"},
       {"/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml"},
@@ -288,13 +289,13 @@ const doc::WordBlock* lone_word_block(const doc::CompositeDocument& document) {
 }
 
 DocxResult build_docx_package(const doc::CompositeDocument& document, const PageSetup& page_setup,
-                              std::span<const doc::Page> pages, bool italian) {
-  if (lone_word_block(pages)) return docx_package_of_body(page_setup, pages, DocxBody{});
-  return docx_package_of_body(page_setup, pages, write_docx_body(document, pages, italian));
+                              std::span<const doc::Page> pages, bool italian, DocxKind kind) {
+  if (lone_word_block(pages)) return docx_package_of_body(page_setup, pages, DocxBody{}, kind);
+  return docx_package_of_body(page_setup, pages, write_docx_body(document, pages, italian), kind);
 }
 
 DocxResult docx_package_of_body(const PageSetup& page_setup, std::span<const doc::Page> pages,
-                                std::expected<DocxBody, doc::DocError> body) {
+                                std::expected<DocxBody, doc::DocError> body, DocxKind kind) {
   // A Word document alone is written by the Word writer: the file its
   // block was read from, whole, while it is unchanged; bytes that never
   // opened as one are refused, not passed on, except a protected package,
@@ -305,7 +306,7 @@ DocxResult docx_package_of_body(const PageSetup& page_setup, std::span<const doc
       return std::unexpected(doc::DocError{"il documento Word incorporato è danneggiato: " + word->unreadable->text(),
                                            "the embedded Word document is damaged: " + word->unreadable->text()});
     }
-    std::expected<std::vector<uint8_t>, DocxError> bytes = doc::word_block_docx(*word);
+    std::expected<std::vector<uint8_t>, DocxError> bytes = doc::word_block_docx(*word, true, kind);
     if (!bytes)
       return std::unexpected(doc::DocError{"il documento Word non si può scrivere: " + bytes.error().text(),
                                            "the Word document cannot be written: " + bytes.error().text()});
@@ -313,7 +314,7 @@ DocxResult docx_package_of_body(const PageSetup& page_setup, std::span<const doc
   }
   if (!body) return std::unexpected(body.error());
   const std::array<std::pair<const char*, std::string>, 6> parts{{
-      {"[Content_Types].xml", content_types_part(body->charts)},
+      {"[Content_Types].xml", content_types_part(body->charts, kind)},
       {"_rels/.rels", package_relationships_part()},
       {"word/_rels/document.xml.rels", document_relationships_part(body->media, body->charts)},
       {"docProps/core.xml", core_part()},
@@ -345,15 +346,17 @@ DocxResult docx_package_of_body(const PageSetup& page_setup, std::span<const doc
   return std::vector<uint8_t>(archive->begin(), archive->end());
 }
 
-DocxResult write_docx_document(const doc::CompositeDocument& document, const PageSetup& page_setup, bool italian) {
+DocxResult write_docx_document(const doc::CompositeDocument& document, const PageSetup& page_setup, bool italian,
+                               DocxKind kind) {
   const std::vector<doc::Page> pages = document.pages_with_current();
-  return build_docx_package(document, page_setup, pages, italian);
+  return build_docx_package(document, page_setup, pages, italian, kind);
 }
 
-DocxResult write_docx_page(const doc::CompositeDocument& document, const PageSetup& page_setup, bool italian) {
+DocxResult write_docx_page(const doc::CompositeDocument& document, const PageSetup& page_setup, bool italian,
+                           DocxKind kind) {
   const std::vector<doc::Page> pages = document.pages_with_current();
   const std::size_t at = std::min(document.active_page, pages.size() - 1);
-  return build_docx_package(document, page_setup, std::span<const doc::Page>(pages).subspan(at, 1), italian);
+  return build_docx_package(document, page_setup, std::span<const doc::Page>(pages).subspan(at, 1), italian, kind);
 }
 
 }  // namespace tavix::exports

@@ -995,7 +995,10 @@ void draw_word_ribbon(word::ui::Editor& editor, bool prompt_waits) {
   }
   // Letters typed into the editor's fields bring the interface faces they
   // need, as the page's do (the window builds its fonts again for them).
-  if (word::ui::chrome_has_keys(editor)) (void)word::ui::add_interface_fallbacks_for(input.typed);
+  if (word::ui::chrome_has_keys(editor)) {
+    (void)word::ui::add_interface_fallbacks_for(input.typed);
+    memory.keys_taken = input.frame;
+  }
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.f);
   // Focus mode and full screen show no ribbon; the editor's menus, panes

@@ -266,8 +266,9 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
                               (f6 && k->key == word::ui::Key::F6));
     });
     // The editor's dialog or field has the keys (Enter in the Go To field
-    // must not also break a paragraph), as in the editor's own window.
-    if (word::ui::chrome_has_keys(*editor)) frame.keys.clear();
+    // must not also break a paragraph), as in the editor's own window; also
+    // in the frame whose Enter closed the dialog before the block was drawn.
+    if (word::ui::chrome_has_keys(*editor) || editor->chrome.keys_taken == frame_number) frame.keys.clear();
     backstage_covers(*editor, frame);
     // A click in the page area outside the block.
     const ImGuiIO& io = ImGui::GetIO();

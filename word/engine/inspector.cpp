@@ -257,6 +257,9 @@ CommandResult file_inspect(Session& s, const JsonValue& args) {
       }
     }
   }
+  // A check that removes nothing only reads: the document stays as it was
+  // saved, with no undo step.
+  if (removed.empty()) s.state().changed_nothing = true;
   s.revalidate();
   if (hidden_asked) {
     residual = hidden_rows(s.state().document, hidden_text_ranges(s.state().document));

@@ -125,6 +125,10 @@ struct UiMemory {
   // The frame whose Escape the chrome used (key tips, a dialog or prompt, a
   // menu): one Escape closes one level, so nothing under them sees it.
   std::uint64_t escape_taken = 0;
+  // The last frame that began with the keys the chrome's (a dialog or one of
+  // its fields): a canvas drawn after the chrome sees none of that frame's
+  // keys, even when the Enter that closed the dialog was one of them.
+  std::uint64_t keys_taken = 0;
   bool alt_alone = false;        // Alt is down and no other key went with it
   std::optional<Rect> last_menu; // the menu drawn in the last frame
   std::string focused_field;     // the text field that takes typing

@@ -26,6 +26,7 @@
 #include "word/formats/document_reading.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
+#include "word/docx/package.h"
 #include "word/docx/encrypted_package.h"
 #include "word/formats/entry_points.h"
 #include "src/app/engine_messages.h"
@@ -582,6 +583,83 @@ TEST_F(DocFilesTest, AProtectedWordPackageAsksForItsPasswordAndAWrongOneOpensNot
   EXPECT_FALSE(app.word_password.has_value());
   EXPECT_EQ(app.status_text, "Impossibile aprire " + other + ": il file non contiene un documento Word.");
   EXPECT_EQ(doc::word_block_text(std::get<doc::WordBlock>(app.document.blocks[0].data)), "Testo riservato\nSeconda riga");
+}
+
+// What a saved Word package is to the programs that open it: the main
+// part's content type, and whether it keeps the macro project.
+struct SavedWordKind {
+  std::string main_type;
+  bool macros = false;
+};
+
+SavedWordKind saved_word_kind(const std::string& file) {
+  const std::string bytes = read_file(file);
+  const auto package = Package::open(bytes);
+  if (!package) return {"(" + package.error().text() + ")", false};
+  const ContentTypes types = read_content_types(*package);
+  return {std::string(types.lookup("/word/document.xml").value_or("")), package->contains("word/vbaProject.bin")};
+}
+
+// The window wrote every Word name as a plain document: a template or a
+// macro-enabled name got a package Word refuses, and a macro-enabled file
+// saved over itself after an edit lost its macros.
+TEST_F(DocFilesTest, EverySaveOfAWordFileWritesThePackageKindItsNameAsksFor) {
+  word::Document macro = word::Document::from_plain_text("Con macro");
+  const std::string project = "VBA project bytes";
+  macro.passthrough["word/vbaProject.bin"] =
+      std::make_shared<const std::vector<uint8_t>>(project.begin(), project.end());
+  const auto package = write_docx(macro, DocxKind::Docm);
+  ASSERT_TRUE(package);
+  const std::string file = path("modulo.docm");
+  std::ofstream(file, std::ios::binary) << *package;
+
+  const std::string document = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+  struct Case {
+    const char* name;
+    std::string main_type;
+    bool macros;
+  };
+  const std::vector<Case> cases = {
+      {"copia.docx", document, false},
+      {"copia.docm", "application/vnd.ms-word.document.macroEnabled.main+xml", true},
+      {"modello.dotx", "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml", false},
+      {"modello.DOTM", "application/vnd.ms-word.template.macroEnabledTemplate.main+xml", true},
+      {"senza-estensione", document, false},
+  };
+  // Unchanged and edited: the file's own bytes may be copied only to its
+  // own kind.
+  for (const bool edited : {false, true}) {
+    Application app = Application::create(services(), std::nullopt);
+    app.open_path(file);
+    ASSERT_EQ(app.status_text, "Aperto " + file);
+    // Save As offers the file's own kind, so an Enter keeps its macros.
+    proposed_names.clear();
+    EXPECT_FALSE(app.save_word_as());
+    EXPECT_EQ(proposed_names, std::vector<std::string>{file});
+    auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
+    if (edited) block.replace_document(*block.document());
+    for (const Case& c : cases) {
+      const std::string target = path(c.name);
+      ASSERT_TRUE(app.save_to(target)) << c.name << ": " << app.status_text;
+      const SavedWordKind saved = saved_word_kind(target);
+      EXPECT_EQ(saved.main_type, c.main_type) << c.name << (edited ? " edited" : "");
+      EXPECT_EQ(saved.macros, c.macros) << c.name << (edited ? " edited" : "");
+      EXPECT_EQ(doc::word_block_text(doc::word_block_from_docx(doc::testing::bytes_of(read_file(target)))),
+                "Con macro")
+          << c.name;
+    }
+    // Back to the macro-enabled file itself, by Save: its kind and its
+    // macros stay.
+    ASSERT_TRUE(app.save_to(file));
+    if (edited) {
+      auto& saved_block = std::get<doc::WordBlock>(app.document.blocks[0].data);
+      saved_block.replace_document(*saved_block.document());
+    }
+    ASSERT_TRUE(app.save()) << app.status_text;
+    const SavedWordKind own = saved_word_kind(file);
+    EXPECT_EQ(own.main_type, "application/vnd.ms-word.document.macroEnabled.main+xml");
+    EXPECT_TRUE(own.macros);
+  }
 }
 
 TEST_F(DocFilesTest, AWordFileThatDoesNotOpenLeavesTheOpenDocumentAlone) {

@@ -15,6 +15,7 @@
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
 #include "src/doc/tests/test_folder.h"
+#include "word/docx/package.h"
 
 namespace tavix {
 namespace {
@@ -139,6 +140,42 @@ TEST_F(WorkbookFileSave, SaveAsOpensInTheFilesFolderWithItsFormatFirst) {
   EXPECT_EQ(app.document_name(), "nuovo.xlsx");
   EXPECT_FALSE(app.modified);
   EXPECT_TRUE(file_text(*answer).starts_with("PK"));
+}
+
+// A template or macro-enabled name was saved as the own document's JSON
+// under that name; each Excel name now gets the package of its kind, which
+// the document keeps as its file.
+TEST_F(WorkbookFileSave, SaveAsWritesTheWorkbookKindTheNameAsksFor) {
+  struct Case {
+    const char* name;
+    const char* main_type;
+  };
+  const Case cases[] = {
+      {"copia.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"},
+      {"copia.xlsm", "application/vnd.ms-excel.sheet.macroEnabled.main+xml"},
+      {"modello.xltx", "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"},
+      {"modello.XLTM", "application/vnd.ms-excel.template.macroEnabled.main+xml"},
+  };
+  Application app = opened_and_typed(workbook_file("salva.xlsx"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answer = (dir_ / c.name).string();
+    app.modified = true;
+    ASSERT_TRUE(app.save_as()) << app.status_text;
+    EXPECT_EQ(app.workbook_file_path, answer);
+    EXPECT_FALSE(app.modified);
+    const auto package = Package::open(file_text(*answer));
+    ASSERT_TRUE(package) << "a workbook package, not the own document";
+    EXPECT_EQ(read_content_types(*package).lookup("/xl/workbook.xml").value_or(""), c.main_type);
+    // Save As again offers the file's own kind first.
+    answer.reset();
+    EXPECT_FALSE(app.save_as());
+    ASSERT_FALSE(filters.empty());
+    EXPECT_EQ(filters.front().extensions, std::vector<std::string>{file_ending(*app.workbook_file_path)});
+  }
+  Application again = Application::create(services(), std::nullopt);
+  again.open_path((dir_ / "modello.XLTM").string());
+  EXPECT_EQ(again.document.input_text_at(again.document.workbook().sheets[0]->name, 1, 1), "42");
 }
 
 TEST_F(WorkbookFileSave, ExcelExportOverItsOwnFileSavesTheDocument) {

@@ -14,6 +14,7 @@
 #include "src/export/number_text.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
+#include "word/docx/docx_writer.h"
 #include "common/text/tests/expect_results.h"
 
 namespace tavix::exports {
@@ -241,7 +242,7 @@ TEST(DocxBody, WordBlocksBecomeParagraphsOfTheirText) {
   d.blocks.push_back(text_block("prima"));
   d.blocks.push_back(doc::DocBlock{embedded});
   for (auto* write : {&write_docx_document, &write_docx_page}) {
-    auto bytes = (*write)(d, {}, false);
+    auto bytes = (*write)(d, {}, false, DocxKind::Docx);
     EXPECT_TRUE(bytes.has_value()) << (bytes ? "" : bytes.error().italian);
   }
 }
@@ -253,7 +254,7 @@ TEST(DocxBody, AWordDocumentAloneExportsAsItsOwnFile) {
   auto d = doc::word_file_document(docx);
   ASSERT_TRUE(d.has_value());
   for (auto* write : {&write_docx_document, &write_docx_page}) {
-    auto bytes = (*write)(*d, {}, false);
+    auto bytes = (*write)(*d, {}, false, DocxKind::Docx);
     ASSERT_TRUE(bytes.has_value()) << bytes.error().italian;
     EXPECT_EQ(*bytes, docx);
   }
@@ -424,6 +425,46 @@ TEST(DocxTable, BorderSides) {
       {BorderLineStyle::MediumDashDotDot, R"(<w:left w:val="single" w:sz="12" w:space="0" w:color="000000"/>)"},
       {BorderLineStyle::SlantDashDot, R"(<w:left w:val="dashed" w:sz="4" w:space="0" w:color="000000"/>)"},
   });
+}
+
+// A file name of another Word kind (a template, a macro-enabled file) gets
+// a package of that kind, the mixed document and the Word document alone;
+// the file the block was read from is copied only to a name of its own kind.
+TEST(DocxPackage, TheMainPartHasTheContentTypeOfTheKindAsked) {
+  const std::string document = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+  const std::vector<std::pair<DocxKind, std::string>> kinds = {
+      {DocxKind::Docx, document},
+      {DocxKind::Docm, "application/vnd.ms-word.document.macroEnabled.main+xml"},
+      {DocxKind::Dotx, "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"},
+      {DocxKind::Dotm, "application/vnd.ms-word.template.macroEnabledTemplate.main+xml"},
+  };
+  const auto main_type = [](const std::vector<uint8_t>& bytes) {
+    const std::string types = part(unzip(bytes), "[Content_Types].xml");
+    const std::string key = R"(<Override PartName="/word/document.xml" ContentType=")";
+    const std::size_t at = types.find(key);
+    if (at == std::string::npos) return std::string("(none)");
+    return types.substr(at + key.size(), types.find('"', at + key.size()) - at - key.size());
+  };
+  doc::CompositeDocument mixed = doc::CompositeDocument::new_empty();
+  mixed.blocks = {text_block("testo")};
+  const auto read = write_docx_for_app(word::Document::from_plain_text("Lettera"));
+  ASSERT_TRUE(read);
+  const std::vector<uint8_t> original(read->begin(), read->end());
+  auto alone = doc::word_file_document(original);
+  ASSERT_TRUE(alone.has_value());
+  for (const auto& [kind, type] : kinds) {
+    SCOPED_TRACE(type);
+    auto written = write_docx_document(mixed, {}, false, kind);
+    ASSERT_TRUE(written) << written.error().italian;
+    EXPECT_EQ(main_type(*written), type);
+    for (auto* write : {&write_docx_document, &write_docx_page}) {
+      auto bytes = (*write)(*alone, {}, false, kind);
+      ASSERT_TRUE(bytes) << bytes.error().italian;
+      EXPECT_EQ(main_type(*bytes), type);
+      EXPECT_EQ(*bytes == original, kind == DocxKind::Docx);
+      EXPECT_EQ(doc::word_block_text(doc::word_block_from_docx(*bytes)), "Lettera");
+    }
+  }
 }
 
 TEST(DocxPackage, PartsInOrderAndNoPicturesByDefault) {

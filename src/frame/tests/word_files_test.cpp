@@ -854,6 +854,30 @@ TEST_F(WordFilesFrameTest, GoingToAPageLeavesTheDocumentSaved) {
   EXPECT_FALSE(app.modified) << title();
 }
 
+// The command search takes its Enter: the command chosen runs, and the
+// Enter adds no paragraph to the Word document nor to the page around it.
+TEST_F(WordFilesFrameTest, EnterInTheCommandSearchRunsTheCommandAndTypesNothing) {
+  ImGui::GetIO().KeyMap[ImGuiKey_Enter] = 257;  // as the window backend maps it
+  open(first);
+  const std::string body = editor()->session->document().story_text(word::StoryRef::body());
+  const std::size_t blocks = app.document.blocks.size();
+  const bool ruler = editor()->session->view().ruler;
+  ImGui::GetIO().KeyAlt = true;
+  key(81);  // Q
+  ImGui::GetIO().KeyAlt = false;
+  run();
+  ASSERT_TRUE(editor()->dialog.has_value()) << "Alt+Q opens the command search";
+  ASSERT_EQ(editor()->dialog->name(), "commands");
+  type("righello");
+  key(257);  // Enter
+  run();
+  EXPECT_FALSE(editor()->dialog.has_value()) << "Enter ran the command chosen";
+  EXPECT_NE(editor()->session->view().ruler, ruler) << "the ruler was shown or hidden";
+  EXPECT_EQ(editor()->session->document().story_text(word::StoryRef::body()), body);
+  EXPECT_EQ(app.document.blocks.size(), blocks);
+  EXPECT_FALSE(app.modified) << title();
+}
+
 // Issue 134: Crittografa con password on an unedited plain file, then
 // Ctrl+S, wrote the original plain bytes and said "Salvato". A password set
 // (or removed), or the privacy settings changed, is a change every save

@@ -1120,6 +1120,26 @@ TEST_F(WindowFixture, TheInfoPageShowsProtectionInspectionAndVersions) {
   EXPECT_TRUE(text_at("La modifica è limitata: sola lettura."));
 }
 
+// The check only reads: a saved document stays saved (no • in the title)
+// and nothing is added to undo; a removal is a change.
+TEST_F(WindowFixture, CheckingForIssuesLeavesTheDocumentAsSaved) {
+  open_in_italian("testo");
+  ASSERT_TRUE(session().execute("review.newComment", JsonValue{{"text", "nota"}}));
+  session().mark_saved();
+  const std::uint64_t counter = session().change_counter();
+  const auto depth = session().undo_depth();
+  ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "File"}}));
+  click_text("Verifica documento");
+  frame();
+  EXPECT_TRUE(text_at("Commenti: 1")) << "the findings stay shown";
+  EXPECT_FALSE(session().modified());
+  EXPECT_EQ(session().change_counter(), counter);
+  EXPECT_EQ(session().undo_depth(), depth);
+  click_text("Rimuovi tutto");
+  EXPECT_TRUE(session().modified());
+  EXPECT_GT(session().undo_depth(), depth);
+}
+
 TEST(OptionsPage, OnlyWhatChangedIsSent) {
   const JsonValue settings = JsonValue::parse(R"({"author": "Ada", "initials": "A", "units": "centimeters",
       "unitsFromRegion": true, "region": {"language": "it", "territory": "IT"}, "regionFromSystem": true,
