@@ -439,6 +439,13 @@ const TestCertificates& test_certificates() {
     TestCertificates c;
     char pattern[] = "/tmp/tavix-tds-XXXXXX";
     c.dir = mkdtemp(pattern);
+    // The certificates serve the whole test program; its folder goes with it.
+    static std::string made;
+    made = c.dir;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
     c.ca = c.dir + "/ca.pem";
     c.server_cert = c.dir + "/server.pem";
     c.server_key = c.dir + "/server.key";
