@@ -31,6 +31,9 @@ inline std::string lowered(std::string_view s) {
 // feed, vertical tab, form feed and carriage return.
 constexpr bool is_space(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// XML's white space: space, tab, line feed and carriage return only.
+constexpr bool is_xml_space(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // Without the ASCII white space at its start, at its end, at both ends.
 constexpr std::string_view trim_start(std::string_view s) noexcept {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);

@@ -1,5 +1,6 @@
 #include "sheet/xlsx/detail/row_reader.h"
 
+#include "common/text/ascii.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
@@ -31,12 +32,12 @@ constexpr std::string_view kDataTable = "what-if data tables are not supported; 
 constexpr std::string_view kMissingMaster = "a shared formula refers to a missing master cell; kept the cached value";
 constexpr std::string_view kSharedTooLarge = "some shared formulas were too large to copy; kept their cached values";
 
+using ascii::is_xml_space;
+
 // A value's text without the white space around it; values seldom have
 // any, so the ends are looked at first.
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 std::string_view trim(std::string_view s) {
-  if (!s.empty() && !is_space(s.front()) && !is_space(s.back())) return s;
+  if (!s.empty() && !is_xml_space(s.front()) && !is_xml_space(s.back())) return s;
   return trim_xml_space(s);
 }
 
@@ -832,7 +833,7 @@ std::optional<std::size_t> next_row_tag(std::string_view doc, std::size_t from) 
     const std::size_t lt = doc.find('<', from);
     if (lt == std::string_view::npos) return std::nullopt;
     std::size_t end = lt + 1;
-    while (end < doc.size() && !is_space(doc[end]) && doc[end] != '>' && doc[end] != '/' && doc[end] != '<') ++end;
+    while (end < doc.size() && !is_xml_space(doc[end]) && doc[end] != '>' && doc[end] != '/' && doc[end] != '<') ++end;
     if (end < doc.size() && doc[end] != '<') {
       std::string_view name = doc.substr(lt + 1, end - lt - 1);
       if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
@@ -869,7 +870,7 @@ RowsAhead read_rows_ahead(const XlsxReadContext& context, const std::vector<Valu
   IntoRowsAhead into{ahead, strings};
   SheetReadState state;
   const auto skip_space = [&](std::size_t pos) {
-    while (pos < doc.size() && is_space(doc[pos])) ++pos;
+    while (pos < doc.size() && is_xml_space(doc[pos])) ++pos;
     return pos;
   };
   for (std::size_t pos = start; pos < limit;) {

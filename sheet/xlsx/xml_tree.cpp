@@ -1,4 +1,5 @@
 #include "sheet/xlsx/detail/xml_tree.h"
+#include "common/text/ascii.h"
 #include "sheet/xlsx/detail/xml_encoding.h"
 
 #include "common/memory/cores.h"
@@ -21,7 +22,7 @@ namespace {
 // every reader that walks the tree stay bounded.
 constexpr std::size_t kMaxDepth = 256;
 
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using ascii::is_xml_space;
 
 bool all_xml_space(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return is_xml_space(c); });

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "common/text/ascii.h"
 #include "common/text/utf8.h"
 #include "sheet/xlsx/detail/xml_tree.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr std::size_t kMaxKeptXmlDepth = 256;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using ascii::is_xml_space;
 
 std::string_view prefix_part(std::string_view qname) {
   const std::size_t colon = qname.find(':');
@@ -48,17 +49,17 @@ std::optional<std::vector<RawXmlAttribute>> raw_xml_attributes(std::string_view 
   std::size_t i = 0;
   while (true) {
     const std::size_t before = i;
-    while (i < s.size() && is_space(s[i])) ++i;
+    while (i < s.size() && is_xml_space(s[i])) ++i;
     if (i >= s.size()) return out;
     if (i == before && !out.empty()) return std::nullopt;  // no space between two attributes
     const std::size_t name_start = i;
-    while (i < s.size() && !is_space(s[i]) && s[i] != '=') ++i;
+    while (i < s.size() && !is_xml_space(s[i]) && s[i] != '=') ++i;
     const std::string_view name = s.substr(name_start, i - name_start);
     if (name.empty() || name.find_first_of("\"'<>/") != std::string_view::npos) return std::nullopt;
-    while (i < s.size() && is_space(s[i])) ++i;
+    while (i < s.size() && is_xml_space(s[i])) ++i;
     if (i >= s.size() || s[i] != '=') return std::nullopt;
     ++i;
-    while (i < s.size() && is_space(s[i])) ++i;
+    while (i < s.size() && is_xml_space(s[i])) ++i;
     if (i >= s.size() || (s[i] != '"' && s[i] != '\'')) return std::nullopt;
     const std::size_t close = s.find(s[i], i + 1);
     if (close == std::string_view::npos) return std::nullopt;
@@ -116,7 +117,7 @@ std::expected<std::optional<StrictXmlEvent>, std::string> StrictXmlReader::next(
     const std::size_t gt = t.find('>', pos_);
     if (gt == std::string_view::npos) return std::unexpected("an end tag is not closed");
     std::string_view name = t.substr(pos_ + 2, gt - pos_ - 2);
-    while (!name.empty() && is_space(name.back())) name.remove_suffix(1);
+    while (!name.empty() && is_xml_space(name.back())) name.remove_suffix(1);
     if (open_.empty() || open_.back() != name) return std::unexpected("end tag " + std::string(name) + " does not match");
     open_.pop_back();
     pos_ = gt + 1;
@@ -126,7 +127,7 @@ std::expected<std::optional<StrictXmlEvent>, std::string> StrictXmlReader::next(
     return e;
   }
   std::size_t i = pos_ + 1;
-  while (i < t.size() && !is_space(t[i]) && t[i] != '/' && t[i] != '>') ++i;
+  while (i < t.size() && !is_xml_space(t[i]) && t[i] != '/' && t[i] != '>') ++i;
   const std::string_view name = t.substr(pos_ + 1, i - pos_ - 1);
   if (name.empty() || name.find_first_of("<\"'=") != std::string_view::npos) return std::unexpected("a tag has no name");
   const std::size_t attrs_start = i;
@@ -214,7 +215,7 @@ void keep_sheet_element(std::vector<KeptElement>& elements, std::string_view tex
   std::string made;
   std::size_t name_end = std::string_view::npos;
   for (std::size_t i = 1; i < text.size(); ++i) {
-    if (is_space(text[i]) || text[i] == '/' || text[i] == '>') {
+    if (is_xml_space(text[i]) || text[i] == '/' || text[i] == '>') {
       name_end = i;
       break;
     }

@@ -1,4 +1,5 @@
 // Kept XML fragments and their relationship ids.
+#include "common/text/ascii.h"
 #include "word/docx/detail/wml/kept_xml.h"
 
 #include <algorithm>
@@ -91,11 +92,7 @@ std::string remap_rel_id_text(std::string_view text, const RelIdMap& map) {
   return out;
 }
 
-namespace {
-
-bool xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-}  // namespace
+using ascii::is_xml_space;
 
 std::string without_review_marks(std::string_view xml, bool names, bool dates) {
   std::string out;
@@ -122,22 +119,22 @@ std::string without_review_marks(std::string_view xml, bool names, bool dates) {
     if (i > open) continue;
     // A tag: its name, then each attribute with the space before it.
     std::size_t j = open + 1;
-    while (j < xml.size() && !xml_space(xml[j]) && xml[j] != '>' && xml[j] != '/') ++j;
+    while (j < xml.size() && !is_xml_space(xml[j]) && xml[j] != '>' && xml[j] != '/') ++j;
     out.append(xml.substr(open, j - open));
     for (;;) {
       const std::size_t before = j;
-      while (j < xml.size() && xml_space(xml[j])) ++j;
+      while (j < xml.size() && is_xml_space(xml[j])) ++j;
       if (j >= xml.size() || xml[j] == '>' || xml[j] == '/' || xml[j] == '<') {
         out.append(xml.substr(before, j - before));
         break;
       }
       const std::size_t name_start = j;
-      while (j < xml.size() && !xml_space(xml[j]) && xml[j] != '=' && xml[j] != '>' && xml[j] != '/') ++j;
+      while (j < xml.size() && !is_xml_space(xml[j]) && xml[j] != '=' && xml[j] != '>' && xml[j] != '/') ++j;
       const std::string_view name = xml.substr(name_start, j - name_start);
       std::size_t k = j;
-      while (k < xml.size() && xml_space(xml[k])) ++k;
+      while (k < xml.size() && is_xml_space(xml[k])) ++k;
       if (k < xml.size() && xml[k] == '=') ++k;
-      while (k < xml.size() && xml_space(xml[k])) ++k;
+      while (k < xml.size() && is_xml_space(xml[k])) ++k;
       if (k >= xml.size() || (xml[k] != '"' && xml[k] != '\'')) {
         // Not an attribute as XML writes one: copied as it stands.
         out.append(xml.substr(before, std::max(k, j + 1) - before));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/text/ascii.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/xml/text_filters.h"
 
@@ -54,7 +55,7 @@ bool insertable(std::string_view n) { return writer_owned(n) || stored_preferred
 
 bool is_utf8(std::string_view s) { return docx_detail::invalid_utf8_at(s) == std::string_view::npos; }
 
-bool tag_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using ascii::is_xml_space;
 
 std::size_t count_of(std::string_view text, std::string_view what) {
   std::size_t n = 0;
@@ -170,7 +171,7 @@ std::optional<std::string> merge_compat(std::string_view stored, std::string_vie
   const std::size_t slash = stored.rfind("/>");
   if (slash == std::string_view::npos) return std::nullopt;
   std::string_view head = stored.substr(0, slash);
-  while (!head.empty() && tag_space(head.back())) head.remove_suffix(1);
+  while (!head.empty() && is_xml_space(head.back())) head.remove_suffix(1);
   std::string out(head);
   out.push_back('>');
   out.append(setting);

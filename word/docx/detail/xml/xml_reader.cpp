@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "common/package/xml_text.h"
+#include "common/text/ascii.h"
 #include "common/text/tag_end.h"
 #include "word/docx/detail/unicode.h"
 
 namespace tavix::docx_detail {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using ascii::is_xml_space;
 
 std::unexpected<std::string> syntax(std::string_view what) { return std::unexpected("syntax error: " + std::string(what)); }
 
@@ -92,7 +93,7 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
       const std::size_t i = declaration_end(in_, pos_ + 9);
       if (i == std::string_view::npos) return syntax("DOCTYPE not closed: `>` not found before end of input");
       std::size_t n = pos_ + 9;
-      while (n < i && is_space(in_[n])) ++n;
+      while (n < i && is_xml_space(in_[n])) ++n;
       if (n == i || in_[n] == '[') {
         return std::unexpected("ill-formed document: `<!DOCTYPE>` declaration does not contain a name of a document type");
       }
@@ -107,7 +108,7 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
   }
   if (d == '?') {
     const bool declaration =
-        in_.compare(pos_ + 2, 3, "xml") == 0 && (pos_ + 5 >= in_.size() || is_space(in_[pos_ + 5]) || in_[pos_ + 5] == '?');
+        in_.compare(pos_ + 2, 3, "xml") == 0 && (pos_ + 5 >= in_.size() || is_xml_space(in_[pos_ + 5]) || in_[pos_ + 5] == '?');
     const std::size_t close = in_.find("?>", pos_ + 2);
     if (close == std::string_view::npos) {
       return syntax(declaration ? "XML declaration not closed: `?>` not found before end of input"
@@ -123,7 +124,7 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
     const std::size_t close = in_.find('>', pos_ + 2);
     if (close == std::string_view::npos) return syntax("tag not closed: `>` not found before end of input");
     std::size_t name_end = close;
-    while (name_end > pos_ + 2 && is_space(in_[name_end - 1])) --name_end;
+    while (name_end > pos_ + 2 && is_xml_space(in_[name_end - 1])) --name_end;
     ev.kind = XmlEventKind::End;
     ev.name = in_.substr(pos_ + 2, name_end - pos_ - 2);
     pos_ = close + 1;
@@ -140,7 +141,7 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
     } else if (e == '"' || e == '\'') {
       // Only a quote that opens a value (after '=') starts quoted text.
       std::size_t k = i;
-      while (k > pos_ + 1 && is_space(in_[k - 1])) --k;
+      while (k > pos_ + 1 && is_xml_space(in_[k - 1])) --k;
       if (in_[k - 1] == '=') quote = e;
     } else if (e == '>') {
       break;
@@ -156,7 +157,7 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
   // A name ends where a character no XML name holds begins; what follows
   // is read as attributes (and skipped when it is none).
   std::size_t name_end = 0;
-  while (name_end < inner.size() && !is_space(inner[name_end]) && inner[name_end] != '/' && inner[name_end] != '=' &&
+  while (name_end < inner.size() && !is_xml_space(inner[name_end]) && inner[name_end] != '/' && inner[name_end] != '=' &&
          inner[name_end] != '"' && inner[name_end] != '\'' && inner[name_end] != '<' && inner[name_end] != '&') {
     ++name_end;
   }
@@ -192,13 +193,13 @@ void read_attributes_into(std::string_view area, std::vector<std::pair<std::stri
   out.clear();
   std::size_t i = 0;
   const auto skip_space = [&] {
-    while (i < area.size() && is_space(area[i])) ++i;
+    while (i < area.size() && is_xml_space(area[i])) ++i;
   };
   while (i < area.size()) {
     skip_space();
     if (i >= area.size()) break;
     const std::size_t name_start = i;
-    while (i < area.size() && !is_space(area[i]) && area[i] != '=' && area[i] != '"' && area[i] != '\'') ++i;
+    while (i < area.size() && !is_xml_space(area[i]) && area[i] != '=' && area[i] != '"' && area[i] != '\'') ++i;
     const std::string_view name = area.substr(name_start, i - name_start);
     skip_space();
     if (i < area.size() && area[i] == '=') {
@@ -218,7 +219,7 @@ void read_attributes_into(std::string_view area, std::vector<std::pair<std::stri
     }
     // Unreadable: skip the rest of this token.
     if (i == name_start) ++i;
-    while (i < area.size() && !is_space(area[i])) ++i;
+    while (i < area.size() && !is_xml_space(area[i])) ++i;
   }
 }
 

@@ -4,13 +4,14 @@
 #include <charconv>
 
 #include "common/package/xml_text.h"
+#include "common/text/ascii.h"
 #include "common/text/utf8.h"
 
 namespace tavix::formats::odt {
 
 namespace {
 
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using ascii::is_xml_space;
 
 bool well_formed(std::string_view text) { return utf8::is_well_formed(text); }
 
