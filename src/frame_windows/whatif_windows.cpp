@@ -17,6 +17,7 @@
 #include "sheet/core/conventions.h"
 #include "sheet/core/input.h"
 #include "sheet/core/ref.h"
+#include "sheet/engine/constraint_text.h"
 #include "src/app/data_dialogs.h"
 #include "src/app/translate.h"
 #include "src/ribbon/widgets.h"
@@ -67,21 +68,6 @@ std::string number_text(double x) {
   return localize_number_text(std::string(buf, end), english_ui());
 }
 
-// A constraint line cut where the engine cuts it: at the first relation
-// of the engine's list, else at a lone "="; none for "B2 int" and the like.
-struct ConstraintSides {
-  std::string_view cells, relation, bound;
-};
-
-std::optional<ConstraintSides> constraint_sides(std::string_view line) {
-  for (std::string_view op : {"<=", ">=", "=<", "=>", "\u2264", "\u2265", "=="})
-    if (const std::size_t at = line.find(op); at != std::string_view::npos)
-      return ConstraintSides{trim(line.substr(0, at)), op, line.substr(at + op.size())};
-  if (const std::size_t at = line.find('='); at != std::string_view::npos)
-    return ConstraintSides{trim(line.substr(0, at)), "=", line.substr(at + 1)};
-  return std::nullopt;
-}
-
 // The bound of a constraint as the engine takes it: a leading "=" and the
 // blanks around it dropped.
 std::string_view constraint_bound(std::string_view bound) {
@@ -95,13 +81,13 @@ std::string_view constraint_bound(std::string_view bound) {
 // bound the engine would read as a number that the interface's language
 // does not write so ("2.5" in Italian) is refused; cells as typed.
 std::expected<std::string, std::string> constraint_engine_form(std::string_view line) {
-  const std::optional<ConstraintSides> sides = constraint_sides(line);
+  const std::optional<ConstraintTextSides> sides = constraint_text_sides(line);
   if (!sides) return std::string(line);
-  const std::string_view bound = constraint_bound(sides->bound);
+  const std::string_view bound = constraint_bound(sides->rhs);
   if (const std::optional<double> x = form_number(bound)) {
     char buf[40];  // the shortest text that reads back as the same number
     const auto end = std::to_chars(buf, buf + sizeof buf, *x).ptr;
-    return std::string(sides->cells) + " " + std::string(sides->relation) + " " + std::string(buf, end);
+    return std::string(sides->lhs) + " " + std::string(sides->relation) + " " + std::string(buf, end);
   }
   if (parse_number_text(bound)) return std::unexpected(format_ui_text("«{}» non è un numero.", {bound}));
   return std::string(line);
@@ -110,14 +96,14 @@ std::expected<std::string, std::string> constraint_engine_form(std::string_view 
 // A stored constraint as the form shows it: its number bound written with
 // the interface's marks.
 std::string constraint_shown(std::string_view line) {
-  const std::optional<ConstraintSides> sides = constraint_sides(line);
+  const std::optional<ConstraintTextSides> sides = constraint_text_sides(line);
   if (!sides) return std::string(line);
-  const std::optional<double> x = parse_number_text(constraint_bound(sides->bound));
+  const std::optional<double> x = parse_number_text(constraint_bound(sides->rhs));
   if (!x || !std::isfinite(*x)) return std::string(line);
   // Every digit kept: the form sends the bound back as it shows it.
   char buf[40];
   const auto end = std::to_chars(buf, buf + sizeof buf, *x).ptr;
-  return std::string(sides->cells) + " " + std::string(sides->relation) + " " +
+  return std::string(sides->lhs) + " " + std::string(sides->relation) + " " +
          localize_number_text(std::string(buf, end), english_ui());
 }
 

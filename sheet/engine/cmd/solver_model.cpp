@@ -11,6 +11,7 @@
 
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
+#include "sheet/engine/constraint_text.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/names.h"
 #include "sheet/engine/detail/data_helpers.h"
@@ -140,43 +141,40 @@ std::optional<ConstraintRelation> parse_constraint_relation(std::string_view tex
   return std::nullopt;
 }
 
+std::optional<ConstraintTextSides> constraint_text_sides(std::string_view text) {
+  for (std::string_view op : {"<=", ">=", "=<", "=>", "\u2264", "\u2265", "=="})
+    if (const std::size_t at = text.find(op); at != std::string_view::npos)
+      return ConstraintTextSides{trim_unicode(text.substr(0, at)), op, trim_unicode(text.substr(at + op.size()))};
+  if (const std::size_t at = text.find('='); at != std::string_view::npos)
+    return ConstraintTextSides{trim_unicode(text.substr(0, at)), "=", trim_unicode(text.substr(at + 1))};
+  return std::nullopt;
+}
+
 std::expected<ModelConstraint, std::string> parse_solver_constraint(const Workbook& workbook, std::size_t sheet,
                                                                    const JsonValue& value) {
   ModelConstraint c;
   JsonValue rhs_value;  // the right side: a string, a number, or anything else
   if (value.is_string()) {
     const std::string& text = value.get_ref<const std::string&>();
-    bool found = false;
-    for (std::string_view op : {"<=", ">=", "=<", "=>", "\u2264", "\u2265", "=="}) {
-      const std::size_t at = text.find(op);
-      if (at == std::string::npos) continue;
-      c.lhs_text = std::string(trim_unicode(std::string_view(text).substr(0, at)));
-      rhs_value = std::string(trim_unicode(std::string_view(text).substr(at + op.size())));
-      c.relation = *parse_constraint_relation(op);
-      found = true;
-      break;
-    }
-    if (!found) {
-      if (const std::size_t at = text.find('='); at != std::string::npos) {
-        c.lhs_text = std::string(trim_unicode(std::string_view(text).substr(0, at)));
-        rhs_value = std::string(trim_unicode(std::string_view(text).substr(at + 1)));
-        c.relation = ConstraintRelation::Eq;
-      } else {
-        const std::string_view trimmed = trim_unicode(text);
-        const std::string lowered = ascii_lower(trimmed);
-        std::size_t cut = 0;
-        if (lowered.ends_with("integer")) {
-          c.relation = ConstraintRelation::Int, cut = 7;
-        } else if (lowered.ends_with("binary")) {
-          c.relation = ConstraintRelation::Bin, cut = 6;
-        } else if (lowered.ends_with("int")) {
-          c.relation = ConstraintRelation::Int, cut = 3;
-        } else if (lowered.ends_with("bin")) {
-          c.relation = ConstraintRelation::Bin, cut = 3;
-        }
-        c.lhs_text = cut ? std::string(trim_unicode(trimmed.substr(0, trimmed.size() - cut))) : std::string();
-        if (cut == 0 || c.lhs_text.empty()) return invalid_params(kId, "not a constraint: `" + text + "`");
+    if (const std::optional<ConstraintTextSides> sides = constraint_text_sides(text)) {
+      c.lhs_text = std::string(sides->lhs);
+      rhs_value = std::string(sides->rhs);
+      c.relation = *parse_constraint_relation(sides->relation);
+    } else {
+      const std::string_view trimmed = trim_unicode(text);
+      const std::string lowered = ascii_lower(trimmed);
+      std::size_t cut = 0;
+      if (lowered.ends_with("integer")) {
+        c.relation = ConstraintRelation::Int, cut = 7;
+      } else if (lowered.ends_with("binary")) {
+        c.relation = ConstraintRelation::Bin, cut = 6;
+      } else if (lowered.ends_with("int")) {
+        c.relation = ConstraintRelation::Int, cut = 3;
+      } else if (lowered.ends_with("bin")) {
+        c.relation = ConstraintRelation::Bin, cut = 3;
       }
+      c.lhs_text = cut ? std::string(trim_unicode(trimmed.substr(0, trimmed.size() - cut))) : std::string();
+      if (cut == 0 || c.lhs_text.empty()) return invalid_params(kId, "not a constraint: `" + text + "`");
     }
   } else if (value.is_object()) {
     c.lhs_text = std::string(first_string(value, {"lhs", "cell", "range"}).value_or(""));
