@@ -10,6 +10,7 @@
 #include "word/docx/detail/wml/omml.h"
 #include "word/doc/math_linear.h"
 #include "word/docx/detail/unicode.h"
+#include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/detail/xml/xml_reader.h"
 #include "word/docx/detail/xml/xml_write.h"
 #include "word/docx/xml_tree.h"
@@ -334,11 +335,7 @@ void write_char_val(std::string& out, std::string_view name, char32_t cp) {
 }
 
 std::string wrap_omml_fragment(std::string_view kept) {
-  std::string out = "<w:x";
-  for (const auto& [name, uri] : document_namespace_attrs()) {
-    if (name.starts_with("xmlns:")) out += " " + name + "=\"" + uri + "\"";
-  }
-  out += ">";
+  std::string out = "<w:x" + xmlns_declarations_text(document_namespace_attrs()) + ">";
   out += kept;
   out += "</w:x>";
   return out;
