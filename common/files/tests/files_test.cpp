@@ -9,14 +9,24 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 namespace tavix::files {
 namespace {
 
+// One folder for the run, removed when the test program ends.
+struct TempFolder {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("common-files-" + std::to_string(::getpid()));
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
 std::string temp_folder() {
-  const auto dir = std::filesystem::temp_directory_path() / ("common-files-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir.string();
+  static TempFolder folder;
+  std::filesystem::create_directories(folder.dir);
+  return folder.dir.string();
 }
 
 std::string contents(const std::string& path) {

@@ -2193,12 +2193,20 @@ void type_text(Display* d, Window w, std::string_view text) {
 // table typed, a preview, the import into a new sheet that shows its source;
 // saved with Ctrl+S, and after a restart the sheet and its source are back.
 void source_window_imports(const std::string& label, const std::vector<std::string>& env) {
-  DesktopRun run;
-  auto& [desk, program, d, w, shot] = run;
   // Letters and digits only: the path is typed key by key.
   const std::string dir = "/tmp/tvxsource" + std::to_string(getpid()) + label;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  // Declared before the run, so the folder goes after the program has ended.
+  struct RemovedAtEnd {
+    std::string dir;
+    ~RemovedAtEnd() {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  } removed_at_end{dir};
+  DesktopRun run;
+  auto& [desk, program, d, w, shot] = run;
   const std::string database = dir + "/clienti.sqlite", document = dir + "/documento.json";
   {
     Child fixture(spawn({TAVIX_SOURCE_FIXTURE, database, document}, environment({}, {}), -1));

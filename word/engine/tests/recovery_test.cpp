@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,10 +29,21 @@ using Kind = RecoveryRequest::Kind;
 using test::J;
 std::string body_text(const Document& d) { return d.story_text(StoryRef::body()); }
 
+// The folders a run made, removed when the test program ends.
+struct ScratchFolders {
+  std::vector<fs::path> made;
+  ~ScratchFolders() {
+    std::error_code ignored;
+    for (const fs::path& dir : made) fs::remove_all(dir, ignored);
+  }
+};
+
 fs::path scratch(std::string_view name) {
+  static ScratchFolders folders;
   auto dir = fs::temp_directory_path() / ("tavix-recovery-" + std::to_string(::getpid()) + "-" + std::string(name));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  folders.made.push_back(dir);
   return dir;
 }
 
