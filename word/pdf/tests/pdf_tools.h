@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace tavix::word::pdf::tests {
@@ -27,8 +31,24 @@ inline std::pair<int, std::string> run(const std::string& command) {
 
 inline bool have(const char* tool) { return run(std::string("command -v ") + tool).first == 0; }
 
+// A folder of this run's own, so that two runs at once never read each
+// other's files; removed when the test program ends.
+inline const std::filesystem::path& temp_folder() {
+  struct Folder {
+    std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("tavix-pdf-tests-" + std::to_string(::getpid()));
+    Folder() { std::filesystem::create_directories(dir); }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  };
+  static const Folder folder;
+  return folder.dir;
+}
+
 inline std::string write_temp(const std::string& name, const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + "/" + name;
+  const std::string path = (temp_folder() / name).string();
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
