@@ -71,10 +71,8 @@ std::optional<CompareOp> compare_op_named(std::string_view name) {
     CompareOp op;
   };
   static constexpr Alias kAliases[] = {
-      {"greaterThan", CompareOp::Greater},
-      {"lessThan", CompareOp::Less},
-      {"greaterThanOrEqual", CompareOp::GreaterOrEqual},
-      {"lessThanOrEqual", CompareOp::LessOrEqual},
+      {"greaterThan", CompareOp::Greater},               {"lessThan", CompareOp::Less},
+      {"greaterThanOrEqual", CompareOp::GreaterOrEqual}, {"lessThanOrEqual", CompareOp::LessOrEqual},
   };
   for (const Alias& a : kAliases) {
     if (a.name == name) return a.op;
