@@ -10,6 +10,7 @@
 #include "sheet/calc/evaluator.h"
 #include "sheet/calc/recalc_host.h"
 #include "sheet/calc/side_eval.h"
+#include "common/text/split.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/inspect.h"
 #include "sheet/engine/cmd/review_helpers.h"
@@ -195,18 +196,14 @@ std::string absolute_range_text(std::string_view sheet_name, const RangeRef& ran
 
 std::string normalise_reference_list(std::string_view text) {
   std::string out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', start);
+  bool first = true;
+  for (std::string_view raw : split_at(text, ',')) {
+    if (!first) out += ',';
+    first = false;
     // Lists typed into the Solver dialog may carry any Unicode blank.
-    const std::string_view piece = trim_unicode(
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (start != 0) out += ',';
-    for (char c : split_sheet_reference(piece).rest) {
+    for (char c : split_sheet_reference(trim_unicode(raw)).rest) {
       if (c != '$') out += c;
     }
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/text/split.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/engine_state.h"
 
@@ -95,18 +96,12 @@ std::expected<std::vector<RangeRef>, std::string> param_range_or_selection(const
   }
   std::string_view rest = split_sheet_reference(*text).rest;
   std::vector<RangeRef> ranges;
-  // Split at every comma, keeping empty items: "A1,,C3" has an empty
+  // Every item between commas, the empty ones too: "A1,,C3" has an empty
   // middle item, which is an error, not a skipped one.
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t comma = rest.find(',', from);
-    const std::string_view item =
-        rest.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+  for (std::string_view item : split_at(rest, ',')) {
     auto range = parse_range_ref(item);
     if (!range) return invalid_params("range", "not a range: " + ticked(item));
     ranges.push_back(*range);
-    if (comma == std::string_view::npos) break;
-    from = comma + 1;
   }
   return ranges;
 }

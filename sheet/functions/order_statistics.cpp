@@ -88,6 +88,10 @@ std::vector<double> modes_of_numbers(std::span<const double> numbers) {
       }
     }
   }
+  return modes_of_counts(counts);
+}
+
+std::vector<double> modes_of_counts(std::span<const std::pair<double, size_t>> counts) {
   size_t best = 0;
   for (const auto& entry : counts) best = std::max(best, entry.second);
   std::vector<double> modes;

@@ -17,8 +17,6 @@ namespace tavix {
 
 namespace {
 
-constexpr std::string_view kMultipleSelections = "This action won't work on multiple selections.";
-
 std::string_view without_trailing_breaks(std::string_view text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
   return text;

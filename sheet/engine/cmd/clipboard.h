@@ -39,6 +39,10 @@ namespace tavix {
 // The largest HTML flavour a paste reads; a longer one is ignored.
 inline constexpr std::size_t kMaxPasteHtmlBytes = 16'777'216;
 
+// The refusal of a cut of several ranges, of a copy of ranges that make no
+// one block, and of a linked paste of a copy of several.
+inline constexpr std::string_view kMultipleSelections = "This action won't work on multiple selections.";
+
 
 // A multiple selection glued into one block: ranges that all span the same
 // rows (placed side by side) or all the same columns (one below the other)

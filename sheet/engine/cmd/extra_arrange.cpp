@@ -10,6 +10,7 @@
 #include "sheet/engine/cmd/extra_commands.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/insert_objects.h"
+#include "sheet/engine/detail/command_words.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/services.h"
 #include "sheet/engine/engine_state.h"
@@ -203,7 +204,7 @@ CommandResult selection_pane_command(EngineState& state, const JsonValue&) {
     e["id"] = id;
     e["name"] = std::move(name);
     e["at"] = anchor.cell.to_a1();
-    e["anchorMode"] = std::string(anchor_mode_text(anchor.mode));
+    e["anchorMode"] = command_word(anchor.mode);
     return e;
   };
   for (const Shape& s : sheet->shapes) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "common/json/enum_names.h"
 #include "sheet/calc/graph_build.h"
 #include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/cmd/edit_select.h"
@@ -27,17 +28,6 @@ namespace {
 
 constexpr std::string_view kCustomViews = "_sc_custom_views";
 constexpr std::string_view kWatch = "_sc_watch";
-
-// --- view modes
-
-std::string_view view_mode_text(SheetViewMode mode) {
-  switch (mode) {
-    case SheetViewMode::Normal: return "normal";
-    case SheetViewMode::PageLayout: return "pageLayout";
-    case SheetViewMode::PageBreakPreview: return "pageBreakPreview";
-  }
-  return "normal";
-}
 
 // --- custom views
 
@@ -148,7 +138,7 @@ CommandResult set_view_mode(EngineState& state, const JsonValue& params, SheetVi
   target->view = mode;
   if (was_clean) window->saved_workbook = window->workbook;
   JsonValue out = JsonValue::object();
-  out["view"] = std::string(view_mode_text(mode));
+  out["view"] = std::string(enum_name(mode));
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/text/split.h"
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
 #include "sheet/engine/cmd/format.h"
@@ -335,15 +336,10 @@ std::expected<std::pair<bool, std::size_t>, std::string> write_toolpak_output(Ed
 
 std::expected<std::vector<LineInterval>, std::string> parse_line_spans(std::string_view text, bool rows) {
   std::vector<LineInterval> spans;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', from);
-    const std::string_view piece = text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+  for (std::string_view piece : split_at(text, ',')) {
     const std::optional<RangeRef> range = parse_range_ref(piece);
     if (!range) return invalid_params(rows ? "rows" : "cols", "not a range: " + std::string(piece));
     spans.push_back(rows ? LineInterval{range->start.row, range->end.row} : LineInterval{range->start.col, range->end.col});
-    if (comma == std::string_view::npos) break;
-    from = comma + 1;
   }
   return spans;
 }

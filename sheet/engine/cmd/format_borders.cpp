@@ -6,10 +6,12 @@
 // depends on its old style id and those four flags only: the results are
 // cached under that pair, and a range of two million cells of a few styles
 // interns a handful of records.
+#include <optional>
 #include <unordered_map>
 
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
+#include "sheet/engine/detail/command_words.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"
@@ -23,30 +25,11 @@ constexpr uint64_t kMaxBorderCells = 2'000'000;
 enum PositionFlag : uint8_t { kFirstRow = 1, kLastRow = 2, kFirstCol = 4, kLastCol = 8 };
 
 BorderLineStyle line_style_param(const JsonValue& params) {
-  struct Named {
-    std::string_view name;
-    BorderLineStyle style;
-  };
-  // No name gives MediumDashDotDot.
-  static constexpr Named kNames[] = {
-      {"none", BorderLineStyle::None},
-      {"thin", BorderLineStyle::Thin},
-      {"medium", BorderLineStyle::Medium},
-      {"thick", BorderLineStyle::Thick},
-      {"dashed", BorderLineStyle::Dashed},
-      {"dotted", BorderLineStyle::Dotted},
-      {"double", BorderLineStyle::Double},
-      {"hair", BorderLineStyle::Hair},
-      {"mediumDashed", BorderLineStyle::MediumDashed},
-      {"dashDot", BorderLineStyle::DashDot},
-      {"mediumDashDot", BorderLineStyle::MediumDashDot},
-      {"dashDotDot", BorderLineStyle::DashDotDot},
-      {"slantDashDot", BorderLineStyle::SlantDashDot},
-  };
+  // Each style by its command word ("mediumDashed"), but for
+  // MediumDashDotDot, which no name gives.
   if (auto name = param_str(params, "style")) {
-    for (const Named& n : kNames) {
-      if (n.name == *name) return n.style;
-    }
+    const std::optional<BorderLineStyle> style = enum_from_command_word<BorderLineStyle>(*name);
+    if (style && *style != BorderLineStyle::MediumDashDotDot) return *style;
   }
   return BorderLineStyle::Thin;
 }

@@ -10,6 +10,7 @@
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/detail/command_words.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
@@ -63,20 +64,18 @@ bool bool_param(const JsonValue& rule, std::string_view key, bool fallback) {
 }  // namespace
 
 std::optional<CompareOp> compare_op_named(std::string_view name) {
-  struct Named {
+  if (auto op = enum_from_command_word<CompareOp>(name)) return op;
+  // The "...Than" spellings of the comparisons that have one.
+  struct Alias {
     std::string_view name;
     CompareOp op;
   };
-  static constexpr Named kNames[] = {
-      {"between", CompareOp::Between},         {"notBetween", CompareOp::NotBetween},
-      {"equal", CompareOp::Equal},             {"notEqual", CompareOp::NotEqual},
-      {"greater", CompareOp::Greater},         {"greaterThan", CompareOp::Greater},
-      {"less", CompareOp::Less},               {"lessThan", CompareOp::Less},
-      {"greaterOrEqual", CompareOp::GreaterOrEqual}, {"greaterThanOrEqual", CompareOp::GreaterOrEqual},
-      {"lessOrEqual", CompareOp::LessOrEqual}, {"lessThanOrEqual", CompareOp::LessOrEqual},
+  static constexpr Alias kAliases[] = {
+      {"greaterThan", CompareOp::Greater},               {"lessThan", CompareOp::Less},
+      {"greaterThanOrEqual", CompareOp::GreaterOrEqual}, {"lessThanOrEqual", CompareOp::LessOrEqual},
   };
-  for (const Named& n : kNames) {
-    if (n.name == name) return n.op;
+  for (const Alias& a : kAliases) {
+    if (a.name == name) return a.op;
   }
   return std::nullopt;
 }

@@ -13,6 +13,7 @@
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
+#include "sheet/engine/detail/command_words.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/services.h"
 #include "sheet/engine/engine_state.h"
@@ -410,7 +411,7 @@ CommandResult set_anchor_mode_command(EngineState& state, const JsonValue& param
   return edit_active_sheet_anchor(state, kId, *object, false, [&](Anchor& anchor) -> CommandResult {
     anchor.mode = *mode;
     JsonValue out = JsonValue::object();
-    out["mode"] = std::string(anchor_mode_text(*mode));
+    out["mode"] = command_word(*mode);
     return out;
   });
 }
@@ -562,15 +563,6 @@ std::optional<AnchorMode> param_anchor_mode(const JsonValue& params) {
     return AnchorMode::Absolute;
   }
   return std::nullopt;
-}
-
-std::string_view anchor_mode_text(AnchorMode mode) noexcept {
-  switch (mode) {
-    case AnchorMode::MoveAndSize: return "moveAndSize";
-    case AnchorMode::MoveOnly: return "moveOnly";
-    case AnchorMode::Absolute: return "absolute";
-  }
-  return "moveAndSize";
 }
 
 bool is_external_link_target(const Workbook& workbook, std::size_t sheet, std::string_view target) {

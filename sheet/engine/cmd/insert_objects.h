@@ -32,9 +32,6 @@ std::vector<CommandRecord> insert_object_records();
 // is not known; each caller picks its own default.
 std::optional<AnchorMode> param_anchor_mode(const JsonValue& params);
 
-// The command text of a mode: "moveAndSize", "moveOnly" or "absolute".
-std::string_view anchor_mode_text(AnchorMode mode) noexcept;
-
 // Whether a link target leaves the workbook (judged on the trimmed text): a
 // "#..." target, a defined name visible from the sheet, a table name, or a
 // cell or range reference (optionally after a sheet name free of

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sheet/engine/cf_eval.h"
+#include "sheet/engine/cmd/clipboard.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/paste_writes.h"
@@ -33,8 +34,6 @@ std::string moved_validation_formula(const std::string& text, CellRef from, Cell
   if (text.starts_with('=')) moved.insert(0, 1, '=');
   return moved;
 }
-
-constexpr std::string_view kMultipleSelections = "This action won't work on multiple selections.";
 
 struct WhatName {
   std::string_view text;

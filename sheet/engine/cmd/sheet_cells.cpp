@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sheet/engine/cmd/sheet_structure.h"
+#include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
@@ -13,8 +14,6 @@
 namespace tavix {
 
 namespace {
-
-constexpr std::string_view kTableShift = "This operation isn't allowed: it would shift cells in a table on your worksheet.";
 
 // The block: the first range named, A1 when none.
 std::expected<RangeRef, std::string> block_of(const EngineState& state, const JsonValue& params) {
@@ -130,7 +129,7 @@ std::optional<std::string_view> check_table_shift_conflict(const std::vector<Tab
         conflict = true;
       }
     }
-    if (conflict) return kTableShift;
+    if (conflict) return kTableShiftMessage;
   }
   return std::nullopt;
 }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/split.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/sheet_structure.h"
@@ -627,15 +628,10 @@ CommandResult delete_lines_command(EngineState& state, const JsonValue& params, 
     const uint32_t m = span->first > limit ? 0 : std::min(span->count, limit - span->first);
     pairs.emplace_back(span->first, m == 0 ? span->first : span->first + m - 1);
   } else if (auto text = lines_text(params, axis)) {
-    std::size_t from = 0;
-    while (true) {
-      const std::size_t comma = text->find(',', from);
-      const std::string_view piece = text->substr(from, comma == std::string_view::npos ? comma : comma - from);
+    for (std::string_view piece : split_at(*text, ',')) {
       auto range = parse_range_ref(piece);
       if (!range) return invalid_params(axis_key(axis), "not a range: " + ticked(piece));
       pairs.emplace_back(first_line(*range, axis), last_line(*range, axis));
-      if (comma == std::string_view::npos) break;
-      from = comma + 1;
     }
   } else {
     const WorkbookWindow* window = state.active_window();

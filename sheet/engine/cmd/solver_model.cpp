@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sheet/core/input.h"
+#include "common/text/split.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/constraint_text.h"
 #include "sheet/engine/cmd/family_helpers.h"
@@ -30,13 +31,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // Pieces of a comma-separated list, trimmed, empty ones dropped.
 std::vector<std::string_view> list_pieces(std::string_view text) {
   std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) comma = text.size();
-    const std::string_view piece = trim_unicode(text.substr(start, comma - start));
+  for (std::string_view raw : split_at(text, ',')) {
+    const std::string_view piece = trim_unicode(raw);
     if (!piece.empty()) out.push_back(piece);
-    start = comma + 1;
   }
   return out;
 }

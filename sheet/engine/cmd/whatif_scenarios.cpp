@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sheet/core/input.h"
+#include "common/text/split.h"
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
 #include "sheet/engine/cmd/shared_routines.h"
@@ -131,12 +132,8 @@ std::expected<WhatIfCells, std::string> parse_whatif_cells(const Workbook& workb
   WhatIfCells out{workbook.active_sheet, {}};
   const std::string too_many = "too many cells (at most " + std::to_string(limit) + ")";
   bool first = true;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) comma = text.size();
-    const std::string_view piece = trim_unicode(text.substr(start, comma - start));
-    start = comma + 1;
+  for (std::string_view raw : split_at(text, ',')) {
+    const std::string_view piece = trim_unicode(raw);
     if (piece.empty()) continue;
     auto range = resolve_range_text(workbook, piece, command);
     if (!range) return std::unexpected(range.error());

@@ -2,8 +2,13 @@
 // and managing.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
+#include "sheet/engine/detail/command_words.h"
 #include "sheet/engine/tests/expect_each.h"
 #include "sheet/engine/tests/format_fixture.h"
 
@@ -20,6 +25,22 @@ TEST(ValueToCfFormula, Cases) {
   expect_each(value_to_cf_formula, {
       {"10", "10"}, {"==A1*2", "A1*2"}, {"abc", "\"abc\""}, {"a\"b", "\"a\"\"b\""}, {"", "\"\""}, {"TRUE", "\"TRUE\""},
   });
+}
+
+// Every comparison by its command word, and the four "...Than" spellings;
+// a word in another letter case, or a "Than" no comparison has, names none.
+TEST(CompareOpNamed, CommandWordsAndAliases) {
+  for (std::size_t i = 0; i < enum_count<CompareOp>(); ++i) {
+    const auto op = static_cast<CompareOp>(i);
+    EXPECT_EQ(compare_op_named(command_word(op)), op) << command_word(op);
+  }
+  EXPECT_EQ(compare_op_named("greaterThan"), CompareOp::Greater);
+  EXPECT_EQ(compare_op_named("lessThan"), CompareOp::Less);
+  EXPECT_EQ(compare_op_named("greaterThanOrEqual"), CompareOp::GreaterOrEqual);
+  EXPECT_EQ(compare_op_named("lessThanOrEqual"), CompareOp::LessOrEqual);
+  for (std::string_view other : {"Between", "greaterthan", "equalThan", ""}) {
+    EXPECT_EQ(compare_op_named(other), std::nullopt) << other;
+  }
 }
 
 TEST_F(CondFormatTest, DefaultRuleAndDialog) {

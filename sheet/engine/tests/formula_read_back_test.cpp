@@ -17,7 +17,7 @@
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
-#include "sheet/formula/tests/formula_generator.h"
+#include "sheet/formula/tests/print_helpers.h"
 #include "sheet/model/formula.h"
 
 namespace tavix {
@@ -114,21 +114,15 @@ TEST_F(FormulaReadBack, GeneratedFormulasEvaluateTheSameAfterPrinting) {
   type("A1", "9", 2);
   ASSERT_TRUE(run("formulas.defineName", {{"name", "x"}, {"refersTo", "=Sheet1!$A$1:$A$3"}}).has_value());
   ASSERT_TRUE(run("formulas.defineName", {{"name", "abcd"}, {"refersTo", "=2"}}).has_value());
-  test::FormulaGenerator gen(1515);
   int compared = 0;
-  for (int i = 0; i < 6000; ++i) {
-    const std::string text = gen.next();
-    auto first = parse_formula(text);
-    if (!first) continue;
-    const std::string printed = formula_to_text(*first);
-    auto back = parse_formula(printed);
-    ASSERT_TRUE(back.has_value()) << text << " printed as " << printed;
-    const Value a = evaluate_in_cell(book(), 0, 9, 9, *first);
-    const Value b = evaluate_in_cell(book(), 0, 9, 9, *back);
-    ++compared;
-    ASSERT_TRUE(same_value(a, b)) << text << " = " << a.display_text() << ", printed " << printed << " = "
-                                  << b.display_text();
-  }
+  ASSERT_NO_FATAL_FAILURE(test::read_back_generated(
+      1515, 6000, compared,
+      [&](const std::string& text, const FormulaExpr& first, const std::string& printed, const FormulaExpr& back) {
+        const Value a = evaluate_in_cell(book(), 0, 9, 9, first);
+        const Value b = evaluate_in_cell(book(), 0, 9, 9, back);
+        ASSERT_TRUE(same_value(a, b)) << text << " = " << a.display_text() << ", printed " << printed << " = "
+                                      << b.display_text();
+      }));
   EXPECT_GT(compared, 2000);
 }
 

@@ -4,13 +4,10 @@
 // pivot file LibreOffice made, refreshed here.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "common/files/tests/file_bytes.h"
 #include "sheet/engine/cmd/pivot_commands.h"
 #include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/engine/tests/expect_each.h"
+#include "sheet/xlsx/pivot/tests/libreoffice_pivot.h"
 #include "sheet/xlsx/xlsx_reader.h"
 
 namespace tavix {
@@ -254,10 +251,7 @@ TEST_F(PivotCommandTest, CalculatedFieldsThroughTheCommand) {
 // Product on the columns, Sum and Average of Sales, a filter keeping East and
 // West) opens and refreshes to the values LibreOffice wrote.
 TEST_F(PivotCommandTest, LibreOfficePivotRefreshesToItsCells) {
-  const std::string bytes =
-      test::file_bytes(std::string(TAVIX_XLSX_FIXTURES) + "/../../pivot/tests/fixtures/libreoffice-pivot.xlsx");
-  ASSERT_FALSE(bytes.empty());
-  auto read = read_xlsx_workbook(bytes);
+  auto read = test::read_libreoffice_pivot();
   ASSERT_TRUE(read);
   const Workbook before = read->workbook;
   auto report = compute_pivot_report(before, before.sheet(1)->pivots[0], 1);

@@ -1,14 +1,17 @@
 // Test helpers for the printer, rewrite and walk tests: formula text to a
-// tree and back, and the long chains that must not exhaust the stack.
+// tree and back, the long chains that must not exhaust the stack, and the
+// walk over generated formulas that the read-back properties share.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
+#include "sheet/formula/tests/formula_generator.h"
 #include "sheet/formula/tree.h"
 
 namespace tavix::test {
@@ -61,6 +64,28 @@ inline FormulaExpr long_negation(size_t depth) {
   FormulaExpr e = FormulaExpr::ref(Reference::cell(addr(0, 0)));
   for (size_t i = 0; i < depth; ++i) e = FormulaExpr::unary(UnaryOp::Negate, std::move(e));
   return e;
+}
+
+// The read-back walk: `count` formulas generated from `seed`; each one the
+// parser takes is printed, and the printed text must parse again (a fatal
+// failure where it does not). `check(text, first, printed, back)` then
+// compares the two parses as its property asks; the walk ends at the first
+// fatal failure. `accepted` counts the formulas the parser took, so that a
+// test can tell the generator still makes enough of them.
+template <class Check>
+void read_back_generated(uint64_t seed, int count, int& accepted, Check&& check) {
+  FormulaGenerator gen(seed);
+  for (int i = 0; i < count; ++i) {
+    const std::string text = gen.next();
+    auto first = parse_formula(text);
+    if (!first) continue;
+    ++accepted;
+    const std::string printed = formula_to_text(*first);
+    auto back = parse_formula(printed);
+    ASSERT_TRUE(back.has_value()) << text << " printed as " << printed << ": " << back.error().message;
+    check(text, *first, printed, *back);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 }  // namespace tavix::test

@@ -8,7 +8,6 @@
 
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
-#include "sheet/formula/tests/formula_generator.h"
 #include "sheet/formula/tests/print_helpers.h"
 #include "sheet/formula/tests/tree_dump.h"
 
@@ -85,18 +84,12 @@ TEST(ReadBack, TrimOverRangeWithErrorEndReadsBack) {
 // The property over generated formulas: whatever the parser accepts prints
 // as a text that parses, and printing that parse gives the same text.
 TEST(ReadBack, GeneratedFormulasPrintStably) {
-  test::FormulaGenerator gen(15);
   int accepted = 0;
-  for (int i = 0; i < 60000; ++i) {
-    const std::string text = gen.next();
-    auto first = parse_formula(text);
-    if (!first) continue;
-    ++accepted;
-    const std::string printed = formula_to_text(*first);
-    auto back = parse_formula(printed);
-    ASSERT_TRUE(back.has_value()) << text << " printed as " << printed << ": " << back.error().message;
-    ASSERT_EQ(formula_to_text(*back), printed) << text;
-  }
+  ASSERT_NO_FATAL_FAILURE(test::read_back_generated(
+      15, 60000, accepted,
+      [](const std::string& text, const FormulaExpr&, const std::string& printed, const FormulaExpr& back) {
+        ASSERT_EQ(formula_to_text(back), printed) << text;
+      }));
   // The generator must keep producing formulas the parser takes.
   EXPECT_GT(accepted, 20000);
 }

@@ -9,7 +9,9 @@
 // scratch space. Each result is a number or a `CellError`; nothing throws.
 #pragma once
 
+#include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "sheet/functions/detail/args.h"
@@ -24,6 +26,11 @@ FnResult<double> median_of_numbers(std::span<double> numbers, bool loose_order =
 // The most frequent numbers in order of first appearance (floating-point
 // equality); empty when no number occurs twice or the list is empty.
 std::vector<double> modes_of_numbers(std::span<const double> numbers);
+
+// The modes out of (value, count) entries in order of first appearance:
+// the values of the largest count, in that order; empty when no count is
+// above one.
+std::vector<double> modes_of_counts(std::span<const std::pair<double, size_t>> counts);
 
 // k is first raised to a whole number (ceiling); k not a number, below 1 or
 // above the count gives #NUM!. The k-th largest with `largest`, else the

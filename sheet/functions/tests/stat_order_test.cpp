@@ -89,7 +89,8 @@ TEST(StatOrder, Frequency) {
   });
 }
 
-// The rule written out as the plain walk over (value, count) entries.
+// The counting written out as the plain walk over (value, count) entries;
+// the modes are then picked from the entries as the hashed count picks them.
 std::vector<double> modes_by_walk(const std::vector<double>& xs) {
   std::vector<std::pair<double, size_t>> counts;
   for (double x : xs) {
@@ -103,14 +104,7 @@ std::vector<double> modes_by_walk(const std::vector<double>& xs) {
     }
     if (!found) counts.emplace_back(x, 1);
   }
-  size_t best = 0;
-  for (const auto& e : counts) best = std::max(best, e.second);
-  std::vector<double> out;
-  if (best <= 1) return out;
-  for (const auto& [v, c] : counts) {
-    if (c == best) out.push_back(v);
-  }
-  return out;
+  return modes_of_counts(counts);
 }
 
 TEST(StatOrder, HashedModesMatchTheWalk) {

@@ -8,6 +8,7 @@
 
 #include "common/files/tests/file_bytes.h"
 #include "sheet/model/workbook.h"
+#include "sheet/xlsx/pivot/tests/libreoffice_pivot.h"
 #include "sheet/xlsx/pivot/tests/pivot_data_book.h"
 #include "sheet/xlsx/xlsx_reader.h"
 #include "sheet/xlsx/xlsx_writer.h"
@@ -197,10 +198,7 @@ TEST(PivotRoundTrip, NoPivotTablesNoPivotCaches) {
 // Region (descending, West hidden) and Date by years on the rows, Product
 // on the columns, and the sum and the average of Sales.
 TEST(PivotRoundTrip, ReadsAndResavesWhatLibreOfficeWrites) {
-  const std::string bytes =
-      test::file_bytes(std::string(TAVIX_XLSX_FIXTURES) + "/../../pivot/tests/fixtures/libreoffice-pivot.xlsx");
-  ASSERT_FALSE(bytes.empty());
-  auto read = read_xlsx_workbook(bytes);
+  auto read = test::read_libreoffice_pivot();
   ASSERT_TRUE(read);
   for (const std::string& notice : read->notices) EXPECT_EQ(notice.find("PivotTable"), std::string::npos) << notice;
   ASSERT_EQ(read->workbook.sheets.size(), 2u);
