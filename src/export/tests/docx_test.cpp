@@ -238,6 +238,11 @@ TEST(DocxBody, WordBlocksBecomeParagraphsOfTheirText) {
     }
     EXPECT_NE(xml.find(">z<", at), std::string::npos);
   }
+  // An empty line is a paragraph of one empty run.
+  doc::WordBlock gap;
+  gap.replace_document(word::Document::from_plain_text("Primo\n\nSecondo"));
+  EXPECT_NE(body_of(d, {{"P", {doc::DocBlock{gap}}}}).find(R"(Primo</w:t></w:r></w:p><w:p><w:r/></w:p><w:p><w:r><w:t)"),
+            std::string::npos);
   doc::WordBlock embedded;
   embedded.replace_document(word::Document::from_plain_text("Incorporato"));
   d.blocks.push_back(text_block("prima"));
