@@ -399,7 +399,7 @@ TEST_F(SolverTest, SavedModelInTheWorkbookFile) {
               {"B5", "=B2+B3"}, {"B10", "=B2+B3+B4+D1"}});
   JsonValue r = run("data.solver", {{"objective", "B10"},
                                     {"goal", "value"},
-                                    {"value", 0.0000001},
+                                    {"value", 0.0000000001},
                                     {"variables", "B2:B4, D1"},
                                     {"constraints", {"B5 <= 10", "B2:B4 >= C2:C4", "B2 int", "B3 bin"}},
                                     {"method", "evolutionary"},
@@ -422,7 +422,7 @@ TEST_F(SolverTest, SavedModelInTheWorkbookFile) {
   ASSERT_TRUE(workbook && *workbook);
   const std::string q = "'Data 2025'";
   const std::vector<std::pair<std::string, std::string>> names = {
-      {"solver_opt", q + "!$B$10"}, {"solver_typ", "3"}, {"solver_val", "0.0000001"},
+      {"solver_opt", q + "!$B$10"}, {"solver_typ", "3"}, {"solver_val", "0.0000000001"},
       {"solver_adj", q + "!$B$2:$B$4," + q + "!$D$1"},
       {"solver_lhs1", q + "!$B$5"}, {"solver_rel1", "1"}, {"solver_rhs1", "10"},
       {"solver_lhs2", q + "!$B$2:$B$4"}, {"solver_rel2", "3"}, {"solver_rhs2", q + "!$C$2:$C$4"},
@@ -445,7 +445,7 @@ TEST_F(SolverTest, SavedModelInTheWorkbookFile) {
   const JsonValue model = run("data.solver")["model"];
   EXPECT_EQ(model["objective"], "B10");
   EXPECT_EQ(model["goal"], "value");
-  EXPECT_EQ(model["value"], 0.0000001);
+  EXPECT_EQ(model["value"], 0.0000000001);
   EXPECT_EQ(model["variables"], "B2:B4,D1");
   EXPECT_EQ(model["constraints"], (JsonValue{"B5 <= 10", "B2:B4 >= C2:C4", "B2 int", "B3 bin"}));
   EXPECT_EQ(model["method"], "evolutionary");
