@@ -51,6 +51,22 @@ std::string_view without_equals(std::string_view text) {
   return text;
 }
 
+// A number alone in plain decimals ("-12.5", "0.0000000001"): kept as it is
+// written both ways, since the formula printer would put a very small or a
+// very large one in exponent form and cut one of more than 15 digits, and
+// a name holding a setting (the Solver's) is read by other programs as
+// written. Every dialect reads such a number alike.
+bool is_plain_decimal(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return digits(whole) && (point == std::string_view::npos || digits(fraction));
+}
+
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool iequals(std::string_view a, std::string_view b) {
@@ -217,6 +233,7 @@ std::optional<std::string> future_function_file_name(std::string_view name) {
 
 std::string normalise_file_formula(std::string_view file_text) {
   const std::string_view text = without_equals(file_text);
+  if (is_plain_decimal(text)) return std::string(text);
   auto tree = parse_formula(text);
   if (!tree) return std::string(text);
   FormulaExpr rewritten = rewrite_references(std::move(*tree), [](FormulaExpr& node) { drop_parameter_prefixes(node); });
@@ -225,6 +242,7 @@ std::string normalise_file_formula(std::string_view file_text) {
 
 std::string formula_to_file_text(std::string_view model_text) {
   const std::string_view text = without_equals(model_text);
+  if (is_plain_decimal(text)) return std::string(text);
   // A text holding the mark itself (only possible inside a string) is left
   // as it is rather than risk a wrong prefix.
   if (text.find(kFileMark) != std::string_view::npos) return std::string(text);

@@ -114,11 +114,26 @@ class BodyWriter {
       const std::size_t nl = rest.find('\n');
       std::string_view line = rest.substr(0, nl);
       if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-      body_.xml.append("<w:p><w:r>");
-      run_content_xml(body_.xml, line);
-      body_.xml.append("</w:r></w:p>");
+      body_.xml.append("<w:p>");
+      plain_run_xml(line);
+      body_.xml.append("</w:p>");
       if (nl == std::string_view::npos) break;
       rest.remove_prefix(nl + 1);
+    }
+  }
+
+  // A run without properties; one with nothing to show (an empty line) is
+  // an empty element.
+  void plain_run_xml(std::string_view text) {
+    std::string& out = body_.xml;
+    out.append("<w:r>");
+    const std::size_t content = out.size();
+    run_content_xml(out, text);
+    if (out.size() == content) {
+      out.back() = '/';
+      out.append(">");
+    } else {
+      out.append("</w:r>");
     }
   }
 
@@ -306,9 +321,9 @@ class BodyWriter {
       out.append("</w:r></w:p>");
     } else if (const auto* shape = std::get_if<doc::FigShape>(&figure.kind)) {
       if (shape->text.empty()) return {};
-      out.append("<w:p>").append(ppr).append("<w:r>");
-      run_content_xml(out, shape->text);
-      out.append("</w:r></w:p>");
+      out.append("<w:p>").append(ppr);
+      plain_run_xml(shape->text);
+      out.append("</w:p>");
     }
     return {};
   }

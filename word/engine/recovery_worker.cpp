@@ -299,7 +299,7 @@ RecoveryNews recovery_tick(Session& s, AutoRecoverClock& clock, double now_ms) {
       }
       s.load_document(std::move(*restored->document));
       s.state().file_path.reset();
-      s.state().save_password.reset();
+      s.state().replace_save_password(std::nullopt);
       s.state().document_name = restored->label;
       s.state().modified = true;
       link.tracked_generation = s.state().generation;

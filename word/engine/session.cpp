@@ -43,7 +43,12 @@ Session::Session(Document doc) : state_(std::make_unique<SessionState>(std::move
 
 // The password later saves encrypt with goes wiped with the session.
 Session::~Session() {
-  if (state_ && state_->save_password) wipe_text(*state_->save_password);
+  if (state_) state_->replace_save_password(std::nullopt);
+}
+
+void SessionState::replace_save_password(std::optional<std::string> password) {
+  if (save_password) wipe_text(*save_password);
+  save_password = std::move(password);
 }
 
 const FindState& Session::find_state() const { return state_->find; }

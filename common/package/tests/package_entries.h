@@ -7,6 +7,7 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,26 @@ inline const std::string* entry(const Entries& entries, std::string_view name) {
   for (const auto& e : entries)
     if (e.first == name) return &e.second;
   return nullptr;
+}
+
+// The fields of each central directory entry, in stored order, that say
+// how it was written: its method, its date and time, the extra-field length
+// (64-bit sizes live there) and its external attributes (permissions).
+struct EntryFields {
+  uint16_t method, time, date, extra;
+  uint32_t external;
+  bool operator==(const EntryFields&) const = default;
+};
+
+inline std::vector<EntryFields> central_fields(std::string_view z) {
+  const auto u16 = [&](std::size_t at) { return uint16_t(uint8_t(z[at]) | uint8_t(z[at + 1]) << 8); };
+  const auto u32 = [&](std::size_t at) { return uint32_t(u16(at) | uint32_t(u16(at + 2)) << 16); };
+  std::vector<EntryFields> out;
+  for (std::size_t i = 0; i + 46 <= z.size(); ++i) {
+    if (z.compare(i, 4, "PK\x01\x02") == 0)
+      out.push_back({u16(i + 10), u16(i + 12), u16(i + 14), u16(i + 30), u32(i + 38)});
+  }
+  return out;
 }
 
 // "" when well-formed (namespaces checked too), else expat's message and line.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,8 @@
 #include "sheet/engine/cmd/solver.h"
 #include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/engine/tests/expect_each.h"
+#include "sheet/xlsx/package.h"
+#include "sheet/engine/file_access.h"
 
 namespace tavix {
 namespace {
@@ -385,6 +388,71 @@ TEST_F(SolverTest, SavedModelRoundTripAndDialog) {
   run("data.solver", {{"objective", "B10"}, {"variables", "B2:B3"}, {"constraints", {"B2:B3 <= 3"}}, {"keep", false}});
   EXPECT_EQ(formula("solver_lhs2"), "(none)");
   EXPECT_EQ(run("data.solver", {{"saved", true}, {"keep", false}})["status"], "converged");
+}
+
+// The model as the XLSX save writes it: hidden names of the model's sheet,
+// in the order other programs read them, numbers in plain decimals whatever
+// the size, and read back from the file as the same model.
+TEST_F(SolverTest, SavedModelInTheWorkbookFile) {
+  run("sheet.rename", {{"name", "Data 2025"}});
+  type_cells({{"B2", "1"}, {"B3", "1"}, {"B4", "1"}, {"C2", "4"}, {"C3", "4"}, {"C4", "4"}, {"D1", "1"},
+              {"B5", "=B2+B3"}, {"B10", "=B2+B3+B4+D1"}});
+  JsonValue r = run("data.solver", {{"objective", "B10"},
+                                    {"goal", "value"},
+                                    {"value", 0.0000000001},
+                                    {"variables", "B2:B4, D1"},
+                                    {"constraints", {"B5 <= 10", "B2:B4 >= C2:C4", "B2 int", "B3 bin"}},
+                                    {"method", "evolutionary"},
+                                    {"populationSize", 12},
+                                    {"mutationRate", 0.075},
+                                    {"randomSeed", 7},
+                                    {"requireBounds", false},
+                                    {"maxEvaluations", 50},
+                                    {"keep", false}});
+  ASSERT_TRUE(r.contains("status")) << r.dump();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tavix_solver_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "modello.xlsx").string();
+  run("file.save", {{"path", path}});
+  const auto bytes = read_file_limited(path);
+  ASSERT_TRUE(bytes);
+  auto package = ZipPackage::open(std::string(bytes->begin(), bytes->end()));
+  ASSERT_TRUE(package);
+  const auto workbook = package->read_part("xl/workbook.xml");
+  ASSERT_TRUE(workbook && *workbook);
+  const std::string q = "'Data 2025'";
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"solver_opt", q + "!$B$10"}, {"solver_typ", "3"}, {"solver_val", "0.0000000001"},
+      {"solver_adj", q + "!$B$2:$B$4," + q + "!$D$1"},
+      {"solver_lhs1", q + "!$B$5"}, {"solver_rel1", "1"}, {"solver_rhs1", "10"},
+      {"solver_lhs2", q + "!$B$2:$B$4"}, {"solver_rel2", "3"}, {"solver_rhs2", q + "!$C$2:$C$4"},
+      {"solver_lhs3", q + "!$B$2"}, {"solver_rel3", "4"}, {"solver_rhs3", "\"integer\""},
+      {"solver_lhs4", q + "!$B$3"}, {"solver_rel4", "5"}, {"solver_rhs4", "\"binary\""},
+      {"solver_num", "4"}, {"solver_neg", "1"}, {"solver_eng", "3"}, {"solver_ssz", "12"}, {"solver_mrt", "0.075"},
+      {"solver_rsd", "7"}, {"solver_rbv", "2"}, {"solver_ver", "3"},
+  };
+  std::size_t at = 0;
+  for (const auto& [name, value] : names) {
+    const std::string element =
+        "<definedName name=\"" + name + "\" localSheetId=\"0\" hidden=\"1\">" + value + "</definedName>";
+    const std::size_t found = (*workbook)->find(element, at);
+    EXPECT_NE(found, std::string::npos) << element;
+    if (found != std::string::npos) at = found + element.size();
+  }
+  // The file read back holds the same model for the dialog.
+  run("file.open", {{"path", path}});
+  std::filesystem::remove_all(dir);
+  const JsonValue model = run("data.solver")["model"];
+  EXPECT_EQ(model["objective"], "B10");
+  EXPECT_EQ(model["goal"], "value");
+  EXPECT_EQ(model["value"], 0.0000000001);
+  EXPECT_EQ(model["variables"], "B2:B4,D1");
+  EXPECT_EQ(model["constraints"], (JsonValue{"B5 <= 10", "B2:B4 >= C2:C4", "B2 int", "B3 bin"}));
+  EXPECT_EQ(model["method"], "evolutionary");
+  EXPECT_EQ(model["populationSize"], 12);
+  EXPECT_EQ(model["mutationRate"], 0.075);
+  EXPECT_EQ(model["randomSeed"], 7);
+  EXPECT_EQ(model["requireBounds"], false);
 }
 
 TEST_F(SolverTest, AnswerAndLimitsReports) {

@@ -73,6 +73,13 @@ TEST_F(FormulaText, FromTheFile) {
       {"_xlfn.LAMBDA(_xlpm.f,_xlpm.F(2))", "LAMBDA(f,F(2))"},
       {"=SUM(", "SUM("},
       {"SUM(A1:A3)", "SUM(A1:A3)"},
+      // A number alone stays as written; anything around it is printed.
+      {"0.0000000001", "0.0000000001"},
+      {"=-1000000000000000", "-1000000000000000"},
+      {"0.30000000000000004", "0.30000000000000004"},
+      {"1E-10", "1E-10"},
+      {"(0.0000000001)", "(1E-10)"},
+      {"1.", "1"},
   };
   for (const auto& [file, model] : cases) EXPECT_EQ(normalise_file_formula(file), model) << file;
 }
@@ -95,6 +102,9 @@ TEST_F(FormulaText, ToTheFile) {
       {"=A1.:.B9", "_xlfn.TRIMRANGE(A1:B9,3,3)"},
       {"=Table1[@Col]", "Table1[[#This Row],[Col]]"},
       {"=SUM(", "SUM("},
+      {"=0.0000000001", "0.0000000001"},
+      {"1000000000000000", "1000000000000000"},
+      {"=0.1+0.0000000001", "0.1+1E-10"},
   };
   for (const auto& [model, file] : cases) EXPECT_EQ(formula_to_file_text(model), file) << model;
 }

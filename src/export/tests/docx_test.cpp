@@ -16,6 +16,7 @@
 #include "src/doc/word_blocks.h"
 #include "word/docx/docx_writer.h"
 #include "common/text/tests/expect_results.h"
+#include "common/package/tests/package_entries.h"
 
 namespace tavix::exports {
 namespace {
@@ -237,6 +238,11 @@ TEST(DocxBody, WordBlocksBecomeParagraphsOfTheirText) {
     }
     EXPECT_NE(xml.find(">z<", at), std::string::npos);
   }
+  // An empty line is a paragraph of one empty run.
+  doc::WordBlock gap;
+  gap.replace_document(word::Document::from_plain_text("Primo\n\nSecondo"));
+  EXPECT_NE(body_of(d, {{"P", {doc::DocBlock{gap}}}}).find(R"(Primo</w:t></w:r></w:p><w:p><w:r/></w:p><w:p><w:r><w:t)"),
+            std::string::npos);
   doc::WordBlock embedded;
   embedded.replace_document(word::Document::from_plain_text("Incorporato"));
   d.blocks.push_back(text_block("prima"));
@@ -494,6 +500,105 @@ TEST(DocxPackage, PartsInOrderAndNoPicturesByDefault) {
   EXPECT_NE(part(entries, "word/document.xml").find("<w:body><w:p><w:pPr></w:pPr></w:p><w:sectPr>"), std::string::npos);
   EXPECT_EQ(count_of(part(entries, "word/styles.xml"), "<w:style "), 9u);
   EXPECT_NE(part(entries, "docProps/core.xml").find("<dc:creator>Tavix</dc:creator>"), std::string::npos);
+}
+
+// Where each piece of `text` is found, in order: npos from the first piece
+// that is missing or out of place.
+std::size_t last_in_order(std::string_view text, const std::vector<std::string>& pieces) {
+  std::size_t at = 0;
+  for (const std::string& piece : pieces) {
+    at = text.find(piece, at);
+    if (at == std::string_view::npos) {
+      ADD_FAILURE() << "missing or out of order: " << piece;
+      return at;
+    }
+    at += piece.size();
+  }
+  return at;
+}
+
+// The parts around the body hold what readers of the package look for, in
+// order; every entry is deflated and dated alike, with no 64-bit fields and
+// no permissions.
+TEST(DocxPackage, FixedPartsAndTheirEntries) {
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  d.blocks.push_back(image_block(tiny_png(), "image/png"));
+  auto bytes = write_docx_document(d, {});
+  ASSERT_TRUE(bytes);
+  const std::string archive(bytes->begin(), bytes->end());
+  const auto entries = unzip(*bytes);
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string wml = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+  std::vector<std::string> levels;
+  for (const auto& [text, font] : {std::pair{"\uF0B7", "Symbol"}, {"o", "Courier New"}, {"\uF0A7", "Wingdings"}})
+    levels.insert(levels.end(), {R"(<w:numFmt w:val="bullet"/><w:lvlText w:val=")" + std::string(text) + "\"/>",
+                                 R"(<w:rFonts w:ascii=")" + std::string(font) + R"(" w:hAnsi=")" + font +
+                                     R"(" w:hint="default"/>)"});
+  levels.push_back(R"(<w:abstractNum w:abstractNumId="1"><w:multiLevelType w:val="hybridMultilevel"/>)");
+  for (const auto& [format, text] : {std::pair{"decimal", "%1."}, {"lowerLetter", "%2."}, {"lowerRoman", "%3."},
+                                     {"decimal", "%4."}})
+    levels.push_back(R"(<w:numFmt w:val=")" + std::string(format) + R"("/><w:lvlText w:val=")" + text +
+                     R"("/><w:lvlJc w:val="left"/><w:pPr><w:ind w:left=")");
+  levels.push_back(R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>)");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> rows = {
+      {"[Content_Types].xml",
+       {R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)",
+        R"(<Default Extension="xml" ContentType="application/xml"/>)",
+        R"(<Default Extension="png" ContentType="image/png"/>)", R"(<Default Extension="jpeg" ContentType="image/jpeg"/>)",
+        R"(<Default Extension="gif" ContentType="image/gif"/>)", R"(<Default Extension="bmp" ContentType="image/bmp"/>)",
+        R"(<Override PartName="/word/document.xml" ContentType=")" + wml + R"(document.main+xml"/>)",
+        R"(<Override PartName="/word/styles.xml" ContentType=")" + wml + R"(styles+xml"/>)",
+        R"(<Override PartName="/word/numbering.xml" ContentType=")" + wml + R"(numbering+xml"/>)",
+        R"(<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/></Types>)"}},
+      {"_rels/.rels",
+       {R"(<Relationship Id="rId1" Type=")" + rel + R"(officeDocument" Target="word/document.xml"/>)",
+        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/></Relationships>)"}},
+      {"word/_rels/document.xml.rels",
+       {R"(<Relationship Id="rId1" Type=")" + rel + R"(styles" Target="styles.xml"/>)",
+        R"(<Relationship Id="rId2" Type=")" + rel + R"(numbering" Target="numbering.xml"/>)",
+        R"(<Relationship Id="rIdImg1" Type=")" + rel + R"(image" Target="media/image1.png"/></Relationships>)"}},
+      {"docProps/core.xml",
+       {R"(<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><dc:creator>Tavix</dc:creator></cp:coreProperties>)"}},
+      {"word/numbering.xml", levels},
+      {"word/document.xml",
+       {R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" xmlns:r=")" +
+            rel.substr(0, rel.size() - 1) +
+            R"(" xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture")",
+        "<w:body>", R"(r:embed="rIdImg1")",
+        R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1080" w:right="1080" w:bottom="1080" w:left="1080" w:header="708" w:footer="708" w:gutter="0"/></w:sectPr></w:body></w:document>)"}},
+  };
+  for (const auto& [name, pieces] : rows) {
+    SCOPED_TRACE(name);
+    const std::string text = part(entries, name);
+    EXPECT_EQ(last_in_order(text, pieces), text.size());
+  }
+  // The number levels carry no fonts.
+  EXPECT_EQ(count_of(part(entries, "word/numbering.xml"), "<w:rPr>"), 9u);
+  // The style sheet: one element per line, none after the last.
+  const std::string styles = part(entries, "word/styles.xml");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; at <= styles.size(); at = end + 1) {
+    end = std::min(styles.find('\n', at), styles.size());
+    lines.push_back(styles.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[1], R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)");
+  EXPECT_TRUE(lines[2].starts_with("<w:docDefaults><w:rPrDefault>") && lines[2].ends_with("</w:rPrDefault>"));
+  EXPECT_TRUE(lines[3].starts_with("<w:pPrDefault>") && lines[3].ends_with("</w:docDefaults>"));
+  const std::array<std::string_view, 9> ids{"Normal", "Title",     "Heading1",      "Heading2",   "Heading3",
+                                            "Quote",  "NoSpacing", "ListParagraph", "TableNormal"};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::string_view type = i == 8 ? "table" : "paragraph";
+    const std::string_view preset = i == 0 || i == 8 ? R"( w:default="1")" : "";
+    EXPECT_EQ(lines[4 + i].substr(0, lines[4 + i].find('>') + 1),
+              "<w:style w:type=\"" + std::string(type) + "\"" + std::string(preset) + " w:styleId=\"" +
+                  std::string(ids[i]) + "\">");
+    EXPECT_TRUE(lines[4 + i].ends_with("</w:style>")) << ids[i];
+  }
+  EXPECT_EQ(lines[13], "</w:styles>");
+  const std::vector<test::EntryFields> fields = test::central_fields(archive);
+  ASSERT_EQ(fields.size(), entries.size());
+  for (const test::EntryFields& f : fields) EXPECT_EQ(f, (test::EntryFields{8, 0, 0x0021, 0, 0}));
 }
 
 // A block's chart floats over its table as a chart part of its own, where

@@ -167,6 +167,70 @@ TEST(MathToLatex, WritesEachKind) {
   EXPECT_EQ(latex_delimiter_text(0x2016), "\\|");
 }
 
+// The kinds and run forms the table above leaves out, and the depth past
+// which children are no longer written.
+TEST(MathToLatex, WritesTheOtherKindsAndForms) {
+  auto run = [](const char* t, std::optional<MathSty> sty = std::nullopt,
+                MathScr scr = MathScr::roman, bool nor = false) {
+    MRun r = MRun::make(t);
+    r.sty = sty;
+    r.scr = scr;
+    r.nor = nor;
+    return MNode(r);
+  };
+  const MList x{run("x")};
+  MNode::Script sub{.kind = ScriptKind::sub, .base = x, .sub = {run("i")}};
+  MNode::Script subsup{.kind = ScriptKind::subSup, .base = x, .sub = {run("i")}, .sup = {run("2")}};
+  MNode::Rad root{.deg = {run("3")}, .e = x};
+  MNode::Rad hidden = root;
+  hidden.deg_hide = true;
+  MNode::Nary sum{.chr = 0x2211, .sub = {run("i")}, .sup = {run("n")}, .e = x};
+  MNode::Nary product = sum;
+  product.chr = 0x220F;
+  product.lim_loc = LimLoc::subSup;
+  product.sub_hide = true;
+  MNode::Delim braces{.beg = U'{', .end = U'}', .sep = U',', .elems = {{run("a")}, {run("b")}}};
+  MNode::Delim norm{.beg = 0x2016, .end = 0x2016, .elems = {x}};
+  MNode nested = MNode(MNode::Phant{.e = x});
+  for (int i = 0; i < 69; ++i) nested = MNode(MNode::Phant{.e = {nested}});
+  std::string deep;
+  for (int i = 0; i < 65; ++i) deep += "\\phantom{";
+  deep += std::string(65, '}');
+  expect_written([](const MList& in) { return math_to_latex(in); }, {
+      {"sub", {sub}, "{x}_{i}"},
+      {"subSup", {subsup}, "{x}_{i}^{2}"},
+      {"root with degree", {root}, "\\sqrt[3]{x}"},
+      {"root hiding its degree", {hidden}, "\\sqrt{x}"},
+      {"sum without limit place", {sum}, "\\sum_{i}^{n} {x}"},
+      {"product without its lower limit", {product}, "\\prod\\nolimits^{n} {x}"},
+      {"func", {MNode::Func{.name = {run("sin", MathSty::plain)}, .e = x}}, "\\sin {x}"},
+      {"overline", {MNode::Bar{.top = true, .e = x}}, "\\overline{x}"},
+      {"underline", {MNode::Bar{.e = x}}, "\\underline{x}"},
+      {"border box", {MNode::BorderBox{.e = x}}, "\\boxed{x}"},
+      {"boxed", {MNode::Boxed{.e = x}}, "{x}"},
+      {"phantom", {MNode::Phant{.e = x}}, "\\phantom{x}"},
+      {"hat", {MNode::Acc{.chr = 0x0302, .e = x}}, "\\hat{x}"},
+      {"macron", {MNode::Acc{.chr = 0x00AF, .e = x}}, "\\bar{x}"},
+      {"two-way arrow", {MNode::Acc{.chr = 0x20E1, .e = x}}, "\\overleftrightarrow{x}"},
+      {"over bracket", {MNode::GroupChr{.chr = 0x23B4, .top = true, .e = x}}, "\\overbracket{x}"},
+      {"under paren", {MNode::GroupChr{.chr = 0x23DD, .e = x}}, "\\underparen{x}"},
+      {"under brace", {MNode::GroupChr{.chr = 0x23DF, .e = x}}, "\\underbrace{x}"},
+      {"braces and a separator", {braces}, "\\left\\{a\\middle,b\\right\\}"},
+      {"norm", {norm}, "\\left\\|x\\right\\|"},
+      {"numbered row", {MNode::EqArr{.rows = {{run("E=mc#(1)")}}}}, "E=mc\\#(1)"},
+      {"one row without number", {MNode::EqArr{.rows = {{run("a&=b")}}}}, "\\begin{aligned}a&=b\\end{aligned}"},
+      {"bold italic", {run("x", MathSty::boldItalic)}, "\\boldsymbol{x}"},
+      {"bold", {run("x", MathSty::bold)}, "\\mathbf{x}"},
+      {"fraktur", {run("g", std::nullopt, MathScr::fraktur)}, "\\mathfrak{g}"},
+      {"script", {run("L", std::nullopt, MathScr::script)}, "\\mathcal{L}"},
+      {"sans serif", {run("x", std::nullopt, MathScr::sansSerif)}, "\\mathsf{x}"},
+      {"monospace", {run("x", std::nullopt, MathScr::monospace)}, "\\mathtt{x}"},
+      {"math backslash and braces", {run("a\\b{c}")}, "a\\backslash b\\{c\\}"},
+      {"text escapes", {run("a\\b~$", std::nullopt, MathScr::roman, true)}, "\\text{a\\backslash{}b\\~\\$}"},
+      {"children past the depth", {nested}, deep.c_str()},
+  });
+}
+
 // A numbered equation's mark is written as an escaped "#", which reads back
 // as a literal character rather than a number mark.
 TEST(MathLatex, NumberMarkIsWrittenAsText) {

@@ -227,6 +227,35 @@ TEST(MathWriteLinear, WritesEachKind) {
   });
 }
 
+// The kinds the table above leaves out.
+TEST(MathWriteLinear, WritesTheOtherKinds) {
+  const MList x{run("x")};
+  MNode::Frac nobar{.kind = FracKind::noBar, .num = {run("a")}, .den = {run("b")}};
+  MNode::Frac linear = nobar;
+  linear.kind = FracKind::linear;
+  MNode::Nary sum{.chr = 0x2211, .sub = {run("i=1")}, .sup = {run("n")}, .e = {run("k")}};
+  MNode::Nary upper = sum;
+  upper.sub_hide = true;
+  MNode::Lim below{.e = {run("x")}, .lim = {run("y")}};
+  MNode::Lim above = below;
+  above.upper = true;
+  expect_written([](const MList& in) { return math_to_linear(in); }, {
+      {"no bar", {nobar}, "a\u00A6b"},
+      {"linear", {linear}, "a\u2215b"},
+      {"sum", {sum}, "\u2211_(i=1)^n\u2592k"},
+      {"sum hiding its lower limit", {upper}, "\u2211^n\u2592k"},
+      {"limit below", {below}, "x\u252Cy"},
+      {"limit above, then a letter", {above, run("z")}, "x\u2534y z"},
+      {"accent", {MNode::Acc{.chr = 0x0302, .e = x}}, "x\u0302"},
+      {"overbar", {MNode::Bar{.top = true, .e = x}}, "\u00AFx"},
+      {"underbar", {MNode::Bar{.e = x}}, "\u2581x"},
+      {"border box", {MNode::BorderBox{.e = x}}, "\u25ADx"},
+      {"boxed", {MNode::Boxed{.e = {run("a+b")}}}, "\u25A1(a+b)"},
+      {"group character", {MNode::GroupChr{.chr = 0x23DE, .top = true, .e = {run("a+b")}}}, "\u23DE(a+b)"},
+      {"phantom", {MNode::Phant{.e = x}}, "\u27E1x"},
+  });
+}
+
 // Equations as a Word file holds them (a script or an argument of several
 // letters in one run) write text that reads back to the same equation.
 TEST(MathLinear, WrittenTreesReadBackTheSame) {

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace tavix {
@@ -131,6 +132,125 @@ TEST(EncryptedPackage, DataSpacesStreams) {
   EXPECT_EQ(encryption_transform_info_stream().size(), 200u);
   const std::string v = data_spaces_version_stream();
   EXPECT_EQ(v.substr(0, 6), std::string("\x3c\x00\x00\x00M\x00", 6));
+}
+
+// A length-prefixed string of the data spaces: its byte count, the ASCII
+// text as UTF-16LE, zero bytes to a multiple of four.
+std::string prefixed(std::string_view ascii) {
+  std::string out;
+  const uint32_t n = uint32_t(ascii.size() * 2);
+  for (int k = 0; k < 4; ++k) out.push_back(char((n >> (8 * k)) & 0xFF));
+  for (char c : ascii) out.append({c, '\0'});
+  while (out.size() % 4 != 0) out.push_back('\0');
+  return out;
+}
+
+std::string le32(std::initializer_list<uint32_t> values) {
+  std::string out;
+  for (uint32_t v : values)
+    for (int k = 0; k < 4; ++k) out.push_back(char((v >> (8 * k)) & 0xFF));
+  return out;
+}
+
+// The saved file: a version 3 compound file whose data spaces name the
+// encryption transform byte for byte, whose descriptor follows the agile
+// template with values of the sizes the parameters state, and whose
+// package stream is the size and the padded segments.
+TEST(EncryptedPackage, TheFileHoldsWhatOtherReadersLookFor) {
+  const std::string plain = package_bytes(5000);
+  const auto file = encrypt_package(plain, "Segreto");
+  ASSERT_TRUE(file) << file.error().text();
+  EXPECT_EQ(file->substr(0x18, 6), std::string("\x3E\x00\x03\x00\xFE\xFF", 6));  // minor, major, byte order
+  EXPECT_EQ(file->substr(0x1E, 2), std::string("\x09\x00", 2));                   // 512-byte sectors
+  const auto cf = open_compound_file({reinterpret_cast<const uint8_t*>(file->data()), file->size()});
+  ASSERT_TRUE(cf);
+  // Each storage and stream under its parent, with its size.
+  const auto entry = [&](std::string_view path) -> const DirEntry* {
+    uint32_t at = 0;
+    for (std::size_t from = 0; from <= path.size();) {
+      const std::size_t slash = std::min(path.find('/', from), path.size());
+      const std::string_view name = path.substr(from, slash - from);
+      std::vector<uint32_t> todo{cf->directory[at].child};
+      at = kNoEntry;
+      for (std::size_t steps = 0; !todo.empty() && steps < cf->directory.size(); ++steps) {
+        const uint32_t i = todo.back();
+        todo.pop_back();
+        if (i >= cf->directory.size()) continue;
+        if (cf->directory[i].name == name) at = i;
+        todo.insert(todo.end(), {cf->directory[i].left, cf->directory[i].right});
+      }
+      if (at == kNoEntry) return nullptr;
+      from = slash + 1;
+    }
+    return &cf->directory[at];
+  };
+  const std::string ds = "\x06" "DataSpaces";
+  const std::string version = prefixed("Microsoft.Container.DataSpaces") + le32({1, 1, 1});
+  const std::string map = le32({8, 1, 104, 1, 0}) + prefixed("EncryptedPackage") + prefixed("StrongEncryptionDataSpace");
+  const std::string definition = le32({8, 1}) + prefixed("StrongEncryptionTransform");
+  const std::string primary = le32({88, 1}) + prefixed("{FF9A3F03-56EF-4613-BDD5-5A41C1D07246}") +
+                              prefixed("Microsoft.Container.EncryptionTransform") + le32({1, 1, 1, 0, 16, 0, 4});
+  struct Row {
+    std::string path;
+    CompoundEntryType type;
+    std::string bytes;  // a stream's content
+  };
+  const Row rows[] = {
+      {ds, CompoundEntryType::Storage, ""},
+      {ds + "/Version", CompoundEntryType::Stream, version},
+      {ds + "/DataSpaceMap", CompoundEntryType::Stream, map},
+      {ds + "/DataSpaceInfo", CompoundEntryType::Storage, ""},
+      {ds + "/DataSpaceInfo/StrongEncryptionDataSpace", CompoundEntryType::Stream, definition},
+      {ds + "/TransformInfo/StrongEncryptionTransform", CompoundEntryType::Storage, ""},
+      {ds + "/TransformInfo/StrongEncryptionTransform/\x06Primary", CompoundEntryType::Stream, primary},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path.substr(1));
+    const DirEntry* e = entry(row.path);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, uint8_t(row.type));
+    if (row.type != CompoundEntryType::Stream) continue;
+    EXPECT_EQ(e->size, row.bytes.size());
+    // Small streams lie in the mini stream, each one in one piece.
+    EXPECT_NE(file->find(row.bytes), std::string::npos);
+  }
+  EXPECT_EQ(version.size(), 76u);
+  EXPECT_EQ(map.size(), 112u);
+  EXPECT_EQ(definition.size(), 64u);
+  EXPECT_EQ(primary.size(), 200u);
+  EXPECT_EQ(data_spaces_version_stream(), version);
+  EXPECT_EQ(data_space_map_stream(), map);
+  EXPECT_EQ(data_space_definition_stream(), definition);
+  EXPECT_EQ(encryption_transform_info_stream(), primary);
+
+  const std::string info = stream_of(*file, "EncryptionInfo");
+  ASSERT_GT(info.size(), 8u);
+  EXPECT_EQ(info.substr(0, 8), std::string("\x04\x00\x04\x00\x40\x00\x00\x00", 8));
+  const std::string params =
+      R"(saltSize="16" blockSize="16" keyBits="256" hashSize="64" cipherAlgorithm="AES" cipherChaining="ChainingModeCBC" hashAlgorithm="SHA512")";
+  const std::string pw = "http://schemas.microsoft.com/office/2006/keyEncryptor/password";
+  // Base64 of 16, 32 and 64 bytes.
+  const std::string b16 = "([A-Za-z0-9+/]{22}==)", b32 = "([A-Za-z0-9+/]{43}=)", b64 = "([A-Za-z0-9+/]{86}==)";
+  const std::regex descriptor(
+      "<\\?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"\\?>\r\n"
+      "<encryption xmlns=\"http://schemas.microsoft.com/office/2006/encryption\" xmlns:p=\"" + pw + "\">"
+      "<keyData " + params + " saltValue=\"" + b16 + "\"/>"
+      "<dataIntegrity encryptedHmacKey=\"" + b64 + "\" encryptedHmacValue=\"" + b64 + "\"/>"
+      "<keyEncryptors><keyEncryptor uri=\"" + pw + "\"><p:encryptedKey spinCount=\"100000\" " + params +
+      " saltValue=\"" + b16 + "\" encryptedVerifierHashInput=\"" + b16 + "\" encryptedVerifierHashValue=\"" + b64 +
+      "\" encryptedKeyValue=\"" + b32 + "\"/></keyEncryptor></keyEncryptors></encryption>");
+  std::smatch values;
+  const std::string xml = info.substr(8);
+  ASSERT_TRUE(std::regex_match(xml, values, descriptor)) << xml;
+  // The two salts are drawn apart.
+  EXPECT_NE(values[1].str(), values[4].str());
+
+  const std::string stream = stream_of(*file, "EncryptedPackage");
+  EXPECT_EQ(stream.substr(0, 8), std::string("\x88\x13\0\0\0\0\0\0", 8));  // 5000
+  EXPECT_EQ(stream.size(), 8u + 4096u + 912u);
+  const auto back = decrypt_package(*file, "Segreto");
+  ASSERT_TRUE(back) << back.error().text();
+  EXPECT_EQ(std::string(back->begin(), back->end()), plain);
 }
 
 // A compound file with the given EncryptionInfo and EncryptedPackage.

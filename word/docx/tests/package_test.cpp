@@ -2,6 +2,7 @@
 #include "word/docx/detail/package/picture_types.h"
 #include "word/docx/package.h"
 
+#include "common/package/tests/package_entries.h"
 #include "common/package/tests/zip_fixture.h"
 #include "common/text/tests/expect_results.h"
 
@@ -24,21 +25,7 @@ std::string open_error(const std::string& zip, const PackageLimits& limits = {})
   return p ? "ok" : p.error().text();
 }
 
-// (method, date, time, external attributes) of each central directory entry.
-struct EntryFields {
-  uint16_t method, time, date;
-  uint32_t external;
-  bool operator==(const EntryFields&) const = default;
-};
-std::vector<EntryFields> central_fields(const std::string& z) {
-  const auto u16 = [&](std::size_t at) { return uint16_t(uint8_t(z[at]) | uint8_t(z[at + 1]) << 8); };
-  const auto u32 = [&](std::size_t at) { return uint32_t(u16(at) | uint32_t(u16(at + 2)) << 16); };
-  std::vector<EntryFields> out;
-  for (std::size_t i = 0; i + 46 <= z.size(); ++i) {
-    if (z.compare(i, 4, "PK\x01\x02") == 0) out.push_back({u16(i + 10), u16(i + 12), u16(i + 14), u32(i + 38)});
-  }
-  return out;
-}
+using test::central_fields;
 
 TEST(PackageWrite, StoresPicturesDeflatesTheRestDeterministically) {
   const Parts parts = {{"word/document.xml", "<w:document/>"}, {"word/media/image1.PNG", "png bytes"},

@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 
+#include "common/crypto/crypto.h"
 #include "common/text/ascii.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/file_commands.h"
@@ -59,6 +60,9 @@ SessionError read_failed(tavix::ReadError error) {
 struct OpenArgs {
   std::string path;
   std::optional<std::string> password;
+  ~OpenArgs() {
+    if (password) wipe_text(*password);
+  }
 };
 
 Result file_open(Session& s, const JsonValue& args) {
@@ -114,7 +118,7 @@ Result file_open(Session& s, const JsonValue& args) {
   // The password that opened a protected document protects its saves; any
   // other document opened starts without one, so a password given to the
   // last document never reaches this one.
-  s.state().save_password = encrypted ? a.password : std::nullopt;
+  s.state().replace_save_password(encrypted ? std::move(a.password) : std::nullopt);
   JsonValue v = JsonValue::object();
   v["path"] = a.path;
   v["paragraphs"] = s.state().document.body_paragraph_count();
@@ -128,6 +132,13 @@ struct SaveArgs {
   std::string target;
   std::optional<std::string> password;
   tavix::SaveOptions options;
+  SaveArgs() = default;
+  SaveArgs(const SaveArgs&) = default;
+  SaveArgs(SaveArgs&&) = default;
+  // Each copy of the password goes wiped.
+  ~SaveArgs() {
+    if (password) wipe_text(*password);
+  }
 };
 
 std::expected<std::optional<SaveArgs>, SessionError> read_save_args(const Session& s, const JsonValue& args) {
@@ -229,7 +240,7 @@ Result file_save(Session& s, const JsonValue& args) {
     // The unprotected recovery copy goes before the document is protected.
     if ((*a)->password != s.state().save_password)
       if (auto failed = prepare_protection(s)) return std::unexpected(SessionError::failed(*failed));
-    s.state().save_password = (*a)->password;
+    s.state().replace_save_password((*a)->password);
   }
   return save_with(s, **a, s.state().save_password);
 }
@@ -252,7 +263,7 @@ Result file_new(Session& s, const JsonValue& args) {
   else doc = s.new_document();
   s.load_document(std::move(doc));
   s.state().file_path.reset();
-  s.state().save_password.reset();
+  s.state().replace_save_password(std::nullopt);
   return s.selection_value();
 }
 
@@ -301,7 +312,7 @@ Result file_encrypt(Session& s, const JsonValue& args) {
   const JsonValue& pw = args["password"];
   if (pw.is_null() || pw.get_ref<const std::string&>().empty()) {
     if (s.state().save_password) {
-      s.state().save_password.reset();
+      s.state().replace_save_password(std::nullopt);
       s.state().modified = true;
     }
   } else {
@@ -309,7 +320,7 @@ Result file_encrypt(Session& s, const JsonValue& args) {
     if (utf8_count(p) > 255) return std::unexpected(SessionError::bad_params("encrypted document: passwords are at most 255 characters"));
     if (s.state().save_password != p) {
       if (auto failed = prepare_protection(s)) return std::unexpected(SessionError::failed(*failed));
-      s.state().save_password = p;
+      s.state().replace_save_password(p);
       s.state().modified = true;
     }
   }

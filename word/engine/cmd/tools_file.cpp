@@ -119,7 +119,7 @@ CommandResult file_new_from_template(Session& s, const JsonValue& args) {
   if (!read) return std::unexpected(SessionError::failed(read.error()));
   s.load_document(std::move(read->document));
   s.state().file_path.reset();
-  s.state().save_password.reset();
+  s.state().replace_save_password(std::nullopt);
   s.state().modified = true;
   return s.selection_value();
 }

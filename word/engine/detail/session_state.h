@@ -127,6 +127,9 @@ struct SessionState {
   // Whether prints and PDF copies show the markup by default (file.printMarkup).
   bool print_markup = false;
   std::optional<std::string> save_password;  // later saves of Word files encrypt with it
+  // Sets, changes or removes that password; the one it replaces is wiped
+  // first, so that no freed buffer keeps it.
+  void replace_save_password(std::optional<std::string> password);
   // The link to the program's recovery worker, when it has one.
   std::optional<RecoveryLink> recovery;
 

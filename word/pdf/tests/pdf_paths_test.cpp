@@ -396,6 +396,53 @@ TEST_F(PdfText, CalibriAndCambriaComeOutAsCarlitoAndCaladea) {
   EXPECT_EQ(run("pdftotext " + path + " -").second.substr(0, 33), "Testo in Calibri\nTesto in Cambria");
 }
 
+// The fonts of one run: a face is made a font once, an excluded face never,
+// a face without font data is passed over without a message, the first
+// refusal's message is the run's; a glyph maps back to the lowest
+// character the face's character map gives it.
+TEST(PdfFonts, FacesOfOneRun) {
+  auto f = fonts::test::simple_font("Tavix Map Probe", "Regular");
+  f.cmap = {{' ', 2}, {'B', 1}, {0x391, 1}, {'A', 1}};
+  const std::vector<std::uint8_t> bytes = fonts::test::build_font(f);
+  auto made = fonts::make_font_face(fonts::FontData::shared(bytes), 0, "Tavix Map Probe", "Regular", "", {});
+  ASSERT_TRUE(made);
+  fonts::FontFace& face = **made;
+  face.id = 901;
+  const auto face_of = [&](std::uint32_t id, std::vector<fonts::Variation> variations) {
+    auto other = std::make_unique<fonts::FontFace>();
+    other->id = id;
+    other->data = fonts::FontData::shared(bytes);
+    other->variations = std::move(variations);
+    return other;
+  };
+  const auto wide = face_of(902, std::vector<fonts::Variation>(257));
+  const auto unreal = face_of(903, {{0x77676874, std::nanf("")}});
+  const auto excluded_face = face_of(904, {});
+  fonts::FontFace empty;
+  empty.id = 905;
+  const Document doc;
+  const layout::DocumentLayout laid_out;
+  const PdfExportOptions options;
+  const std::set<std::uint32_t> excluded{904};
+  detail::ExportContext ctx(doc, laid_out, options, excluded);
+  detail::PdfFont* font = ctx.font_for_face(face);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(ctx.font_for_face(face), font);
+  EXPECT_EQ(ctx.font_for_face(*excluded_face), nullptr);
+  EXPECT_FALSE(ctx.fonts.contains(904));
+  EXPECT_EQ(ctx.font_for_face(empty), nullptr);
+  EXPECT_EQ(ctx.font_error, "");
+  EXPECT_EQ(ctx.font_for_face(*wide), nullptr);
+  EXPECT_EQ(ctx.font_error, "font variation coordinates must be finite and number at most 256");
+  EXPECT_EQ(ctx.font_for_face(*unreal), nullptr);
+  EXPECT_EQ(ctx.font_error, "font variation coordinates must be finite and number at most 256");
+  EXPECT_EQ(ctx.fonts.size(), 4u);  // 901, 902, 903, 905
+  const auto& map = ctx.char_map_for_face(face);
+  EXPECT_EQ(map.at(1), U'A');
+  EXPECT_EQ(map.at(2), U' ');
+  EXPECT_EQ(&ctx.char_map_for_face(face), &map);
+}
+
 // A named instance of a variable font is embedded as that instance: the
 // subset carries no variation table any more.
 TEST_F(PdfText, VariableFontInstanceIsEmbeddedAsThatInstance) {
