@@ -100,16 +100,25 @@ std::size_t read_parts(const std::vector<std::string>& parts, Parse parse_tree, 
   std::size_t series = 0;
   for (const std::string& p : parts) {
     const auto tree = parse_tree(p);
-    if (!tree) state.SkipWithError("a chart part does not parse");
+    if (!tree) {
+      state.SkipWithError("a chart part does not parse");
+      return series;
+    }
     if (const auto chart = read_chart_part(*tree)) series += chart->series.size();
   }
   return series;
 }
 
-void BM_ReadChartParts(benchmark::State& state) {
+// Each chart's part, written on its own.
+std::vector<std::string> written_parts() {
   const Workbook& wb = chart_workbook();
   std::vector<std::string> parts;
   for (const Chart& c : charts()) parts.push_back(write_chart_part(wb, 0, c));
+  return parts;
+}
+
+void BM_ReadChartParts(benchmark::State& state) {
+  const std::vector<std::string> parts = written_parts();
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         read_parts(parts, [](const std::string& p) { return parse_chart_part_tree(std::string(p)); }, state));
@@ -119,9 +128,7 @@ BENCHMARK(BM_ReadChartParts)->Unit(benchmark::kMillisecond);
 
 // The same parts through the whole element tree, caches included.
 void BM_ReadChartPartsFullTree(benchmark::State& state) {
-  const Workbook& wb = chart_workbook();
-  std::vector<std::string> parts;
-  for (const Chart& c : charts()) parts.push_back(write_chart_part(wb, 0, c));
+  const std::vector<std::string> parts = written_parts();
   for (auto _ : state) {
     benchmark::DoNotOptimize(read_parts(parts, [](const std::string& p) { return parse_sheet_xml_tree(p); }, state));
   }

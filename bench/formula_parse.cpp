@@ -99,9 +99,9 @@ BENCHMARK(BM_ParseAndPrintFormulas)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
 
-// The parser alone over the texts of a filled-down column, each parsed as a
-// new text: 1,000,000 `A{i}*2+1` and 1,000,000 `SUM(A{i}:A{i+99})`.
-void parse_column(benchmark::State& state, bool window) {
+// A filled-down column's texts, `A{i}*2+1`, or with `window`
+// `SUM(A{i}:A{i+99})`.
+std::vector<std::string> filled_column_texts(bool window = false) {
   const size_t n = smoke() ? 1000 : 1000000;
   std::vector<std::string> texts;
   texts.reserve(n);
@@ -109,6 +109,14 @@ void parse_column(benchmark::State& state, bool window) {
     texts.push_back(window ? "SUM(A" + std::to_string(i) + ":A" + std::to_string(i + 99) + ")"
                            : "A" + std::to_string(i) + "*2+1");
   }
+  return texts;
+}
+
+// The parser alone over the texts of a filled-down column, each parsed as a
+// new text: 1,000,000 `A{i}*2+1` and 1,000,000 `SUM(A{i}:A{i+99})`.
+void parse_column(benchmark::State& state, bool window) {
+  const std::vector<std::string> texts = filled_column_texts(window);
+  const size_t n = texts.size();
   for (auto _ : state) {
     for (const std::string& t : texts) {
       auto tree = tavix::parse_formula(t);
@@ -125,15 +133,6 @@ void BM_ParseColumnTexts(benchmark::State& state) { parse_column(state, false); 
 BENCHMARK(BM_ParseColumnTexts)->Unit(benchmark::kMillisecond);
 void BM_ParseWindowTexts(benchmark::State& state) { parse_column(state, true); }
 BENCHMARK(BM_ParseWindowTexts)->Unit(benchmark::kMillisecond);
-
-// A filled-down column's texts, `A{i}*2+1`.
-std::vector<std::string> filled_column_texts() {
-  const size_t n = smoke() ? 1000 : 1000000;
-  std::vector<std::string> texts;
-  texts.reserve(n);
-  for (size_t i = 1; i <= n; ++i) texts.push_back("A" + std::to_string(i) + "*2+1");
-  return texts;
-}
 
 void BM_FileColumnIntoRecords(benchmark::State& state) {
   tavix::install_default_formula_language();

@@ -304,15 +304,19 @@ function(tavix_library target)
   endif()
 endfunction()
 
-# tavix_test(<target> [NO_UNITY] SOURCES ... DEPS ... [PROPERTIES ...])
-# A GoogleTest executable whose cases CTest lists one by one.
+# tavix_test(<target> [NO_UNITY] SOURCES ... DEPS ... [DEFINITIONS ...] [PROPERTIES ...])
+# A GoogleTest executable whose cases CTest lists one by one. DEFINITIONS
+# are its compile definitions (where its fixtures are, say).
 function(tavix_test target)
   if(NOT TAVIX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS;DEFINITIONS;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS} ${TAVIX_TEST_OPTIONS})
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
+  endif()
   _tavix_unity(${target} "${ARG_NO_UNITY}")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(TARGET tavix_test_pch)

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/docx_fragment.h"
 #include "fuzz/fuzz_check.h"
 #include "word/docx/detail/drawingml/chart_part.h"
 #include "word/docx/detail/drawingml/drawing_anchor_xml.h"
@@ -20,20 +21,13 @@ using namespace tavix;
 
 namespace {
 
-std::string wrapper_start() {
-  std::string s = "<wrap";
-  for (const auto& [name, uri] : document_namespace_attrs())
-    if (name.starts_with("xmlns:")) s += " " + name + "=\"" + uri + "\"";
-  return s + ">";
-}
-
 // `once`, written from the input, read again inside the wrapper and written
 // by `write_again` (from the wrapper element) must parse and come out the same.
 template <class WriteAgain>
 void check_stable(std::string_view input, const std::string& once, const char* unparsed, const char* unstable,
                   const WriteAgain& write_again) {
   if (once.empty()) return;
-  auto again = parse_xml_tree(wrapper_start() + once + "</wrap>");
+  auto again = parse_xml_tree(fuzz::in_namespaced_root("wrap", once));
   fuzz::check(again.has_value(), unparsed, input, once);
   const std::string twice = write_again(*again);
   fuzz::check(once == twice, unstable, once, twice);
@@ -89,7 +83,7 @@ void read_drawing(const XmlElement& e, std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  auto tree = parse_xml_tree(wrapper_start() + std::string(input) + "</wrap>");
+  auto tree = parse_xml_tree(fuzz::in_namespaced_root("wrap", input));
   if (!tree) return 0;
   for (const XmlNode& n : tree->children)
     if (const XmlElement* e = n.element()) read_drawing(*e, input);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/docx_fragment.h"
 #include "fuzz/fuzz_check.h"
 #include "word/docx/detail/wml/content_control_xml.h"
 #include "word/docx/detail/wml/omml.h"
@@ -21,32 +22,10 @@ using namespace tavix;
 
 namespace {
 
-std::string wrapped(std::string_view inner) {
-  std::string doc = "<w:document";
-  for (const auto& [name, uri] : document_namespace_attrs()) {
-    if (!name.starts_with("xmlns:")) continue;
-    doc += ' ' + name + "=\"" + uri + '"';
-  }
-  doc += '>';
-  doc += inner;
-  doc += "</w:document>";
-  return doc;
-}
-
-// The element `name` holding `children`, parsed again.
-XmlElement reparsed(std::string_view name, const std::string& children) {
-  const std::string xml = wrapped("<" + std::string(name) + ">" + children + "</" + std::string(name) + ">");
-  auto root = parse_xml_tree(xml);
-  fuzz::check(root.has_value(), "written properties do not parse", xml);
-  for (const XmlNode& node : root->children)
-    if (const XmlElement* e = node.element()) return *e;
-  fuzz::fail("written properties lost their element", xml);
-}
-
 template <class Write>
 void check_stable(std::string_view name, const XmlElement& element, Write write) {
   const std::string first = write(element);
-  const std::string second = write(reparsed(name, first));
+  const std::string second = write(fuzz::reparsed_element(name, first));
   fuzz::check(first == second, "properties written twice differ", first, second);
 }
 
@@ -103,7 +82,7 @@ void exercise(const ReadContext& ctx, const XmlElement& e) {
     std::string out;
     write_sdt_start(out, mapped(first));
     out += "</w:sdtContent></w:sdt>";
-    const XmlElement body = reparsed("w:body", out);
+    const XmlElement body = fuzz::reparsed_element("w:body", out);
     const XmlElement* sdt = body.child("w:sdt");
     fuzz::check(sdt != nullptr, "a written content control is missing", out);
     const word::ContentControl second = read_sdt_pr(sdt->child("w:sdtPr"), false, &ctx);
@@ -122,7 +101,7 @@ void exercise(const ReadContext& ctx, const XmlElement& e) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const auto root = parse_xml_tree(wrapped(input));
+  const auto root = parse_xml_tree(fuzz::in_namespaced_root("w:document", input));
   if (!root) return 0;
   ReadContext ctx;
   ctx.theme_colors = {{0, 0, 0}, {255, 255, 255}, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/docx_fragment.h"
 #include "fuzz/docx_input.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/read_check.h"
@@ -39,33 +40,14 @@ using namespace tavix;
 
 namespace {
 
-// The written children inside `name`, in a root declaring the namespaces
-// a document's root declares, parsed again: its one element.
-std::optional<XmlElement> reparse(std::string_view name, const std::string& children) {
-  std::string xml = "<w:document";
-  for (const auto& [attr, uri] : document_namespace_attrs()) {
-    if (!attr.starts_with("xmlns:")) continue;
-    xml.append(" ").append(attr).append("=\"").append(uri).append("\"");
-  }
-  xml.append("><").append(name).append(">").append(children).append("</").append(name).append("></w:document>");
-  auto root = parse_xml_tree(xml);
-  fuzz::check(root.has_value(), "written properties do not parse", xml);
-  if (!root) return std::nullopt;
-  for (const XmlNode& node : root->children)
-    if (const XmlElement* e = node.element()) return *e;
-  fuzz::check(false, "written properties lost their element", xml);
-  return std::nullopt;
-}
-
 // write(read(write(x))) == write(x) for one record.
 template <typename T, typename Write, typename Read>
 void stable(std::string_view name, const T& value, Write write, Read read) {
   std::string first;
   write(first, value);
-  const std::optional<XmlElement> element = reparse(name, first);
-  if (!element) return;
+  const XmlElement element = fuzz::reparsed_element(name, first);
   std::string second;
-  write(second, read(*element));
+  write(second, read(element));
   fuzz::check(first == second, "a written element reads back differently", first + "\n--\n" + second);
 }
 

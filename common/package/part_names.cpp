@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/text/split.h"
+
 namespace tavix {
 namespace {
 
@@ -57,11 +59,7 @@ std::string resolve_part_target(std::string_view source_folder, std::string_view
 
   std::vector<std::string_view> segments;
   const auto push_pieces = [&](std::string_view s) {
-    std::size_t start = 0;
-    while (start <= s.size()) {
-      const auto slash = std::min(s.find('/', start), s.size());
-      const std::string_view piece = s.substr(start, slash - start);
-      start = slash + 1;
+    for (const std::string_view piece : split_at(s, '/')) {
       if (piece.empty() || piece == ".") continue;
       if (piece == "..") {
         if (!segments.empty()) segments.pop_back();

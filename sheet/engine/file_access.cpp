@@ -1,5 +1,6 @@
 #include "sheet/engine/file_access.h"
 
+#include "common/text/split.h"
 #include "common/text/utf8.h"
 #include "common/files/files.h"
 #include "common/json/base64.h"
@@ -60,11 +61,7 @@ std::optional<std::string> absolute_path_text(const std::string& path) {
   }
   std::string out;
   const auto add = [&](std::string_view s) {
-    std::size_t start = 0;
-    while (start <= s.size()) {
-      const auto slash = std::min(s.find('/', start), s.size());
-      const std::string_view part = s.substr(start, slash - start);
-      start = slash + 1;
+    for (const std::string_view part : split_at(s, '/')) {
       if (part.empty() || part == ".") continue;
       out.push_back('/');
       out.append(part);

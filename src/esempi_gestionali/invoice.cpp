@@ -30,12 +30,10 @@ void fill_lines(CompositeDocument& d) {
   write_header_row(d, "Righe",
                    {{"Descrizione", 280}, {"Quantità", 66}, {"U.M.", 56}, {"Prezzo", 76}, {"IVA %", 52},
                     {"Natura", 56}, {"Importo", 86}});
-  std::vector<Row> rows;
-  rows.reserve(std::size(kLines));
-  for (const Line& l : kLines)
-    rows.push_back({std::string(l.description), number_text(l.quantity), std::string(l.unit), number_text(l.price),
-                    number_text(l.rate), std::string(l.nature)});
-  write_data_rows(d, "Righe", rows);
+  write_item_rows(d, "Righe", kLines, [](const Line& l) -> Row {
+    return {std::string(l.description), number_text(l.quantity), std::string(l.unit), number_text(l.price),
+            number_text(l.rate), std::string(l.nature)};
+  });
   for (int r = 2; r <= 12; ++r) {
     const std::string n = std::to_string(r);
     set(d, "Righe", "G" + n,

@@ -164,12 +164,10 @@ void fill_suppliers(CompositeDocument& d) {
   write_header_row(d, "Fornitori",
                    {{"Codice", 60}, {"Ragione sociale", 200}, {"Partita IVA", 96}, {"Email", 230}, {"Pagamento", 140},
                     {"Giorni consegna", 96}});
-  std::vector<Row> rows;
-  rows.reserve(std::size(kSuppliers));
-  for (const Supplier& s : kSuppliers)
-    rows.push_back({std::string(s.code), std::string(s.name), "'" + std::string(s.vat), std::string(s.mail),
-                    std::string(s.payment), number_text(s.days)});
-  write_data_rows(d, "Fornitori", rows);
+  write_item_rows(d, "Fornitori", kSuppliers, [](const Supplier& s) -> Row {
+    return {std::string(s.code), std::string(s.name), "'" + std::string(s.vat), std::string(s.mail),
+            std::string(s.payment), number_text(s.days)};
+  });
   run_formats(d, "Fornitori", {bold("A2:A6"), center("F2:F6"), borders("A1:F6", "#BFC9D4")});
   write_header_row(d, "Stati", {{"Stato", 100}});
   set(d, "Stati", "A2", "Inviato");
@@ -181,12 +179,10 @@ void fill_catalogue(CompositeDocument& d) {
   write_header_row(d, "Catalogo",
                    {{"Codice", 72}, {"Descrizione", 210}, {"Fornitore", 70}, {"U.M.", 46}, {"Prezzo", 74},
                     {"Lotto min.", 70}});
-  std::vector<Row> rows;
-  rows.reserve(std::size(kArticles));
-  for (const Article& a : kArticles)
-    rows.push_back({std::string(a.code), std::string(a.description), std::string(a.supplier), std::string(a.unit),
-                    number_text(a.price), number_text(a.lot)});
-  write_data_rows(d, "Catalogo", rows);
+  write_item_rows(d, "Catalogo", kArticles, [](const Article& a) -> Row {
+    return {std::string(a.code), std::string(a.description), std::string(a.supplier), std::string(a.unit),
+            number_text(a.price), number_text(a.lot)};
+  });
   run_formats(d, "Catalogo",
               {bold("A2:A15"), center("C2:D15"), center("F2:F15"), number_format("E2:E15", "#,##0.00 €"),
                borders("A1:F15", "#BFC9D4")});

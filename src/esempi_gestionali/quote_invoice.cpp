@@ -55,12 +55,10 @@ doc::CharFmt bold_format() {
 void fill_price_list(CompositeDocument& d) {
   const char* headers[] = {"Codice", "Descrizione", "Categoria", "U.M.", "Prezzo", "Sconto"};
   for (uint32_t c = 0; c < 6; ++c) (void)d.set_cell("Listino", 0, c, headers[c]);
-  std::vector<Row> rows;
-  rows.reserve(std::size(kPriceList));
-  for (const Product& p : kPriceList)
-    rows.push_back({std::string(p.code), std::string(p.description), std::string(p.category), std::string(p.unit),
-                    number_text(p.price), number_text(p.discount)});
-  write_data_rows(d, "Listino", rows);
+  write_item_rows(d, "Listino", kPriceList, [](const Product& p) -> Row {
+    return {std::string(p.code), std::string(p.description), std::string(p.category), std::string(p.unit),
+            number_text(p.price), number_text(p.discount)};
+  });
   std::vector<Step> steps = {bold("A1:F1"), fill("A1:F1", "#1F4E79"), font_color("A1:F1", "#FFFFFF")};
   const uint32_t widths[] = {72, 236, 84, 56, 78, 56};
   for (uint32_t c = 0; c < 6; ++c) steps.push_back(width(column_letters(c), widths[c]));

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,15 @@ using Row = std::vector<std::string>;
 // Row k into sheet row k + 2; text c of a row into column c. An empty text
 // leaves its cell empty; an empty row still takes its sheet row.
 void write_data_rows(CompositeDocument& d, std::string_view sheet, const std::vector<Row>& rows);
+// A builder's table of items as data rows, one row an item, as
+// write_data_rows writes them: `row_of(item)` gives an item's texts.
+template <typename Items, typename RowOf>
+void write_item_rows(CompositeDocument& d, std::string_view sheet, const Items& items, RowOf row_of) {
+  std::vector<Row> rows;
+  rows.reserve(std::size(items));
+  for (const auto& item : items) rows.push_back(row_of(item));
+  write_data_rows(d, sheet, rows);
+}
 
 // One cell by its A1 address; an address that does not parse is skipped.
 void set(CompositeDocument& d, std::string_view sheet, std::string_view address, std::string_view text);

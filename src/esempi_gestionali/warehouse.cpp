@@ -134,12 +134,10 @@ void fill_movements(CompositeDocument& d) {
   write_header_row(d, "Movimenti",
                    {{"Data", 84}, {"Magazzino", 110}, {"Codice", 84}, {"Descrizione", 200}, {"Tipo", 96},
                     {"Quantità", 62}, {"Verso", 110}, {"Documento", 190}, {"Valore", 80}, {"Effetto", 54}});
-  std::vector<Row> rows;
-  rows.reserve(std::size(kMovements));
-  for (const Movement& m : kMovements)
-    rows.push_back({"=DATE(2026,10," + std::to_string(m.day) + ")", std::string(m.warehouse), std::string(m.code), "",
-                    std::string(m.type), number_text(m.quantity), std::string(m.to), std::string(m.document)});
-  write_data_rows(d, "Movimenti", rows);
+  write_item_rows(d, "Movimenti", kMovements, [](const Movement& m) -> Row {
+    return {"=DATE(2026,10," + std::to_string(m.day) + ")", std::string(m.warehouse), std::string(m.code), "",
+            std::string(m.type), number_text(m.quantity), std::string(m.to), std::string(m.document)};
+  });
   for (int r = 2; r <= kLastMovement; ++r) {
     const std::string n = std::to_string(r);
     set(d, "Movimenti", "D" + n,
@@ -237,12 +235,10 @@ void fill_registries(CompositeDocument& d) {
   write_header_row(d, "Articoli",
                    {{"Codice", 72}, {"Descrizione", 210}, {"U.M.", 46}, {"Ubicazione", 76}, {"Iniz. sede", 70},
                     {"Iniz. deposito", 86}, {"Scorta min.", 72}, {"Costo", 72}});
-  std::vector<Row> items;
-  items.reserve(std::size(kItems));
-  for (const Item& i : kItems)
-    items.push_back({std::string(i.code), std::string(i.description), std::string(i.unit), std::string(i.place),
-                     number_text(i.head_office), number_text(i.depot), number_text(i.minimum), number_text(i.cost)});
-  write_data_rows(d, "Articoli", items);
+  write_item_rows(d, "Articoli", kItems, [](const Item& i) -> Row {
+    return {std::string(i.code), std::string(i.description), std::string(i.unit), std::string(i.place),
+            number_text(i.head_office), number_text(i.depot), number_text(i.minimum), number_text(i.cost)};
+  });
   run_formats(d, "Articoli",
               {bold("A2:A15"), center("C2:G15"), number_format("H2:H15", "#,##0.00 €"), borders("A1:H15", "#BFC9D4")});
 

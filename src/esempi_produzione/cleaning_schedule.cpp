@@ -196,29 +196,26 @@ std::string unless_zero(uint32_t n) { return n == 0 ? std::string() : std::to_st
 void fill_registries(CompositeDocument& d) {
   write_header_row(d, "Condomini",
                    {{"Codice", 60}, {"Nome", 200}, {"Indirizzo", 220}, {"Amministratore", 150}, {"Scale", 50}});
-  std::vector<Row> rows;
-  for (const Condominium& c : kCondominiumRows)
-    rows.push_back({std::string(c.code), std::string(c.name), std::string(c.address), std::string(c.administrator),
-                    std::to_string(c.staircases)});
-  write_data_rows(d, "Condomini", rows);
+  write_item_rows(d, "Condomini", kCondominiumRows, [](const Condominium& c) -> Row {
+    return {std::string(c.code), std::string(c.name), std::string(c.address), std::string(c.administrator),
+            std::to_string(c.staircases)};
+  });
   run_formats(d, "Condomini", {bold("A2:A9"), center("E2:E9"), borders("A1:E9", "#BFC9D4")});
 
   write_header_row(d, "Attivita", {{"Codice", 60}, {"Descrizione", 250}, {"Minuti", 60}, {"Prezzo", 80}});
-  rows.clear();
-  for (const Activity& a : kActivityRows)
-    rows.push_back({std::string(a.code), std::string(a.description), number_text(a.minutes), number_text(a.price)});
-  write_data_rows(d, "Attivita", rows);
+  write_item_rows(d, "Attivita", kActivityRows, [](const Activity& a) -> Row {
+    return {std::string(a.code), std::string(a.description), number_text(a.minutes), number_text(a.price)};
+  });
   run_formats(d, "Attivita",
               {bold("A2:A12"), center("C2:C12"), number_format("D2:D12", "#,##0.00 €"), borders("A1:D12", "#BFC9D4")});
 
   write_header_row(d, "Frequenze",
                    {{"Codice", 60}, {"Descrizione", 240}, {"Tipo", 104}, {"Ogni", 46}, {"Giorno sett.", 76},
                     {"Giorno mese", 76}, {"Settimana", 70}});
-  rows.clear();
-  for (const Frequency& f : kFrequencyRows)
-    rows.push_back({std::string(f.code), std::string(f.description), std::string(f.kind), std::to_string(f.every),
-                    unless_zero(f.weekday), unless_zero(f.month_day), unless_zero(f.week)});
-  write_data_rows(d, "Frequenze", rows);
+  write_item_rows(d, "Frequenze", kFrequencyRows, [](const Frequency& f) -> Row {
+    return {std::string(f.code), std::string(f.description), std::string(f.kind), std::to_string(f.every),
+            unless_zero(f.weekday), unless_zero(f.month_day), unless_zero(f.week)};
+  });
   set(d, "Frequenze", "I2", "Giornaliera");
   set(d, "Frequenze", "I3", "Settimanale");
   set(d, "Frequenze", "I4", "Ogni N giorni");

@@ -302,13 +302,11 @@ void fill_master_data(CompositeDocument& d) {
   write_header_row(d, "Articoli",
                    {{"Codice", 74}, {"Descrizione", 170}, {"Tipo", 104}, {"U.M.", 44}, {"Fornitore", 62},
                     {"Lead time", 62}, {"Scorta sic.", 66}, {"Lotto", 50}, {"Costo", 74}});
-  std::vector<Row> rows;
-  rows.reserve(std::size(kArticleRows));
-  for (const Article& a : kArticleRows)
-    rows.push_back({std::string(a.code), std::string(a.description), std::string(a.kind), std::string(a.unit),
-                    std::string(a.supplier), number_text(a.lead_time), number_text(a.safety), number_text(a.batch),
-                    number_text(a.cost)});
-  write_data_rows(d, "Articoli", rows);
+  write_item_rows(d, "Articoli", kArticleRows, [](const Article& a) -> Row {
+    return {std::string(a.code), std::string(a.description), std::string(a.kind), std::string(a.unit),
+            std::string(a.supplier), number_text(a.lead_time), number_text(a.safety), number_text(a.batch),
+            number_text(a.cost)};
+  });
   run_formats(d, "Articoli",
               {bold("A2:A25"), center("D2:H25"), number_format("I2:I25", "#,##0.00 €"), borders("A1:I25", "#BFC9D4")});
   add_list(d, "Articoli", "C2:C25", "Liste!A2:A4");

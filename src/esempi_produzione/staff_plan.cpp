@@ -135,13 +135,11 @@ void fill_activities(CompositeDocument& d) {
   write_header_row(d, "Attivita",
                    {{"ID", 44}, {"Descrizione", 230}, {"Cliente / sede", 170}, {"Data", 82}, {"Ora", 52}, {"Ore", 44},
                     {"Persone", 60}});
-  std::vector<Row> rows;
-  rows.reserve(std::size(kActivities));
-  for (const Activity& a : kActivities)
-    rows.push_back({std::string(a.id), std::string(a.description), std::string(a.site),
-                    "=DATE(2026,10," + std::to_string(a.day) + ")", "=TIME(" + std::to_string(a.hour) + ",0,0)",
-                    number_text(a.hours), number_text(a.people)});
-  write_data_rows(d, "Attivita", rows);
+  write_item_rows(d, "Attivita", kActivities, [](const Activity& a) -> Row {
+    return {std::string(a.id), std::string(a.description), std::string(a.site),
+            "=DATE(2026,10," + std::to_string(a.day) + ")", "=TIME(" + std::to_string(a.hour) + ",0,0)",
+            number_text(a.hours), number_text(a.people)};
+  });
   run_formats(d, "Attivita",
               {bold("A2:A17"), number_format("D2:D17", "dd/mm/yyyy"), number_format("E2:E17", "hh:mm"),
                center("D2:G17"), borders("A1:G17", "#BFC9D4")});
@@ -191,12 +189,10 @@ constexpr Employee kEmployees[] = {
 void fill_employees(CompositeDocument& d) {
   write_header_row(d, "Dipendenti",
                    {{"Matricola", 66}, {"Nome", 130}, {"Ruolo", 150}, {"Ore sett.", 64}, {"Costo orario", 84}});
-  std::vector<Row> rows;
-  rows.reserve(std::size(kEmployees));
-  for (const Employee& e : kEmployees)
-    rows.push_back({std::string(e.code), std::string(e.name), std::string(e.role), number_text(e.hours),
-                    number_text(e.cost)});
-  write_data_rows(d, "Dipendenti", rows);
+  write_item_rows(d, "Dipendenti", kEmployees, [](const Employee& e) -> Row {
+    return {std::string(e.code), std::string(e.name), std::string(e.role), number_text(e.hours),
+            number_text(e.cost)};
+  });
   run_formats(d, "Dipendenti",
               {bold("A2:A7"), center("D2:D7"), number_format("E2:E7", "#,##0.00 €"), borders("A1:E7", "#BFC9D4")});
 

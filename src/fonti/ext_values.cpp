@@ -6,6 +6,7 @@
 
 #include "common/time/civil_days.h"
 #include "sheet/core/text.h"
+#include "common/text/cut_text.h"
 #include "common/text/decimal.h"
 #include "common/text/utf8.h"
 #include "src/fonti/connectors.h"
@@ -151,16 +152,7 @@ std::string ext_value_display(const ExtValue& value, bool english) {
   return std::visit(Visitor{english}, value);
 }
 
-std::string preview_cell_text(std::string_view display) {
-  constexpr std::size_t kMaxChars = 40;
-  std::size_t pos = 0;
-  for (std::size_t n = 0; n < kMaxChars; ++n) {
-    if (pos >= display.size()) return std::string(display);
-    pos += utf8::decode(display, pos).length;
-  }
-  if (pos >= display.size()) return std::string(display);
-  return std::string(display.substr(0, pos)) + "\u2026";
-}
+std::string preview_cell_text(std::string_view display) { return cut_after_chars(display, 40); }
 
 std::optional<double> ext_value_serial(const ExtValue& value) {
   int64_t y = 0, m = 0, d = 0, seconds = 0;

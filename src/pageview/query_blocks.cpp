@@ -9,6 +9,7 @@
 #include <chrono>
 #include <utility>
 
+#include "common/text/cut_text.h"
 #include "src/app/source_jobs.h"
 #include "src/app/translate.h"
 #include "src/doc/workbook_blocks.h"
@@ -49,17 +50,6 @@ void small_text(ImU32 colour, std::string_view text) {
 
 bool is_paragraph(const Application& app, std::size_t i) {
   return i < app.document.blocks.size() && app.document.blocks[i].text() != nullptr;
-}
-
-// Cuts `text` after `limit` characters (UTF-8 code points), adding "…".
-std::string cut_chars(std::string_view text, std::size_t limit) {
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (chars == limit) return std::string(text.substr(0, i)) + "…";
-    ++chars;
-  }
-  return std::string(text);
 }
 
 std::string number(std::size_t n) { return std::to_string(n); }
@@ -218,7 +208,7 @@ void draw_sql_tables_menu(const std::vector<SqlTableInfo>& tables, std::string& 
   }
 }
 
-std::string source_status_shown(std::string_view text) { return cut_chars(text, 90); }
+std::string source_status_shown(std::string_view text) { return cut_after_chars(text, 90); }
 
 void draw_query_row(Application& app, float width, const std::string& sheet) {
   ImGui::PushID(("query_row" + sheet).c_str());

@@ -69,46 +69,53 @@ class TypingApp final : public App {
   int frame_ = 0;
 };
 
-// The window pointed at the stand-in framework on its private bus and at
-// `x`, then run with the application `A` until it closes.
-template <class A>
-RunResult run_with_framework(const ime::test::StandInOnPrivateBus& ibus, Xvfb& x, Seen& seen) {
-  EXPECT_TRUE(ibus.ready());
-  if (x.display() == nullptr) return std::unexpected(RunError{RunError::Kind::AppCreation, "Xvfb did not start"});
-  setenv("DISPLAY", x.name().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("IBUS_ADDRESS", ibus.bus.address().c_str(), 1);
-  setenv("XMODIFIERS", "@im=ibus", 1);
-  RunResult result = run_window("Tavix", build_native_options(Renderer::OpenGl, std::nullopt),
-                                [&](CreationContext& context) -> std::expected<std::unique_ptr<App>, std::string> {
-                                  return std::make_unique<A>(context, x.display(), seen);
-                                });
-  unsetenv("IBUS_ADDRESS");
-  return result;
-}
-
-TEST(InputMethodWindow, KeysGoThroughTheFrameworkAndItsTextIsTyped) {
+// A run with the stand-in framework on its private bus: `window<A>()`
+// points the window at it and at the display `x`, then runs it with the
+// application `A` until it closes; `seen` keeps what the application saw
+// and `record` what the framework did.
+struct FrameworkRun {
   ime::test::StandInOnPrivateBus ibus;
-  if (!ibus.running()) GTEST_SKIP() << "dbus-daemon did not start";
   ime::test::Record& record = ibus.record;
   Xvfb x;
   Seen seen;
-  const RunResult result = run_with_framework<TypingApp>(ibus, x, seen);
+
+  template <class A>
+  RunResult window() {
+    EXPECT_TRUE(ibus.ready());
+    if (x.display() == nullptr) return std::unexpected(RunError{RunError::Kind::AppCreation, "Xvfb did not start"});
+    setenv("DISPLAY", x.name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("IBUS_ADDRESS", ibus.bus.address().c_str(), 1);
+    setenv("XMODIFIERS", "@im=ibus", 1);
+    RunResult result = run_window("Tavix", build_native_options(Renderer::OpenGl, std::nullopt),
+                                  [&](CreationContext& context) -> std::expected<std::unique_ptr<App>, std::string> {
+                                    return std::make_unique<A>(context, x.display(), seen);
+                                  });
+    unsetenv("IBUS_ADDRESS");
+    return result;
+  }
+};
+
+TEST(InputMethodWindow, KeysGoThroughTheFrameworkAndItsTextIsTyped) {
+  FrameworkRun run;
+  if (!run.ibus.running()) GTEST_SKIP() << "dbus-daemon did not start";
+  const RunResult result = run.window<TypingApp>();
   ASSERT_TRUE(result.has_value()) << result.error().message;
   // The window system's own input method was kept out only while it started.
   EXPECT_STREQ(std::getenv("XMODIFIERS"), "@im=ibus");
   unsetenv("XMODIFIERS");
-  EXPECT_EQ(seen.typed, "x?");  // "n" and the space taken, then the committed character
-  EXPECT_EQ(seen.compositions, (std::vector<std::string>{"n", ""}));
-  EXPECT_EQ(seen.returns, 1);  // handed back by the framework
-  std::lock_guard lock(record.mutex);
-  ASSERT_EQ(record.keys.size(), 8u);
-  EXPECT_EQ(record.keys[0][0], std::uint32_t(XK_n));
-  EXPECT_EQ(record.keys[0][1], std::uint32_t(XKeysymToKeycode(x.display(), XK_n)) - 8);
-  EXPECT_NE(record.keys[1][2] & (1u << 30), 0u);  // the release
-  ASSERT_TRUE(seen.inner);
-  ASSERT_TRUE(record.location);
-  EXPECT_EQ(*record.location, (std::array<int, 4>{seen.inner->first + 120, seen.inner->second + 210, 1, 18}));
+  EXPECT_EQ(run.seen.typed, "x?");  // "n" and the space taken, then the committed character
+  EXPECT_EQ(run.seen.compositions, (std::vector<std::string>{"n", ""}));
+  EXPECT_EQ(run.seen.returns, 1);  // handed back by the framework
+  std::lock_guard lock(run.record.mutex);
+  ASSERT_EQ(run.record.keys.size(), 8u);
+  EXPECT_EQ(run.record.keys[0][0], std::uint32_t(XK_n));
+  EXPECT_EQ(run.record.keys[0][1], std::uint32_t(XKeysymToKeycode(run.x.display(), XK_n)) - 8);
+  EXPECT_NE(run.record.keys[1][2] & (1u << 30), 0u);  // the release
+  ASSERT_TRUE(run.seen.inner);
+  ASSERT_TRUE(run.record.location);
+  EXPECT_EQ(*run.record.location,
+            (std::array<int, 4>{run.seen.inner->first + 120, run.seen.inner->second + 210, 1, 18}));
 }
 
 // While a password field has the keys, the framework sees none of them go
@@ -138,18 +145,15 @@ TEST(InputMethodWindow, APasswordFieldsKeysGoPastTheFramework) {
     Seen& seen;
     int frame = 0;
   };
-  ime::test::StandInOnPrivateBus ibus;
-  if (!ibus.running()) GTEST_SKIP() << "dbus-daemon did not start";
-  ime::test::Record& record = ibus.record;
-  Xvfb x;
-  Seen seen;
-  const RunResult result = run_with_framework<PasswordApp>(ibus, x, seen);
+  FrameworkRun run;
+  if (!run.ibus.running()) GTEST_SKIP() << "dbus-daemon did not start";
+  const RunResult result = run.window<PasswordApp>();
   unsetenv("XMODIFIERS");
   ASSERT_TRUE(result.has_value()) << result.error().message;
-  EXPECT_EQ(seen.typed, "nx");  // "n" not composed
-  EXPECT_TRUE(seen.compositions.empty());
-  std::lock_guard lock(record.mutex);
-  for (const auto& key : record.keys) EXPECT_NE(key[2] & (1u << 30), 0u) << "a key went down in the framework";
+  EXPECT_EQ(run.seen.typed, "nx");  // "n" not composed
+  EXPECT_TRUE(run.seen.compositions.empty());
+  std::lock_guard lock(run.record.mutex);
+  for (const auto& key : run.record.keys) EXPECT_NE(key[2] & (1u << 30), 0u) << "a key went down in the framework";
 }
 
 #endif

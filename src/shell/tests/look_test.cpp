@@ -65,11 +65,19 @@ TEST(DocumentFaces, FoundFacesEnterTheAtlasAndADamagedOneStaysOut) {
   EXPECT_EQ(fonts::ui_font_family(loaded, 2, true, false), (fonts::FaceChoice{1, 0, false}));
 }
 
+// The interface fonts of each case go with the case's own context: they
+// are forgotten when it ends, also when a check stopped it early.
+class InterfaceFonts : public ::testing::Test {
+ protected:
+  void TearDown() override { forget_ui_fonts(); }
+
+  test::HeadlessUi ui;
+};
+
 // Issue 44: Japanese sheet names showed as replacement marks: the
 // interface font had no CJK glyphs. The set-up installs a CJK font and the
 // interface fonts take its characters as fallback, Latin staying their own.
-TEST(InterfaceFonts, JapaneseSheetNamesHaveGlyphs) {
-  test::HeadlessUi ui;
+TEST_F(InterfaceFonts, JapaneseSheetNamesHaveGlyphs) {
   const std::optional<word::fonts::UiFallbackFont> face =
       word::fonts::find_ui_fallback_font(false, false, {0x30B7, 0x8868, 0x3042});
   ASSERT_TRUE(face) << "a CJK font is installed (fonts-noto-cjk)";
@@ -81,15 +89,13 @@ TEST(InterfaceFonts, JapaneseSheetNamesHaveGlyphs) {
       EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << "シート, 表, あ";
     }
   }
-  forget_ui_fonts();  // the atlas goes with this test's context
 }
 
 // The interface draws these marks on its buttons, menus and status bar
 // (the spinners' and zoom's minus sign, the drop-down and submenu arrows,
 // the menu mark, ellipsis, middle dot, multiplication sign): each font the
 // frame pushes must have them, from the text face or the merged symbols.
-TEST(InterfaceFonts, TheMarksTheInterfaceDrawsHaveGlyphs) {
-  test::HeadlessUi ui;
+TEST_F(InterfaceFonts, TheMarksTheInterfaceDrawsHaveGlyphs) {
   const UiFonts fonts = test::installed_fonts();
   const struct {
     const char* name;
@@ -107,15 +113,13 @@ TEST(InterfaceFonts, TheMarksTheInterfaceDrawsHaveGlyphs) {
       EXPECT_LT(glyph->Y0, glyph->Y1);
     }
   }
-  forget_ui_fonts();
 }
 
 // The sheet's Data menu and ribbon label their filter "⧩  Filtro": the
 // symbol lay outside every range the interface fonts take, so the menu
 // showed a missing glyph. The symbols that start menu labels have glyphs in
 // the body and bold fonts.
-TEST(InterfaceFonts, TheSymbolsOfMenuLabelsHaveGlyphs) {
-  test::HeadlessUi ui;
+TEST_F(InterfaceFonts, TheSymbolsOfMenuLabelsHaveGlyphs) {
   const UiFonts fonts = test::installed_fonts();
   // ⧩ (filter), ⟲ (refresh), ⤓ (download), ⌨ (keyboard), ✓ (mark), 📑 (tabs).
   for (ImFont* font : {fonts.body, fonts.bold}) {
@@ -128,14 +132,12 @@ TEST(InterfaceFonts, TheSymbolsOfMenuLabelsHaveGlyphs) {
       EXPECT_TRUE(glyph->Visible);
     }
   }
-  forget_ui_fonts();
 }
 
 // Issue 69: large headings were drawn blurred, scaled up from a 14-pixel
 // bake. Text larger than the ordinary bake comes from a bake at least as
 // large as itself; ordinary text keeps the ordinary fonts.
-TEST(InterfaceFonts, LargeTextIsDrawnFromALargeBake) {
-  test::HeadlessUi ui;
+TEST_F(InterfaceFonts, LargeTextIsDrawnFromALargeBake) {
   const UiFonts fonts = test::installed_fonts();
   for (const bool bold : {false, true}) {
     SCOPED_TRACE(bold ? "bold" : "regular");
@@ -150,14 +152,12 @@ TEST(InterfaceFonts, LargeTextIsDrawnFromALargeBake) {
     EXPECT_GE(large->FontSize, 32.0f);
     EXPECT_NE(large->FindGlyphNoFallback(ImWchar(0xE0)), nullptr);
   }
-  forget_ui_fonts();
 }
 
 // The medium and semi-bold interface faces are faces of those weights, as
 // the font file says, not the regular or bold one; the editor's painter
 // draws semi-bold text with the semi-bold one.
-TEST(InterfaceFonts, TheMediumAndSemiBoldFacesAreRealFacesOfTheirWeights) {
-  test::HeadlessUi ui;
+TEST_F(InterfaceFonts, TheMediumAndSemiBoldFacesAreRealFacesOfTheirWeights) {
   const UiFonts fonts = test::installed_fonts();
   struct Case {
     const char* name;
@@ -186,10 +186,8 @@ TEST(InterfaceFonts, TheMediumAndSemiBoldFacesAreRealFacesOfTheirWeights) {
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);
-  if (fonts.semibold == nullptr) {
-    forget_ui_fonts();
+  if (fonts.semibold == nullptr)
     GTEST_SKIP() << "no semi-bold face is installed (fc-list : family style | grep -i semi)";
-  }
   EXPECT_EQ(paint::semibold_font(12), fonts.semibold);
   EXPECT_EQ(paint::semibold_font(30), fonts.semibold_large);
   paint::DrawListPainter painter(ImGui::GetForegroundDrawList());
@@ -200,8 +198,7 @@ TEST(InterfaceFonts, TheMediumAndSemiBoldFacesAreRealFacesOfTheirWeights) {
 
 // A fallback face added for characters typed brings them into every
 // proportional font, never into the monospace one.
-TEST(InterfaceFonts, AFallbackFaceBringsItsCharactersIntoTheProportionalFonts) {
-  test::HeadlessUi ui;
+TEST_F(InterfaceFonts, AFallbackFaceBringsItsCharactersIntoTheProportionalFonts) {
   const auto face = word::fonts::font_database()->fallback_face_for_char(0x0915, word::fonts::NO_EXCLUDED_FACE);
   if (!face) GTEST_SKIP() << "no installed font has Devanagari letters";
   const FallbackFace fallback{(*face)->data.bytes(), (*face)->index, U"\u0915\u0916"};
@@ -216,7 +213,6 @@ TEST(InterfaceFonts, AFallbackFaceBringsItsCharactersIntoTheProportionalFonts) {
     EXPECT_NE(font->FindGlyphNoFallback(ImWchar('a')), nullptr);  // the interface's own letters stay
   }
   EXPECT_EQ(fonts.mono->FindGlyphNoFallback(ImWchar(0x0915)), nullptr);
-  forget_ui_fonts();
 }
 
 std::vector<std::string> face_names(std::span<const UiFontFace> family) {
