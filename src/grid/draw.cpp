@@ -701,24 +701,9 @@ std::string interface_cell_text(const Workbook& workbook, const Sheet& sheet, ui
   std::string text = grid_cell_text(workbook, sheet, row, col);
   if (text.empty()) return text;
   if (sheet.show_formulas && text.starts_with('=')) return to_interface_formula(text, italian);
-  if (!italian) return text;
-  const Value value = sheet.value_at(row, col);
-  if (value.is_number()) {
-    // A date or time format writes its own separators ("15.01.2024"): only
-    // the decimal point and the thousands separator of a number trade places.
-    const Shared<ParsedFormat> format = parsed_number_format(style.num_fmt.view());
-    if (!format || !has_date_section(*format)) return swap_decimal_separators(text);
-    // The short date is the locale's, day first; the month and day names
-    // are Italian ("1-mag").
-    if (auto shown = format_with_code(value, interface_date_code(style.num_fmt.view(), true),
-                                      workbook.date_system == DateSystem::D1904, TextConventions::Italian))
-      return std::move(*shown);
-  } else if (value.is_bool()) {
-    // The engine writes a logical in English; the Italian interface reads it
-    // as its own function names do.
-    return value.as_bool() ? "VERO" : "FALSO";
-  }
-  return text;
+  return interface_display_text(std::move(text), sheet.value_at(row, col), style.num_fmt.view(),
+                                workbook.date_system == DateSystem::D1904,
+                                italian ? TextConventions::Italian : TextConventions::English);
 }
 
 GridOutput paint_sheet_grid(Painter& painter, Vec2 origin, const GridInput& in) {
