@@ -183,6 +183,14 @@ void Application::export_document(std::string_view kind) {
   std::optional<std::string> chosen = services_.choose_export_path(filter, proposed);
   if (!chosen) tell_if_dialog_failed();
   if (!chosen || chosen->empty()) return;
+  // The document's own file is never written over by an export: the file
+  // would then hold the exported copy (a Word package of a document with
+  // sheets and formulas), and the document itself be lost at the next open.
+  if (std::error_code ec; file_path && std::filesystem::equivalent(*chosen, *file_path, ec)) {
+    status_text = format_ui_text("Esportazione non riuscita: {e}",
+                                 {format_ui_text("{path} è il file del documento aperto: scegli un altro nome.", {*chosen})});
+    return;
+  }
   const exports::PageSetup setup = page_setup;
   std::expected<void, std::string> done;
   auto write = [&](std::string_view bytes) -> std::expected<void, std::string> {

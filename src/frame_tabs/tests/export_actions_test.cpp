@@ -215,6 +215,25 @@ TEST(ExportAction, ABlockShowingTheWholeSheetIsRefusedBeforeTheDialog) {
   EXPECT_EQ(world.workbook_exports, std::vector<std::string>{*world.answer});
 }
 
+// An export never writes over the document's own file, whatever name it
+// carries: that file keeps the document, byte for byte.
+TEST(ExportAction, TheDocumentsOwnFileIsNeverWrittenOver) {
+  TempFolder folder;
+  const std::filesystem::path own = folder.path / "preventivo.docx";  // saved under a Word name
+  std::ofstream(own) << "{\"pages\": []}";
+  ExportWorld world;
+  world.answer = own.string();
+  Application app = Application::create(world.services(), std::nullopt);
+  app.file_path = own.string();
+  for (const char* kind : {"docx", "html"}) {
+    SCOPED_TRACE(kind);
+    app.export_document(kind);
+    EXPECT_EQ(app.status_text, "Esportazione non riuscita: " + own.string() +
+                                   " è il file del documento aperto: scegli un altro nome.");
+    EXPECT_EQ(read_file(own), "{\"pages\": []}");
+  }
+}
+
 TEST(PrintAction, OneScriptPerBodyEndAndOneFileOverwritten) {
   EXPECT_EQ(with_print_script("a</body>b</body>"),
             "a<script>window.onload=()=>window.print()</script></body>b<script>window.onload=()=>window.print()</script></body>");
