@@ -10,6 +10,7 @@
 
 #include "common/text/utf8.h"
 #include "sheet/core/input.h"
+#include "sheet/numfmt/interface.h"
 #include "sheet/numfmt/render.h"
 
 namespace tavix {
@@ -79,6 +80,26 @@ std::string cell_display_text(const Workbook& workbook, const Sheet& sheet, uint
     shown.text.insert(shown.fill->position, 1, ' ');
   }
   return std::move(shown.text);
+}
+
+std::string interface_display_text(std::string text, const Value& value, std::string_view format_code, bool date1904,
+                                   TextConventions conventions) {
+  if (text.empty() || conventions == TextConventions::English) return text;
+  if (value.is_number()) {
+    // A date or time format writes its own separators ("15.01.2024"): only
+    // the decimal point and the thousands separator of a number trade places.
+    const Shared<ParsedFormat> format = parsed_number_format(format_code);
+    if (!format || !has_date_section(*format)) return swap_decimal_separators(text);
+    // The short date is the locale's, day first; the month and day names
+    // are Italian ("1-mag").
+    if (auto shown = format_with_code(value, interface_date_code(format_code, true), date1904, TextConventions::Italian))
+      return std::move(*shown);
+  } else if (value.is_bool()) {
+    // The engine writes a logical in English; the Italian interface reads it
+    // as its own function names do.
+    return value.as_bool() ? "VERO" : "FALSO";
+  }
+  return text;
 }
 
 bool is_formula_hidden(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t col) {

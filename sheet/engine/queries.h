@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/ref.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
@@ -50,6 +51,14 @@ bool is_formula_hidden(const Workbook& workbook, const Sheet& sheet, uint32_t ro
 // What the grid draws: "=" and the formula while the sheet shows formulas
 // and protection does not hide it; otherwise the display text.
 std::string grid_cell_text(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t col);
+
+// The display text of a value (the engine's, `text`, as cell_display_text
+// writes it) as the interface of `conventions` writes it: unchanged in
+// English; in Italian a number trades its decimal point and thousands
+// separator, a date takes the locale's day-first short date and Italian
+// names, a logical reads VERO or FALSO.
+std::string interface_display_text(std::string text, const Value& value, std::string_view format_code, bool date1904,
+                                   TextConventions conventions);
 
 // The text a user would type to enter the cell again. A date or time
 // constant gives its displayed text when that reads back to the same

@@ -50,6 +50,18 @@ struct TableNames {
 
 bool has_visible_character(std::string_view text) { return !trim_unicode(text).empty(); }
 
+// The text a header that holds no text shows, as the interface the workbook
+// is computed in writes it: a formula while formulas are shown, else its
+// value as displayed there ("2,5" in Italian, where "2.5" would not read
+// back as the number in the formulas that use the header).
+std::string header_text(const Workbook& book, const Sheet& sheet, uint32_t row, uint32_t col) {
+  std::string text = grid_cell_text(book, sheet, row, col);
+  if (sheet.show_formulas && text.starts_with('=')) return text;
+  return interface_display_text(std::move(text), sheet.value_at(row, col),
+                                book.styles->get(sheet.style_id_at(row, col)).num_fmt.view(),
+                                book.date_system == DateSystem::D1904, formula_text_conventions());
+}
+
 // The first table of the sheet that shows a header row on `row` and spans
 // `col`, by position.
 std::optional<std::size_t> header_table_at(const Sheet& sheet, uint32_t row, uint32_t col) {
@@ -169,8 +181,7 @@ void sync_tables_after_edit(EditSession& edit) {
 
     const CellPtr cell = sheet->cell_at(key.row, key.col);
     const Value shown = sheet->value_at(key.row, key.col);
-    const std::string header =
-        shown.is_text() ? std::string(shown.as_text()) : grid_cell_text(book, *sheet, key.row, key.col);
+    const std::string header = shown.is_text() ? std::string(shown.as_text()) : header_text(book, *sheet, key.row, key.col);
     const bool plain_text = cell != nullptr && !cell->formula && cell->value.is_text();
     if (plain_text && cell->value.as_text() == old_name) continue;
 

@@ -36,6 +36,27 @@ bool private_folder(const char* path) {
   return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
+// Past this many cells a workbook block is no table a document can hold:
+// the navigation keys can make a block show the sheet's last row and
+// column, and its 17 billion cells would fill the memory before the file.
+constexpr uint64_t kMaxExportedBlockCells = 5'000'000;
+
+// The error of a document that has a block showing more cells than that,
+// none when every block can be written.
+std::optional<std::string> oversized_block(const doc::CompositeDocument& document) {
+  for (const doc::Page& page : document.pages_with_current())
+    for (const doc::DocBlock& block : page.blocks) {
+      const doc::WorkbookBlock* wb = block.sheet();
+      if (wb == nullptr) continue;
+      for (const doc::SheetView& view : wb->sheets)
+        if (uint64_t(view.rows) * view.cols > kMaxExportedBlockCells)
+          return format_ui_text(
+              "la cartella «{t}» mostra {r} × {c} celle, troppe per un documento: riduci le righe e le colonne mostrate.",
+              {wb->title, std::to_string(view.rows), std::to_string(view.cols)});
+    }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ExportKind export_kind(std::string_view kind, bool word_document) noexcept {
@@ -141,6 +162,15 @@ void Application::export_document(std::string_view kind) {
   // The dialog runs to its end before anything else can change the document.
   const doc::WordBlock* word = exports::lone_word_block(document);
   const ExportKind row = export_kind(kind, word != nullptr);
+  // Refused before the dialog asks where to write what cannot be written.
+  const bool writes_blocks = row.writer == ExportKind::Writer::Docx || row.writer == ExportKind::Writer::DocxPage ||
+                             row.writer == ExportKind::Writer::DocumentPdf ||
+                             (row.writer == ExportKind::Writer::Html && word == nullptr);
+  if (writes_blocks)
+    if (std::optional<std::string> refused = oversized_block(document)) {
+      status_text = format_ui_text("Esportazione non riuscita: {e}", {*refused});
+      return;
+    }
   filedialog::FileFilter filter;
   filter.name = row.filter_name == "CSV" ? std::string(row.filter_name) : std::string(translate_ui_text(row.filter_name));
   filter.extensions = {std::string(row.extension)};
@@ -153,6 +183,14 @@ void Application::export_document(std::string_view kind) {
   std::optional<std::string> chosen = services_.choose_export_path(filter, proposed);
   if (!chosen) tell_if_dialog_failed();
   if (!chosen || chosen->empty()) return;
+  // The document's own file is never written over by an export: the file
+  // would then hold the exported copy (a Word package of a document with
+  // sheets and formulas), and the document itself be lost at the next open.
+  if (std::error_code ec; file_path && std::filesystem::equivalent(*chosen, *file_path, ec)) {
+    status_text = format_ui_text("Esportazione non riuscita: {e}",
+                                 {format_ui_text("{path} è il file del documento aperto: scegli un altro nome.", {*chosen})});
+    return;
+  }
   const exports::PageSetup setup = page_setup;
   std::expected<void, std::string> done;
   auto write = [&](std::string_view bytes) -> std::expected<void, std::string> {
@@ -233,6 +271,10 @@ void Application::export_document(std::string_view kind) {
 
 void Application::print_document() {
   commit_cell_edit();
+  if (std::optional<std::string> refused = oversized_block(document)) {
+    status_text = format_ui_text("Stampa non riuscita: {e}", {*refused});
+    return;
+  }
   const std::string html =
       with_print_script(exports::export_html(document, page_setup, document_file_name(*this), !english()));
   auto path = write_print_page(html, english());

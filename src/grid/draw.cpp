@@ -105,6 +105,16 @@ void centred_glyph(Painter& p, const Rect& box, std::string_view glyph, float si
   p.text({(box.left + box.right) / 2 - s.width / 2, (box.top + box.bottom) / 2 - s.height / 2}, job);
 }
 
+// A label centred in its header cell, made smaller when it is wider than
+// the cell: a row number of six or seven digits is never cut to another
+// number.
+void fitted_label(Painter& p, const Rect& box, std::string_view label, float size, Rgba colour) {
+  const float room = box.width() - 2;
+  const float width = p.measure(paint::single_section_job(std::string(label), ui_font(size), colour)).width;
+  if (width > room && room > 0) size *= room / width;
+  centred_glyph(p, box, label, size, colour);
+}
+
 void control_button(Painter& p, const Rect& r, std::string_view glyph, float size) {
   p.fill_rect(r, opaque(0xF3F4F6), 3);
   paint::stroke_inside(p, r, opaque(0xAAAAAA), 1, 3);
@@ -547,7 +557,7 @@ void GridPainter::headers() {
     const Rect cellr{bx, o_.y + dy + lay_.ys[r], bx + hw, o_.y + dy + lay_.ys[r + 1]};
     if (sel_range_ && r >= sel_range_->start.row && r <= sel_range_->end.row) p_.fill_rect(cellr, opaque(kHeaderSelectedRgb));
     const bool filtered = filtering && af->range.start.row < r && r <= af->range.end.row;
-    centred_glyph(p_, cellr, std::to_string(r + 1), size, opaque(filtered ? kSelectionRgb : kHeaderTextRgb));
+    fitted_label(p_, cellr, std::to_string(r + 1), size, opaque(filtered ? kSelectionRgb : kHeaderTextRgb));
     p_.line({cellr.left, cellr.bottom}, {cellr.right, cellr.bottom}, line, 1);
   };
   const auto column_label = [&](uint32_t c, float dx) {
@@ -701,24 +711,9 @@ std::string interface_cell_text(const Workbook& workbook, const Sheet& sheet, ui
   std::string text = grid_cell_text(workbook, sheet, row, col);
   if (text.empty()) return text;
   if (sheet.show_formulas && text.starts_with('=')) return to_interface_formula(text, italian);
-  if (!italian) return text;
-  const Value value = sheet.value_at(row, col);
-  if (value.is_number()) {
-    // A date or time format writes its own separators ("15.01.2024"): only
-    // the decimal point and the thousands separator of a number trade places.
-    const Shared<ParsedFormat> format = parsed_number_format(style.num_fmt.view());
-    if (!format || !has_date_section(*format)) return swap_decimal_separators(text);
-    // The short date is the locale's, day first; the month and day names
-    // are Italian ("1-mag").
-    if (auto shown = format_with_code(value, interface_date_code(style.num_fmt.view(), true),
-                                      workbook.date_system == DateSystem::D1904, TextConventions::Italian))
-      return std::move(*shown);
-  } else if (value.is_bool()) {
-    // The engine writes a logical in English; the Italian interface reads it
-    // as its own function names do.
-    return value.as_bool() ? "VERO" : "FALSO";
-  }
-  return text;
+  return interface_display_text(std::move(text), sheet.value_at(row, col), style.num_fmt.view(),
+                                workbook.date_system == DateSystem::D1904,
+                                italian ? TextConventions::Italian : TextConventions::English);
 }
 
 GridOutput paint_sheet_grid(Painter& painter, Vec2 origin, const GridInput& in) {

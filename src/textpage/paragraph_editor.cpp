@@ -337,11 +337,28 @@ namespace {
 struct FocusedEditor {
   uint64_t block = 0;
   textcore::STB_TexteditState state{};
+  // A double click selected a word: the button still held drags the
+  // selection only once the pointer really moves.
+  bool word_clicked = false;
 };
 
 FocusedEditor& focused_editor() {
   static FocusedEditor editor;
   return editor;
+}
+
+// The word around the caret (the run of characters between separators), or
+// the one separator character there when the caret stands before one.
+void select_word_at_caret(const textcore::EditBuffer& buf, textcore::STB_TexteditState& state) {
+  const int n = static_cast<int>(buf.chars.size());
+  const auto sep = [&](int i) { return textcore::separator(static_cast<ImWchar>(buf.chars[static_cast<std::size_t>(i)])); };
+  int start = std::clamp(state.cursor, 0, n);
+  int end = start;
+  while (start > 0 && !sep(start - 1)) --start;
+  while (end < n && !sep(end)) ++end;
+  if (start == end && end < n) ++end;
+  state.select_start = start;
+  state.select_end = state.cursor = end;
 }
 
 void place_caret(FocusedEditor& e, uint64_t block, std::size_t start, std::size_t end) {
@@ -579,11 +596,18 @@ void paragraph_block_editor(Application& app, std::size_t block_index, std::vect
       take_focus(app, block_index, id);
       focused = true;
     }
-    if (io.KeyShift)
+    ed.word_clicked = false;
+    if (io.KeyShift) {
       textcore::stb_textedit_drag(&buf, &ed.state, mx, my);
-    else
+    } else {
       textcore::stb_textedit_click(&buf, &ed.state, mx, my);
-  } else if (focused && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0)) {
+      if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+        select_word_at_caret(buf, ed.state);
+        ed.word_clicked = true;
+      }
+    }
+  } else if (focused && ImGui::IsItemActive() &&
+             ImGui::IsMouseDragging(ImGuiMouseButton_Left, ed.word_clicked ? -1.0f : 0.0f)) {
     textcore::stb_textedit_drag(&buf, &ed.state, mx, my);
   }
   if (ImGui::IsItemClicked(ImGuiMouseButton_Right) && !focused) {

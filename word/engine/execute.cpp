@@ -114,6 +114,11 @@ std::expected<JsonValue, SessionError> Session::dispatch(std::string_view id, co
   if (!keeps_move) state().pending_move.reset();
   // 12
   const Selection before = state().selection;
+  // The caret inside an edited equation is where typing goes as much as
+  // the selection is: a click that enters an equation leaves the selection
+  // at the equation, so only this shows that the caret moved.
+  const std::optional<Pos> equation_before = state().equation_edit;
+  const MathPos equation_caret_before = state().equation_caret;
   // 13
   state().changed_nothing = false;
   CommandResult result = run_command_step(id, *spec, args);
@@ -168,8 +173,10 @@ std::expected<JsonValue, SessionError> Session::dispatch(std::string_view id, co
   revalidate();
   // 18
   const bool selection_moved = !(state().selection == before);
+  const bool equation_caret_moved = state().equation_edit != equation_before ||
+                                    (state().equation_edit && !(state().equation_caret == equation_caret_before));
   if (!spec->modifies) {
-    if (selection_moved) state().typing_run = false;
+    if (selection_moved || equation_caret_moved) state().typing_run = false;
   } else {
     const Pos& focus = state().selection.focus;
     if (!state().go_back_list.empty() && state().go_back_list.back().story == focus.story && state().go_back_list.back().path == focus.path) {

@@ -87,6 +87,7 @@ CommandResult insert_table_body(EditSession& session, const NewTable& t) {
     session.cells_moved = true;
   }
 
+  const bool date1904 = session.workbook.date_system == DateSystem::D1904;
   Table table;
   table.id = t.id;
   table.name = t.name;
@@ -101,7 +102,13 @@ CommandResult insert_table_body(EditSession& session, const NewTable& t) {
   std::set<std::string> taken;
   for (uint32_t c = range.start.col; c <= range.end.col; ++c) {
     const uint64_t position = uint64_t(c) - range.start.col + 1;
-    std::string base = sheet->value_at(range.start.row, c).display_text();
+    // A number or a logical becomes its text as the interface writes it
+    // ("2,5" in Italian), so that the formulas reading the header still
+    // read it as the number it was.
+    const Value value = sheet->value_at(range.start.row, c);
+    std::string base = value.is_text() ? value.display_text()
+                                       : interface_display_text(value.display_text(), value, "General", date1904,
+                                                                formula_text_conventions());
     if (base.empty()) base = "Column" + std::to_string(position);
     std::string candidate = base;
     const std::string base_key = ascii_lower(base);

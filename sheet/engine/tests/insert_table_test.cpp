@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/core/conventions.h"
 #include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/table_style.h"
@@ -146,6 +147,19 @@ TEST_F(TableTest, ColumnNamesAreMadeUniqueAndWrittenBack) {
       EXPECT_EQ(sheet().value_at(0, col).as_text(), c.names[col]);
     }
   }
+}
+
+// In the Italian interface a number in the header row becomes "2,5", the
+// text that the formulas computed there read back as the number: a formula
+// over the header keeps its result.
+TEST_F(TableTest, AHeaderNumberBecomesTheTextTheInterfaceReadsBack) {
+  set_formula_text_conventions(TextConventions::Italian);
+  fill("A1", JsonValue::array({JsonValue::array({2.5, true}), JsonValue::array({1, 2})}));
+  type_cells({{"D1", "=A1*2"}});
+  run("insert.table", {{"range", "A1:B2"}, {"header", true}});
+  EXPECT_EQ(column_names(table()), (std::vector<std::string>{"2,5", "VERO"}));
+  expect_shown({{"A1", "2,5"}, {"D1", "5"}});
+  set_formula_text_conventions(TextConventions::English);
 }
 
 TEST_F(TableTest, AHeaderRowPushesTheBlockDownAndFormulasKeepTheirAddresses) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sheet/core/conventions.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/formula/language.h"
 
@@ -114,6 +115,32 @@ TEST_F(TableSyncTest, NamesTheHeaderCouldNotGive) {
     for (const auto& [col, text] : c.cells) EXPECT_EQ(header_text(s, col), text) << "column " << col;
     EXPECT_TRUE(s.full_recalc);
   }
+}
+
+// A header that held a number or a logical becomes the text the interface
+// shows for it: in Italian "2,5", which the formulas computed there read
+// back as the number ("2.5" would be no number to them).
+TEST_F(TableSyncTest, AHeaderValueBecomesTheTextOfTheInterface) {
+  const Workbook base = sales_workbook();
+  struct Case {
+    TextConventions conventions;
+    Value value;
+    const char* text;
+  };
+  for (const Case& c : {Case{TextConventions::English, Value::number(2.5), "2.5"},
+                        Case{TextConventions::Italian, Value::number(2.5), "2,5"},
+                        Case{TextConventions::Italian, Value::number(1234.5), "1234,5"},
+                        Case{TextConventions::Italian, Value::boolean(true), "VERO"},
+                        Case{TextConventions::English, Value::boolean(true), "TRUE"}}) {
+    SCOPED_TRACE(c.text);
+    set_formula_text_conventions(c.conventions);
+    EditSession s = session_writing(base, {{2, Cell::from_value(c.value)}});
+    sync_tables_after_edit(s);
+    EXPECT_EQ(header_text(s, 2), c.text);
+    EXPECT_EQ(names(s)[2], c.text);
+    if (c.value.is_number()) EXPECT_EQ(parse_formula_number_text(c.text, false), c.value.as_number());
+  }
+  set_formula_text_conventions(TextConventions::English);
 }
 
 TEST_F(TableSyncTest, ShownFormulaBecomesItsText) {

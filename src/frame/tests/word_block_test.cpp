@@ -32,6 +32,7 @@
 #include "src/pageview/word_block_canvas.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
+#include "word/engine/params.h"
 #include "word/engine/recovery_worker.h"
 #include "word/ui/canvas/canvas_view.h"
 #include "word/ui/editor_views.h"
@@ -428,6 +429,57 @@ TEST_F(WordBlockFrameTest, WithAPenChosenEscapeLeavesThePenBeforeTheBlock) {
   ASSERT_NO_FATAL_FAILURE(enter_block());
   ASSERT_TRUE(editor()->run_command("draw.pen"));
   escape_twice([&] { EXPECT_EQ(editor()->session->view().draw.mode.tool, word::DrawTool::Select); });
+}
+
+TEST_F(WordBlockFrameTest, WhileAnEquationIsEditedEscapeLeavesTheEquationBeforeTheBlock) {
+  ASSERT_NO_FATAL_FAILURE(enter_block());
+  ASSERT_TRUE(editor()->run_command("insert.equation", JsonValue{{"linear", "x"}}));
+  ASSERT_TRUE(editor()->session->equation_edit());
+  escape_twice([&] {
+    EXPECT_FALSE(editor()->session->equation_edit());
+    EXPECT_TRUE(app.word_canvas_focus);
+  });
+}
+
+// Letters typed in the text, then in an equation entered with a click, are
+// two steps of the window's history: Ctrl+Z takes back the equation's edit
+// alone, the next one the typing.
+TEST_F(WordBlockFrameTest, TypingAndThenAnEquationEnteredByAClickUndoApart) {
+  ASSERT_NO_FATAL_FAILURE(enter_block());
+  word::Session& session = *editor()->session;
+  const word::Pos object = word::Pos::body_start_of_block(0, 21);  // after "Alfa beta gamma delta"
+  ASSERT_TRUE(editor()->run_command("caret.set", JsonValue{{"pos", word::pos_to_json(object)}}));
+  ASSERT_TRUE(editor()->run_command("insert.equation", JsonValue{{"linear", "a+b"}, {"edit", false}}));
+  ASSERT_TRUE(editor()->run_command("caret.set", JsonValue{{"pos", word::pos_to_json(word::Pos::body_start_of_block(0, 0))}}));
+  const auto equation = [&](std::uint64_t off) -> std::string {
+    const word::Paragraph* p = session.document().paragraph_at(word::Pos::body_start_of_block(0, off));
+    const word::InlineObject* o = p ? p->object_at(off) : nullptr;
+    const auto* eq = o ? o->as<word::InlineObject::Equation>() : nullptr;
+    return eq ? eq->linear : "-";
+  };
+  run();
+  type(U'N');
+  type(U'u');
+  ASSERT_TRUE(body_text(session).starts_with("NuAlfa"));
+  const word::Pos moved = word::Pos::body_start_of_block(0, 23);
+  ASSERT_EQ(equation(moved.off), "a+b");
+  run();
+  const auto placed = session.layout()->equation_layout_at(moved, 0);
+  ASSERT_TRUE(placed);
+  const word::ui::Box page = editor()->canvas.page_rects[placed->page];
+  const float scale = editor()->canvas.scale;
+  for (int i = 0; i < 40; ++i) run();  // past the double-click time
+  test::click(ImVec2(page.x0 + (placed->x + placed->equation->width - 0.5f) * scale, page.y0 + (placed->y - 1) * scale),
+              [&] { run(); });
+  ASSERT_TRUE(session.equation_edit());
+  type(U'c');
+  ASSERT_NE(equation(moved.off), "a+b");
+  chord(kGlfwZ, Key::Z);
+  EXPECT_EQ(equation(moved.off), "a+b");
+  EXPECT_TRUE(body_text(session).starts_with("NuAlfa")) << body_text(session);
+  chord(kGlfwZ, Key::Z);
+  EXPECT_TRUE(body_text(session).starts_with("Alfa")) << body_text(session);
+  EXPECT_EQ(equation(object.off), "a+b");
 }
 
 TEST_F(WordBlockFrameTest, DuringAnObjectDragEscapeDropsTheDragBeforeLeavingTheBlock) {

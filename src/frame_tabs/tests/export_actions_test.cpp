@@ -186,6 +186,54 @@ TEST(ExportAction, FailuresAndCancelsInTheStatusLine) {
   EXPECT_TRUE(app.status_text.starts_with("Esportazione non riuscita: "));
 }
 
+// A block the navigation keys grew to the sheet's last row and column holds
+// more cells than any document: the exports that write it as a table, and
+// the print page, say so before a dialog opens, and write nothing. The
+// workbook itself still exports.
+TEST(ExportAction, ABlockShowingTheWholeSheetIsRefusedBeforeTheDialog) {
+  TempFolder folder;
+  ExportWorld world;
+  world.answer = (folder.path / "uscita").string();
+  Application app = Application::create(world.services(), std::nullopt);
+  doc::WorkbookBlock block;
+  block.title = "Conti";
+  block.sheets.push_back(doc::SheetView{"Foglio1", kRowCount, kColCount, {}, std::nullopt});
+  app.document.blocks.push_back(doc::DocBlock{std::move(block)});
+  const std::string why = "la cartella «Conti» mostra 1048576 × 16384 celle, troppe per un documento: riduci le righe e le "
+                          "colonne mostrate.";
+  for (const char* kind : {"docx", "docx-page", "html", "pdf"}) {
+    SCOPED_TRACE(kind);
+    app.export_document(kind);
+    EXPECT_EQ(app.status_text, "Esportazione non riuscita: " + why);
+  }
+  app.print_document();
+  EXPECT_EQ(app.status_text, "Stampa non riuscita: " + why);
+  EXPECT_TRUE(world.dialogs.empty());
+  EXPECT_TRUE(world.opened.empty());
+  EXPECT_FALSE(std::filesystem::exists(*world.answer));
+  app.export_document("xlsx");
+  EXPECT_EQ(world.workbook_exports, std::vector<std::string>{*world.answer});
+}
+
+// An export never writes over the document's own file, whatever name it
+// carries: that file keeps the document, byte for byte.
+TEST(ExportAction, TheDocumentsOwnFileIsNeverWrittenOver) {
+  TempFolder folder;
+  const std::filesystem::path own = folder.path / "preventivo.docx";  // saved under a Word name
+  std::ofstream(own) << "{\"pages\": []}";
+  ExportWorld world;
+  world.answer = own.string();
+  Application app = Application::create(world.services(), std::nullopt);
+  app.file_path = own.string();
+  for (const char* kind : {"docx", "html"}) {
+    SCOPED_TRACE(kind);
+    app.export_document(kind);
+    EXPECT_EQ(app.status_text, "Esportazione non riuscita: " + own.string() +
+                                   " è il file del documento aperto: scegli un altro nome.");
+    EXPECT_EQ(read_file(own), "{\"pages\": []}");
+  }
+}
+
 TEST(PrintAction, OneScriptPerBodyEndAndOneFileOverwritten) {
   EXPECT_EQ(with_print_script("a</body>b</body>"),
             "a<script>window.onload=()=>window.print()</script></body>b<script>window.onload=()=>window.print()</script></body>");

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <tuple>
 
 #include "sheet/formula/language.h"
 #include "src/grid/draw.h"
@@ -592,6 +593,26 @@ TEST_F(GridDrawTest, FilteredRowsAndFilterButtons) {
   for (const PaintOp* op : p.texts())
     if (op->colour == opaque(kSelectionRgb) && op->job.text != "\u29E9") green.push_back(op->job.text);
   EXPECT_EQ(green, (std::vector<std::string>{"4", "5"}));
+}
+
+// The last rows of the sheet carry seven-digit numbers, wider than the row
+// band at the header font: they are drawn smaller, whole inside the band,
+// and the short numbers keep the header font.
+TEST_F(GridDrawTest, RowNumbersFitTheRowBand) {
+  make(kRowCount, 2, [](Workbook&, Sheet&) {});
+  const float bottom = 20.0f * float(kRowCount + 1);
+  for (const auto& [label, top, full_size] : {std::tuple{"1048576", bottom - 100, false}, std::tuple{"12", 200.0f, true}}) {
+    SCOPED_TRACE(label);
+    RecordingPainter p(Rect{0, top, 200, top + 100});
+    paint(p);
+    const PaintOp* op = text_op(p, label);
+    ASSERT_NE(op, nullptr);
+    RecordingPainter measure;
+    const float width = measure.measure(op->job).width;
+    EXPECT_GE(op->at.x, 0.0f);
+    EXPECT_LE(op->at.x + width, 34.0f);
+    EXPECT_EQ(op->job.sections.front().font.size == 11.0f, full_size);
+  }
 }
 
 TEST_F(GridDrawTest, OnlyTheClippedRowsArePaintedAndThePictureIsTheSame) {

@@ -515,5 +515,41 @@ TEST_F(EditorFrame, PointerPlacesTheCaretAndTheFormatPainterTakesTheSelection) {
   EXPECT_EQ(texts(), (std::vector<std::string>{"abcdef", "<ghi"}));
 }
 
+// A double click selects the word under the pointer, even while the button
+// is still held; what is typed then replaces it.
+TEST_F(EditorFrame, ADoubleClickSelectsTheWord) {
+  app.document.blocks.clear();
+  app.document.blocks.push_back(doc::DocBlock::paragraph("uno due, tre"));
+  doc::TextBlock& t = *app.document.blocks[0].text();
+  t.fill_formats();
+  for (std::size_t i = 4; i < 7; ++i) t.formats[i].bold = true;  // "due" drawn as a run of its own
+  frame();
+  paint::Vec2 due{};
+  for (const paint::PaintOp* op : painter.texts())
+    if (op->job.text == "due") due = op->at;
+  ASSERT_GT(due.x, 0.0f);
+  ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 at(due.x + 4, due.y + 5);
+  test::click(at, [&] { frame(); });
+  for (int i = 0; i < 40; ++i) frame();  // the next press is a click of its own
+  io.MousePos = at;
+  for (int press = 0; press < 2; ++press) {
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    if (press == 0) frame();
+  }
+  io.MouseDown[0] = true;  // still held after the second press
+  frame();
+  frame();
+  ASSERT_TRUE(app.text_selection.has_value());
+  EXPECT_EQ(app.text_selection->start, 4u);
+  EXPECT_EQ(app.text_selection->end, 7u);
+  io.MouseDown[0] = false;
+  frame();
+  type("X");
+  EXPECT_EQ(texts(), (std::vector<std::string>{"uno X, tre"}));
+}
+
 }  // namespace
 }  // namespace tavix

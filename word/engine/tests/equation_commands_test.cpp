@@ -170,6 +170,40 @@ TEST(EquationEdit, TheCaretFollowsTheEquationThroughUndo) {
   EXPECT_EQ(f.ok("equation.get")["pos"], J(R"({"path": [], "off": 0})")) << "the caret is kept inside the tree";
 }
 
+// Typing joins the step before it only where the caret stayed: entering an
+// equation (the caller having put the selection at it already, as a click
+// does) or moving inside it starts a new step.
+TEST(EquationEdit, TypingAfterTheCaretMovedIntoOrInsideAnEquationIsItsOwnStep) {
+  struct Case {
+    const char* name;
+    bool type_in_equation_first;  // typed in the equation, not in the text, before
+    const char* between;          // the command run between the two typings
+    const char* args;
+    std::size_t steps;            // undo steps the second typing adds
+  };
+  for (const Case& c : {Case{"a click into the equation", false, "equation.edit", R"({"pos": {"path": [], "off": 1}})", 1},
+                        Case{"a move inside it", true, "equation.move", R"({"dir": "left"})", 1},
+                        Case{"a click at the caret where it is", true, "equation.edit", R"({"pos": {"path": [], "off": 2}})", 0},
+                        Case{"nothing", true, nullptr, nullptr, 0}}) {
+    SCOPED_TRACE(c.name);
+    EqFixture f("xy", 2);
+    f.ok("insert.equation", R"({"linear": "a", "edit": false})");
+    f.s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+    f.ok("text.insert", R"({"text": "q"})");
+    const Pos object = Pos::body_start_of_block(0, 3);
+    f.s.state().selection = Selection::collapsed_at(object);
+    if (c.type_in_equation_first) {
+      f.ok("equation.edit", R"({"pos": {"path": [], "off": 1}})");
+      f.ok("equation.type", R"({"text": "b"})");
+    }
+    const std::size_t steps = f.s.undo().size();
+    if (c.between) f.ok(c.between, c.args);
+    ASSERT_TRUE(f.s.equation_edit());
+    f.ok("equation.type", R"({"text": "c"})");
+    EXPECT_EQ(f.s.undo().size(), steps + c.steps);
+  }
+}
+
 TEST(EquationEdit, AFailingCommandThatWouldLeaveKeepsTheEditing) {
   EqFixture f("ab", 1);
   f.ok("insert.equation", R"({"linear": "x"})");

@@ -282,6 +282,8 @@ bool canvas_holds_escape(const Editor& editor) {
   if (selection.collapsed() && !selection.focus.story.is_body()) return true;
   // A text box being edited: Escape selects the box first.
   if (text_box_of_focus(editor)) return true;
+  // An equation being edited: Escape leaves the equation for the text.
+  if (editor.session->equation_edit()) return true;
   return ink_view_holds_escape(editor) || editor.canvas.autoscroll.active || editor.object_drag.has_value() ||
          editor.crop.mode.has_value() || editor.crop.drag.has_value() || editor.ruler.handle.has_value() ||
          editor.ruler.tab.has_value() || editor.table_border_drag.has_value() || editor.table_drag.has_value();

@@ -1431,6 +1431,46 @@ TEST_F(WindowFixture, AfterAltEqualsTheLettersTypedGoIntoTheEquation) {
   EXPECT_EQ(body(), before);
 }
 
+// Typing in the text and then in an equation entered by a click are two
+// steps: Ctrl+Z takes back the equation's edit alone, then the typing.
+TEST_F(WindowFixture, TypingAndAnEquationEnteredByAClickUndoApart) {
+  open("Prima riga");
+  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", 10}}}}));
+  ASSERT_TRUE(session().execute("insert.equation", JsonValue{{"linear", "a+b"}, {"edit", false}}));
+  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", 0}}}}));
+  const auto text = [&] { return session().document().paragraph_at(Pos::body_start_of_block(0, 0))->text.substr(0, 10); };
+  // The equation, after the text typed before it.
+  const Pos object = Pos::body_start_of_block(0, 16);
+  const auto equation = [&]() -> std::string {
+    const Paragraph* p = session().document().paragraph_at(object);
+    const InlineObject* o = p ? p->object_at(object.off) : nullptr;
+    const auto* eq = o ? o->as<InlineObject::Equation>() : nullptr;
+    return eq ? eq->linear : "?";
+  };
+  type("Nuova ");
+  frame();
+  ASSERT_EQ(text(), "Nuova Prim");
+  ASSERT_EQ(equation(), "a+b");
+  const auto placed = session().layout()->equation_layout_at(object, 0);
+  ASSERT_TRUE(placed);
+  const Box page = editor->canvas.page_rects[placed->page];
+  const float s = editor->canvas.scale;
+  click({page.x0 + (placed->x + placed->equation->width - 0.5f) * s, page.y0 + (placed->y - 1) * s});
+  ASSERT_TRUE(session().equation_edit());
+  type("c");
+  frame();
+  ASSERT_NE(equation(), "a+b");
+  keys("Ctrl+Z");
+  frame();
+  EXPECT_EQ(equation(), "a+b");
+  EXPECT_EQ(text(), "Nuova Prim");
+  keys("Ctrl+Z");
+  frame();
+  EXPECT_EQ(text(), "Prima riga");
+  EXPECT_EQ(equation(), "?");  // back at offset 10 with the typing gone
+}
+
+
 // In the customisation dialogs Down steps the list that has the keys (the
 // first at the start, the one clicked after), never both, and never the
 // caret in the document behind.
