@@ -157,6 +157,19 @@ inline bool begin_map(JsonReader& r) {
   return r.begin_object();
 }
 
+// Reads an object as a map with numeric keys, handing each key to `member`,
+// which reads that member's value and answers false on a failure; the first
+// failure ends the reading.
+template <class Member>
+bool read_numeric_map(JsonReader& r, Member&& member) {
+  if (!begin_map(r)) return false;
+  uint32_t key = 0;
+  while (r.next_numeric_key(key)) {
+    if (!member(key)) return false;
+  }
+  return !r.failed();
+}
+
 template <class T>
 constexpr std::string_view int_name() {
   if constexpr (std::is_same_v<T, uint8_t>) return "u8";
@@ -361,14 +374,12 @@ template <class T>
 struct JsonCodec<std::map<uint32_t, T>> {
   static bool read(JsonReader& r, std::map<uint32_t, T>& v) {
     v.clear();
-    if (!json_detail::begin_map(r)) return false;
-    uint32_t key = 0;
-    while (r.next_numeric_key(key)) {
+    return json_detail::read_numeric_map(r, [&](uint32_t key) {
       T t = json_default<T>();
       if (!JsonCodec<T>::read(r, t)) return false;
       v.insert_or_assign(key, std::move(t));
-    }
-    return !r.failed();
+      return true;
+    });
   }
   static void write(JsonWriter& w, const std::map<uint32_t, T>& v) {
     w.begin_object();

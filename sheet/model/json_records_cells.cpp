@@ -245,35 +245,30 @@ struct StoreFields {
   uint64_t len = 0;
 };
 
+// A row or column key past the sheet, refused at the key.
+bool refuse_index_key(JsonReader& r, uint32_t index, std::string_view what, uint32_t last) {
+  return r.fail_at(r.key_end(), "invalid value: integer `" + std::to_string(index) + "`, expected a " +
+                                    std::string(what) + " index up to " + std::to_string(last));
+}
+
 }  // namespace
 
 template <>
 struct JsonCodec<BandRows> {
   static bool read(JsonReader& r, BandRows& b) {
     StoreReading& s = *b.reading;
-    if (!json_detail::begin_map(r)) return false;
-    uint32_t row = 0;
-    while (r.next_numeric_key(row)) {
-      if (row > kMaxRow) {
-        return r.fail_at(r.key_end(), "invalid value: integer `" + std::to_string(row) + "`, expected a row index up to " +
-                                          std::to_string(kMaxRow));
-      }
+    return json_detail::read_numeric_map(r, [&](uint32_t row) {
+      if (row > kMaxRow) return refuse_index_key(r, row, "row", kMaxRow);
       s.drop_row(row);
       s.rows_by_band.emplace_back(b.band_key, row);
-      if (!json_detail::begin_map(r)) return false;
-      uint32_t col = 0;
-      while (r.next_numeric_key(col)) {
-        if (col > kMaxCol) {
-          return r.fail_at(r.key_end(), "invalid value: integer `" + std::to_string(col) +
-                                            "`, expected a column index up to " + std::to_string(kMaxCol));
-        }
+      return json_detail::read_numeric_map(r, [&](uint32_t col) {
+        if (col > kMaxCol) return refuse_index_key(r, col, "column", kMaxCol);
         Cell cell;
         if (!JsonCodec<Cell>::read(r, cell)) return false;
         s.appender.append(s.store, row, col, std::move(cell));
-      }
-      if (r.failed()) return false;
-    }
-    return !r.failed();
+        return true;
+      });
+    });
   }
   static void write(JsonWriter&, const BandRows&) {}  // bands are written by StoreBands
 };
@@ -289,14 +284,11 @@ template <>
 struct JsonCodec<StoreBands> {
   static bool read(JsonReader& r, StoreBands& b) {
     StoreReading& s = *b.reading;
-    if (!json_detail::begin_map(r)) return false;
-    uint32_t key = 0;
-    while (r.next_numeric_key(key)) {
+    return json_detail::read_numeric_map(r, [&](uint32_t key) {
       s.drop_band(key);
       BandFields band{BandRows{&s, key}};
-      if (!JsonCodec<BandFields>::read(r, band)) return false;
-    }
-    return !r.failed();
+      return JsonCodec<BandFields>::read(r, band);
+    });
   }
   static void write(JsonWriter& w, const StoreBands& b) {
     char num[12];

@@ -4,16 +4,12 @@ namespace tavix {
 
 bool JsonCodec<TrendlineKind>::read(JsonReader& r, TrendlineKind& k) {
   TrendlineType type{};
-  bool object = false;
-  if (!read_variant_kind(r, type, object)) return false;
-  const bool has_data = type == TrendlineType::Polynomial || type == TrendlineType::MovingAverage;
-  if (!object) {
-    if (has_data) return r.fail_value("invalid type: unit variant, expected newtype variant");
-    k = TrendlineKind::of(type);
-    return true;
-  }
-  if (!has_data) {
-    if (!read_unit_variant_data(r)) return false;
+  bool with_data = false;
+  const auto order_or_period = [](TrendlineType t) {
+    return t == TrendlineType::Polynomial || t == TrendlineType::MovingAverage;
+  };
+  if (!json_detail::read_newtype_variant_kind(r, type, order_or_period, with_data)) return false;
+  if (!with_data) {
     k = TrendlineKind::of(type);
     return true;
   }

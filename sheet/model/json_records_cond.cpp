@@ -6,16 +6,10 @@ namespace tavix {
 
 bool JsonCodec<CfValueKind>::read(JsonReader& r, CfValueKind& k) {
   CfValueType type{};
-  bool object = false;
-  if (!read_variant_kind(r, type, object)) return false;
-  const bool unit = type == CfValueType::Min || type == CfValueType::Max;
-  if (!object) {
-    if (!unit) return r.fail_value("invalid type: unit variant, expected newtype variant");
-    k = type == CfValueType::Min ? CfValueKind::min() : CfValueKind::max();
-    return true;
-  }
-  if (unit) {
-    if (!read_unit_variant_data(r)) return false;
+  bool with_data = false;
+  const auto has_value = [](CfValueType t) { return t != CfValueType::Min && t != CfValueType::Max; };
+  if (!json_detail::read_newtype_variant_kind(r, type, has_value, with_data)) return false;
+  if (!with_data) {
     k = type == CfValueType::Min ? CfValueKind::min() : CfValueKind::max();
     return true;
   }

@@ -67,6 +67,19 @@ namespace json_detail {
 // The cell an A1 map key names, or the error "invalid cell reference `k`"
 // at the key.
 bool a1_key_cell(JsonReader& r, std::string_view key, CellRef& cell);
+
+// The kind of a variant that carries one value or none, `has_data` telling
+// which kinds carry one: the bare name or {"Name": null} for a kind without
+// data, {"Name": value} for one with it, when `with_data` is set and the
+// value is next (read it, then JsonReader::end_variant).
+template <class E, class HasData>
+bool read_newtype_variant_kind(JsonReader& r, E& kind, HasData has_data, bool& with_data) {
+  bool object = false;
+  if (!read_variant_kind(r, kind, object)) return false;
+  with_data = has_data(kind);
+  if (!object) return !with_data || r.fail_value("invalid type: unit variant, expected newtype variant");
+  return with_data || read_unit_variant_data(r);
+}
 }  // namespace json_detail
 
 template <class T>

@@ -82,4 +82,12 @@ uint32_t Workbook::next_object_id() const {
   return candidate;
 }
 
+StyleId FormatCodeStyles::add(Workbook& book, std::string_view code) {
+  Style s = book.styles->get(kDefaultStyleId);
+  s.num_fmt = SharedStr(code);
+  const StyleId id = book.styles.mut().intern(std::move(s));
+  codes_.emplace_back(std::string(code), id);
+  return id;
+}
+
 }  // namespace tavix

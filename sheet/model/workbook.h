@@ -182,4 +182,22 @@ public:
   void respell_all_lambda_calls();
 };
 
+// The styles typed cells take while a workbook is filled: for each number
+// format code the workbook's default style with that format, interned once
+// and found again by the code's exact text (an import meets few codes).
+class FormatCodeStyles {
+ public:
+  StyleId style_for(Workbook& book, std::string_view code) {
+    for (const auto& [c, id] : codes_) {
+      if (c == code) return id;
+    }
+    return add(book, code);
+  }
+
+ private:
+  StyleId add(Workbook& book, std::string_view code);
+
+  std::vector<std::pair<std::string, StyleId>> codes_;
+};
+
 }  // namespace tavix

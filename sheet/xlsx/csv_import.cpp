@@ -275,7 +275,7 @@ class CsvSink {
     if (const auto n = csv_plain_number(f)) return Cell::from_value(Value::number(*n), 0);
     if (csv_plain_text(f)) return Cell::from_value(Value::text_from_str(f), 0);
     CellInput in = parse_cell_input(f, options_.date_system == 1);
-    return Cell::from_value(std::move(in.value), in.format.empty() ? 0 : style_for(in.format));
+    return Cell::from_value(std::move(in.value), in.format.empty() ? 0 : format_styles_.style_for(book_, in.format));
   }
 
   // The cell a repeating text reads as, read and kept at its first sight;
@@ -320,24 +320,13 @@ class CsvSink {
     for (std::size_t k = 0; k < entries_.size(); ++k) place_repeated(std::hash<std::string_view>{}(entries_[k].text), k);
   }
 
-  StyleId style_for(std::string_view code) {
-    for (const auto& [c, id] : codes_) {
-      if (c == code) return id;
-    }
-    Style s = book_.styles->get(kDefaultStyleId);
-    s.num_fmt = SharedStr(code);
-    const StyleId id = book_.styles.mut().intern(std::move(s));
-    codes_.emplace_back(std::string(code), id);
-    return id;
-  }
-
   Workbook& book_;
   const CsvOptions& options_;
   CellAppender appender_;
   uint32_t row_ = 0;
   uint64_t cells_ = 0;
   bool wide_warned_ = false;
-  std::vector<std::pair<std::string, StyleId>> codes_;
+  FormatCodeStyles format_styles_;
   std::vector<std::string> warnings_;
   static constexpr uint64_t kFree = UINT64_MAX;
   struct Repeated {

@@ -1,24 +1,21 @@
 #include "sheet/xlsx/detail/dates.h"
 
 #include "sheet/core/input.h"
+#include "common/text/decimal.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace tavix {
 namespace {
 
-// A decimal integer with one optional leading "+", nothing else.
+// A decimal integer with one optional leading "+", nothing else, within
+// int64_t.
 std::optional<int64_t> read_integer(std::string_view s) {
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  for (char c : s)
-    if (c < '0' || c > '9') return std::nullopt;
-  int64_t v = 0;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-  return v;
+  const std::optional<uint64_t> v = ascii::parse_unsigned<uint64_t>(s);
+  if (!v || *v > uint64_t(std::numeric_limits<int64_t>::max())) return std::nullopt;
+  return int64_t(*v);
 }
 
 std::optional<double> read_decimal(std::string_view s) { return parse_plain_number(s); }

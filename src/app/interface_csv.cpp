@@ -44,16 +44,7 @@ std::expected<CsvImport, SpreadsheetFileError> import_interface_csv(std::string_
   const std::optional<RangeRef> extent = sheet->cells.extent();
   if (!extent) return read;
   const bool date1904 = book.date_system == DateSystem::D1904;
-  std::vector<std::pair<std::string, StyleId>> styles;
-  const auto style_for = [&](std::string_view code) {
-    for (const auto& [c, id] : styles)
-      if (c == code) return id;
-    Style s = book.styles->get(kDefaultStyleId);
-    s.num_fmt = SharedStr(code);
-    const StyleId id = book.styles.mut().intern(std::move(s));
-    styles.emplace_back(std::string(code), id);
-    return id;
-  };
+  FormatCodeStyles styles;
   std::vector<PlacedCell> cells = sheet->cells.take_range(*extent);
   for (PlacedCell& placed : cells) {
     const std::string_view field = placed.cell.value.as_text();
@@ -61,7 +52,7 @@ std::expected<CsvImport, SpreadsheetFileError> import_interface_csv(std::string_
     // A field is never a formula: "=..." keeps the text as written.
     CellInput in = typed.starts_with('=') ? CellInput{Value::text_from_str(field), {}} : parse_cell_input(typed, date1904);
     sheet->cells.put(placed.row, placed.col,
-                     Cell::from_value(std::move(in.value), in.format.empty() ? kDefaultStyleId : style_for(in.format)));
+                     Cell::from_value(std::move(in.value), in.format.empty() ? kDefaultStyleId : styles.style_for(book, in.format)));
   }
   return read;
 }

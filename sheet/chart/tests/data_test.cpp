@@ -95,15 +95,19 @@ TEST_F(DataFixture, Names) {
     s.name = std::move(name);
     return s;
   };
-  c.series = {named("Sheet1!A1:C1"), named("A1"), named("\"\""), named("=A1"), named("\"say \"\"hi\"\"\""),
-              named("   ")};
+  // Each series' name as written and as the chart shows it; an empty or
+  // blank one is numbered by its place.
+  const std::pair<std::string, std::string> names[] = {
+      {"Sheet1!A1:C1", "Q1 2024"}, {"A1", "A1"}, {"\"\"", "Series3"},
+      {"=A1", "Q1"},               {"\"say \"\"hi\"\"\"", "say \"hi\""}, {"   ", "Series6"},
+  };
+  for (const auto& name : names) c.series.push_back(named(name.first));
   const auto d = build_chart_data(wb, 0, c);
-  EXPECT_EQ(d.series[0].name, "Q1 2024");
-  EXPECT_EQ(d.series[1].name, "A1");
-  EXPECT_EQ(d.series[2].name, "Series3");
-  EXPECT_EQ(d.series[3].name, "Q1");
-  EXPECT_EQ(d.series[4].name, "say \"hi\"");
-  EXPECT_EQ(d.series[5].name, "Series6");
+  ASSERT_EQ(d.series.size(), std::size(names));
+  for (std::size_t i = 0; i < d.series.size(); ++i) {
+    SCOPED_TRACE(names[i].first);
+    EXPECT_EQ(d.series[i].name, names[i].second);
+  }
   for (uint32_t col = 0; col < 10; ++col) put(1, col, Value::number(col));
   c.series = {named("Sheet1!A2:J2")};
   EXPECT_EQ(build_chart_data(wb, 0, c).series[0].name, "0 1 2 3 4 5 6 7");

@@ -166,6 +166,8 @@ TEST(JsonSheetParts, ChartsAndPivots) {
   expect_each(kind_back, {
       {"{\"Polynomial\": 3}", "{\"Polynomial\": 3}"},
       {"{\"Linear\": null}", "\"Linear\""},
+      {"\"Exponential\"", "\"Exponential\""},
+      {"{\"Linear\": 1}", "invalid type: integer `1`, expected unit"},
       {"\"Polynomial\"", "invalid type: unit variant, expected newtype variant"},
       {"{\"Polynomial\": 256}", "invalid value: integer `256`, expected u8"},
       {"{\"MovingAverage\": 70000}", "{\"MovingAverage\": 70000}"},

@@ -161,5 +161,23 @@ TEST(Workbook, SetMaxIterationsClamps) {
   }
 }
 
+// A typed cell's style is the workbook's own default style with the
+// format: its font is kept, and a code met again gives the same style.
+TEST(Workbook, FormatCodeStylesKeepTheDefaultStyle) {
+  Style base;
+  base.font.name = "Aptos";
+  Workbook wb;
+  wb.styles = CowField<StyleTable>(StyleTable::with_default(base));
+  FormatCodeStyles styles;
+  const StyleId date = styles.style_for(wb, "dd/mm/yyyy");
+  const StyleId percent = styles.style_for(wb, "0%");
+  EXPECT_NE(date, kDefaultStyleId);
+  EXPECT_NE(date, percent);
+  EXPECT_EQ(styles.style_for(wb, "dd/mm/yyyy"), date);
+  EXPECT_EQ(wb.styles->size(), 3u);
+  EXPECT_EQ(wb.styles->get(date).num_fmt, "dd/mm/yyyy");
+  EXPECT_EQ(wb.styles->get(date).font.name, "Aptos");
+}
+
 }  // namespace
 }  // namespace tavix

@@ -49,6 +49,12 @@ TEST(StoredDateText, Table) {
       {"ZZ", 0.0},
       {"2024-03-15T", std::nullopt},
       {"2024-0x-15", std::nullopt},
+      // Each part is digits after at most one "+": no second sign, no
+      // space, nothing past 64 bits.
+      {"2024-03-+15", day},
+      {"2024-+-3-15", std::nullopt},
+      {"2024-03- 15", std::nullopt},
+      {"99999999999999999999-03-15", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 #include <numeric>
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -203,12 +204,12 @@ std::string write_cond_format_rule(const CondFormat& format, uint32_t priority, 
   const std::string anchor = format.ranges.empty() ? std::string("A1") : format.ranges.front().start.to_a1();
   const bool stop = format.stop_if_true;
   std::string out;
-  // A styling rule: its type, extra attributes and one generated formula
-  // (or none when `formula` is empty).
-  auto styled = [&](std::string_view type, const Style& style, std::string_view formula) {
+  // A styling rule: its type and its one formula, or none; an expression's
+  // formula is written even when it is empty.
+  auto styled = [&](std::string_view type, const Style& style, std::optional<std::string_view> formula) {
     open_styled_rule(out, type, style, priority, stop, dxfs);
     out += '>';
-    if (!formula.empty()) append_formula_element(out, formula);
+    if (formula) append_formula_element(out, *formula);
     out += "</cfRule>";
   };
   // A rule on a cell's text: its type, its operator, the text and the
@@ -232,12 +233,7 @@ std::string write_cond_format_rule(const CondFormat& format, uint32_t priority, 
             if (r.b) append_formula_element(out, *r.b);
             out += "</cfRule>";
           },
-          [&](const cf::Expression& r) {
-            open_styled_rule(out, "expression", r.style, priority, stop, dxfs);
-            out += '>';
-            append_formula_element(out, r.formula);
-            out += "</cfRule>";
-          },
+          [&](const cf::Expression& r) { styled("expression", r.style, r.formula); },
           [&](const cf::ContainsText& r) {
             text_rule("containsText", "containsText", r.style, r.text,
                       fill_template("NOT(ISERROR(SEARCH({},{})))", {quote_formula_text(r.text), anchor}));
@@ -262,8 +258,8 @@ std::string write_cond_format_rule(const CondFormat& format, uint32_t priority, 
           [&](const cf::NoErrors& r) {
             styled("notContainsErrors", r.style, fill_template("NOT(ISERROR({}))", {anchor}));
           },
-          [&](const cf::Duplicate& r) { styled("duplicateValues", r.style, {}); },
-          [&](const cf::Unique& r) { styled("uniqueValues", r.style, {}); },
+          [&](const cf::Duplicate& r) { styled("duplicateValues", r.style, std::nullopt); },
+          [&](const cf::Unique& r) { styled("uniqueValues", r.style, std::nullopt); },
           [&](const cf::Top10& r) {
             open_styled_rule(out, "top10", r.style, priority, stop, dxfs);
             if (r.percent) out += " percent=\"1\"";

@@ -871,6 +871,11 @@ TEST_F(DocFilesTest, AnItalianCsvOpensAsNumbersAndDayFirstDates) {
   EXPECT_DOUBLE_EQ(number(3, 1), 24.9);
   EXPECT_DOUBLE_EQ(number(1, 2), 46448);  // 2 March 2027
   EXPECT_DOUBLE_EQ(number(2, 2), 46431);  // 13 February 2027
+  // Both dates take one style: the default style with the short-date code
+  // in the engine's form, which the Italian interface shows day first.
+  ASSERT_TRUE(sheet.cell_at(1, 2) && sheet.cell_at(2, 2));
+  EXPECT_EQ(sheet.cell_at(1, 2)->style, sheet.cell_at(2, 2)->style);
+  EXPECT_EQ(italian.workbook().styles->get(sheet.cell_at(1, 2)->style).num_fmt.view(), "m/d/yyyy");
   EXPECT_EQ(sheet.value_at(3, 2).as_text(), "=A1");  // a field is never a formula
   // Sums no longer give 0: the document calculates with the numbers.
   EXPECT_FALSE(sheet.value_at(1, 1).is_text());

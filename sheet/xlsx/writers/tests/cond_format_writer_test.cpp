@@ -84,6 +84,8 @@ TEST(CondFormatWriter, RuleTexts) {
        R"(<cfRule type="expression" dxfId="1" priority="2" stopIfTrue="1"><formula>MOD(ROW(),2)=0</formula></cfRule>)"},
       {one(cf::Expression{"A1<>\"a&b\"", {}}),
        R"(<cfRule type="expression" dxfId="0" priority="2"><formula>A1&lt;&gt;"a&amp;b"</formula></cfRule>)"},
+      // An expression read without its formula keeps the element on saving.
+      {one(cf::Expression{"", {}}), R"(<cfRule type="expression" dxfId="0" priority="2"><formula></formula></cfRule>)"},
       {one(cf::ContainsText{"a\"b", {}}, "B3:B9"),
        R"(<cfRule type="containsText" dxfId="0" priority="2" operator="containsText" text="a&quot;b">)"
        R"(<formula>NOT(ISERROR(SEARCH("a""b",B3)))</formula></cfRule>)"},
