@@ -89,6 +89,37 @@ TEST_F(EditorFixture, ColourMenuRunsTheColourCommand) {
   EXPECT_EQ((*st)["color"], "auto");
 }
 
+// The highlight menu offers the shades the document paints with, each
+// under the name the highlight command takes: Dark Yellow paints 808000.
+TEST_F(EditorFixture, HighlightMenuOffersTheModelsShadesUnderTheirNames) {
+  make("Ciao");
+  ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
+  FrameDriver d;
+  d.memory.open_menu = "split:format.highlight";
+  d.draw = [&](Ui& ui) {
+    if (!ui.memory.open_menu.empty())
+      colour_menu(ui, *editor, ColourMenuKind::highlight, {{0, 0}, {30, 20}}, theme_colours(*editor));
+  };
+  d.frame();
+  std::vector<Rect> swatches;
+  std::vector<ImU32> shades;
+  for (const auto& c : d.painter.calls)
+    if (c.kind == "fill" && c.rect.max.x - c.rect.min.x == 15 && c.rect.max.y - c.rect.min.y == 15) {
+      swatches.push_back(c.rect);
+      shades.push_back(c.colour);
+    }
+  const std::string_view hexes[] = {"FFFF00", "00FF00", "00FFFF", "FF00FF", "0000FF", "FF0000", "000080", "008080",
+                                    "008000", "800080", "800000", "808000", "808080", "C0C0C0", "000000"};
+  ASSERT_EQ(shades.size(), std::size(hexes));
+  for (std::size_t i = 0; i < std::size(hexes); ++i) {
+    SCOPED_TRACE(hexes[i]);
+    EXPECT_EQ(shades[i], to_imgui(*Rgb::parse_hex(hexes[i])));
+  }
+  d.click(centre(swatches[11]));
+  EXPECT_TRUE(d.memory.open_menu.empty());
+  EXPECT_EQ((*editor->session->execute("format.state", JsonValue::object()))["highlight"], "808000");
+}
+
 TEST(ColourTexts, HexShortHexAndRgbForms) {
   struct Case {
     std::string_view text;
