@@ -71,16 +71,22 @@ TEST(ColourGrid, PicksStandardAndThemeColours) {
   EXPECT_TRUE(d.shows("#C00000"));
 }
 
-TEST_F(EditorFixture, ColourMenuRunsTheColourCommand) {
-  make("Ciao");
-  ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
+// A colour menu opened over the whole of "Ciao", drawn while it stays open.
+struct ColourMenuTest : EditorFixture {
   FrameDriver d;
-  d.memory.open_menu = "split:format.color";
-  d.draw = [&](Ui& ui) {
-    if (!ui.memory.open_menu.empty())
-      colour_menu(ui, *editor, ColourMenuKind::font, {{0, 0}, {30, 20}}, theme_colours(*editor));
-  };
-  d.frame();
+  void open_menu(ColourMenuKind kind) {
+    make("Ciao");
+    ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
+    d.memory.open_menu = kind == ColourMenuKind::font ? "split:format.color" : "split:format.highlight";
+    d.draw = [this, kind](Ui& ui) {
+      if (!ui.memory.open_menu.empty()) colour_menu(ui, *editor, kind, {{0, 0}, {30, 20}}, theme_colours(*editor));
+    };
+    d.frame();
+  }
+};
+
+TEST_F(ColourMenuTest, ColourMenuRunsTheColourCommand) {
+  open_menu(ColourMenuKind::font);
   ASSERT_TRUE(d.text_at("Automatic"));
   d.click({d.text_at("Automatic")->x + 2, d.text_at("Automatic")->y + 2});
   EXPECT_TRUE(d.memory.open_menu.empty());
@@ -91,16 +97,8 @@ TEST_F(EditorFixture, ColourMenuRunsTheColourCommand) {
 
 // The highlight menu offers the shades the document paints with, each
 // under the name the highlight command takes: Dark Yellow paints 808000.
-TEST_F(EditorFixture, HighlightMenuOffersTheModelsShadesUnderTheirNames) {
-  make("Ciao");
-  ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
-  FrameDriver d;
-  d.memory.open_menu = "split:format.highlight";
-  d.draw = [&](Ui& ui) {
-    if (!ui.memory.open_menu.empty())
-      colour_menu(ui, *editor, ColourMenuKind::highlight, {{0, 0}, {30, 20}}, theme_colours(*editor));
-  };
-  d.frame();
+TEST_F(ColourMenuTest, HighlightMenuOffersTheModelsShadesUnderTheirNames) {
+  open_menu(ColourMenuKind::highlight);
   std::vector<Rect> swatches;
   std::vector<ImU32> shades;
   for (const auto& c : d.painter.calls)
