@@ -18,10 +18,7 @@ namespace tavix::word {
 
 namespace {
 
-template <class T>
-void overlay(std::optional<T>& base, const std::optional<T>& over) {
-  if (over) base = over;
-}
+using detail::overlay;
 
 template <class T>
 void clear_same(std::optional<T>& field, const std::optional<T>& base) {

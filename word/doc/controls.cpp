@@ -291,14 +291,14 @@ std::string Document::control_text(const ControlRange& range) const {
     if (!out.empty()) out += '\n';
     std::size_t k = 0;
     for (std::size_t at = 0; at < from;) {
-      const std::size_t m = p->text.find(detail::kMarker, at);
+      const std::size_t m = p->text.find(OBJECT_MARKER, at);
       if (m == std::string::npos || m >= from) break;
       ++k;
       at = m + 3;
     }
     std::size_t at = from;
     while (at < to) {
-      const std::size_t m = p->text.find(detail::kMarker, at);
+      const std::size_t m = p->text.find(OBJECT_MARKER, at);
       if (m == std::string::npos || m >= to) {
         out.append(p->text, at, to - at);
         break;

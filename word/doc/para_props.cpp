@@ -9,10 +9,7 @@
 namespace tavix::word {
 
 namespace {
-template <class T>
-void overlay(std::optional<T>& base, const std::optional<T>& over) {
-  if (over) base = over;
-}
+using detail::overlay;
 }  // namespace
 
 bool Borders::any_visible() const {

@@ -1,19 +1,14 @@
 #include "word/doc/shape_effects.h"
 
 #include "word/doc/orderings.h"
+#include "word/geom/finite.h"
+#include "word/geom/length.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tavix::word {
 namespace {
-
-constexpr float kDegToRad = 0.017453292f;
-
-// Not finite gives the default, else clamped into [lo, hi].
-float clamp_or(float v, float fallback, float lo, float hi) {
-  return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-}
 
 float shadow_transparency(float v) { return clamp_or(v, 60, 0, 100); }
 float shadow_blur(float v) { return clamp_or(v, 0, 0, 100); }

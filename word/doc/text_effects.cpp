@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/geom/finite.h"
+
 namespace tavix::word {
-namespace {
-
-float clamp_or(float v, float fallback, float lo, float hi) {
-  return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-}
-
-}  // namespace
 
 std::optional<TextFill> TextFill::resolve() const {
   if (const auto* solid = std::get_if<Solid>(&v)) {

@@ -23,19 +23,19 @@ namespace detail {
 std::vector<std::uint64_t> marker_offsets(std::string_view text) {
   std::vector<std::uint64_t> out;
   std::size_t at = 0;
-  while ((at = text.find(kMarker, at)) != std::string_view::npos) {
+  while ((at = text.find(OBJECT_MARKER, at)) != std::string_view::npos) {
     if (out.empty()) out.reserve(4);
     out.push_back(at);
-    at += kMarker.size();
+    at += OBJECT_MARKER.size();
   }
   return out;
 }
 
 const InlineObject* object_at(const Paragraph& p, std::uint64_t off) {
-  if (off + 3 > p.text.size() || std::string_view(p.text).substr(off, 3) != kMarker) return nullptr;
+  if (off + 3 > p.text.size() || std::string_view(p.text).substr(off, 3) != OBJECT_MARKER) return nullptr;
   std::size_t n = 0;
   std::size_t at = 0;
-  while ((at = p.text.find(kMarker, at)) != std::string::npos && at < off) {
+  while ((at = p.text.find(OBJECT_MARKER, at)) != std::string::npos && at < off) {
     ++n;
     at += 3;
   }

@@ -16,8 +16,6 @@ namespace tavix::word {
 
 namespace {
 
-constexpr std::string_view kCrossRefMarker = "\xEF\xBF\xBC";
-
 // The text between two offsets without object markers, trimmed; none
 // unless a letter or digit remains.
 std::optional<std::string> cross_ref_clean_between(std::string_view text, std::size_t from, std::size_t to) {
@@ -25,8 +23,8 @@ std::optional<std::string> cross_ref_clean_between(std::string_view text, std::s
   std::string kept;
   std::string_view piece = text.substr(from, to - from);
   for (std::size_t i = 0; i < piece.size();) {
-    if (piece.substr(i).starts_with(kCrossRefMarker)) {
-      i += kCrossRefMarker.size();
+    if (piece.substr(i).starts_with(OBJECT_MARKER)) {
+      i += OBJECT_MARKER.size();
       continue;
     }
     kept += piece[i++];
@@ -99,7 +97,7 @@ std::expected<std::string, SessionError> cross_ref_bookmark(Session& s, const In
       const std::vector<std::size_t> offsets = p->object_offsets();
       for (std::size_t k = 0; k < p->objects.size() && k < offsets.size(); ++k)
         if (const auto* e = p->objects[k].as<InlineObject::BookmarkEnd>();
-            e && e->name == name && offsets[k] + kCrossRefMarker.size() == end)
+            e && e->name == name && offsets[k] + OBJECT_MARKER.size() == end)
           return name;
     }
   }
@@ -112,8 +110,8 @@ std::expected<std::string, SessionError> cross_ref_bookmark(Session& s, const In
       !r)
     return std::unexpected(SessionError::from_edit(r.error()));
   if (at.story.is_body() && at.path == path) {
-    if (at.off >= end) at.off += 2 * kCrossRefMarker.size();
-    else if (at.off > 0) at.off += kCrossRefMarker.size();
+    if (at.off >= end) at.off += 2 * OBJECT_MARKER.size();
+    else if (at.off > 0) at.off += OBJECT_MARKER.size();
   }
   return name;
 }
@@ -135,7 +133,7 @@ std::optional<CaptionEntry> caption_entry(const Document& doc, const IndexPath& 
   if (seq != fields.end()) {
     label = cross_ref_clean_between(p->text, 0, fields.front().first);
     if (!label) {
-      const std::size_t from = seq == fields.begin() ? 0 : std::prev(seq)->first + kCrossRefMarker.size();
+      const std::size_t from = seq == fields.begin() ? 0 : std::prev(seq)->first + OBJECT_MARKER.size();
       label = cross_ref_clean_between(p->text, from, seq->first);
     }
     if (!label) {
@@ -245,7 +243,7 @@ CommandResult insert_cross_reference(Session& s, const JsonValue& args) {
   auto placed = s.state().document.insert_object(*at, InlineObject(std::move(field)), props);
   if (!placed) return std::unexpected(SessionError::from_edit(placed.error()));
   Pos after = *at;
-  after.off += kCrossRefMarker.size();
+  after.off += OBJECT_MARKER.size();
   s.state().selection = Selection::collapsed_at(after);
   return JsonValue{{"inserted", display}};
 }

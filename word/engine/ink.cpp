@@ -7,6 +7,7 @@
 
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/geom/finite.h"
 
 namespace tavix::word {
 
@@ -74,15 +75,14 @@ std::optional<std::vector<Pos>> current_lasso_selection(const Session& s) {
 std::optional<LassoBounds> lasso_selection_bounds(const Session& s, const layout::DocumentLayout& layout) {
   const auto selection = current_lasso_selection(s);
   if (!selection) return std::nullopt;
-  const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
   std::optional<layout::Rect> box;
   float x1 = 0, y1 = 0;
   for (const Pos& pos : *selection) {
     const auto placed = layout.find_object(pos, s.state().ink.lasso_page);
     if (!placed) continue;
     const layout::Rect& r = placed->item.rect;
-    const float rx = finite(r.x), ry = finite(r.y);
-    const float rx1 = rx + std::max(finite(r.width), 0.0f), ry1 = ry + std::max(finite(r.height), 0.0f);
+    const float rx = finite_or(r.x), ry = finite_or(r.y);
+    const float rx1 = rx + std::max(finite_or(r.width), 0.0f), ry1 = ry + std::max(finite_or(r.height), 0.0f);
     if (!box) {
       box = layout::Rect{rx, ry, 0, 0};
       x1 = rx1;

@@ -83,8 +83,6 @@ bool is_drawing_canvas(const InlineObject& obj) {
   return g && g->canvas.has_value();
 }
 
-bool same_object_pos(const Pos& a, const Pos& b) { return a.story == b.story && a.path == b.path && a.off == b.off; }
-
 JsonValue selection_pane_entry(std::size_t index, const InlineObject& obj, const Pos& pos) {
   const std::string number = std::to_string(index + 1);
   std::string kind, name;
@@ -193,7 +191,7 @@ std::vector<Pos> Session::selected_objects() const {
   if (!sel) return out;
   out.push_back(sel->pos);
   for (const Pos& p : state_->added_objects) {
-    if (std::any_of(out.begin(), out.end(), [&](const Pos& q) { return same_object_pos(p, q); })) continue;
+    if (std::any_of(out.begin(), out.end(), [&](const Pos& q) { return p == q; })) continue;
     if (objects_drawing_at(state().document, p)) out.push_back(p);
   }
   return out;

@@ -471,6 +471,12 @@ void scale_column_widths(std::vector<float>& widths, float factor) {
 
 float dragged_row_height(float height) { return std::clamp(height, 4.0f, 1584.0f); }
 
+float table_drag_points(float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; }
+
+float first_border_shift(float width, float dx) {
+  return std::clamp(dx, width - 1584, std::max(width - 1584, width - 6));
+}
+
 CornerDragSizes corner_drag_sizes(std::vector<float> widths, float width,
                                   const std::vector<std::pair<std::uint64_t, float>>& rows, float height, float dx,
                                   float dy) {
@@ -485,9 +491,8 @@ CornerDragSizes corner_drag_sizes(std::vector<float> widths, float width,
 }
 
 TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table&, ResizeMode mode, float dx, float dy) {
-  auto clean = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
-  dx = clean(dx);
-  dy = clean(dy);
+  dx = table_drag_points(dx);
+  dy = table_drag_points(dy);
   const TablePageGeometry& g = hit.geometry;
   TableDragPlan plan;
   std::vector<float> widths = g.column_widths();
@@ -495,8 +500,7 @@ TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table&, ResizeMod
     case TableHitKind::ColumnBorder: {
       if (hit.index == 0) {
         if (widths.empty()) return plan;
-        const float w = widths[0];
-        const float s = std::clamp(dx, w - 1584, std::max(w - 1584, w - 6));
+        const float s = first_border_shift(widths[0], dx);
         widths[0] -= s;
         plan.grid_widths = widths;
         plan.left_shift = s;

@@ -177,6 +177,12 @@ std::optional<float> corner_drag_factor(float size, float delta);
 void scale_column_widths(std::vector<float>& widths, float factor);
 // A row height a drag asks for, kept within 4..1584 pt.
 float dragged_row_height(float height);
+// A drag's distance, or a floating table's offset, in points: kept within
+// -1584..1584 pt, 0 when not a number.
+float table_drag_points(float v);
+// How far a drag by `dx` moves a table's first column border, its column
+// `width` wide: the column keeps within 6..1584 pt where it can.
+float first_border_shift(float width, float dx);
 
 // What a drag of the corner handle by (dx, dy) asks of a table `width`
 // wide and `height` high, with its column `widths` and its rows' (row,

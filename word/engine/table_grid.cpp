@@ -4,11 +4,13 @@
 #include <cmath>
 #include <map>
 
+#include "word/doc/table.h"
+
 namespace tavix::word {
 
 namespace {
 
-constexpr std::uint32_t kMaxGridColumns = 63;
+constexpr std::uint32_t kMaxGridColumns = TABLE_MAX_COLUMNS;
 constexpr float kHandleSize = 6;
 constexpr float kHandleOffset = 1;
 

@@ -15,6 +15,7 @@
 #include "word/doc/numbering.h"
 #include "word/doc/resolved_props.h"
 #include "word/doc/styles.h"
+#include "word/doc/table.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_ops.h"
@@ -25,8 +26,8 @@ namespace tavix::formats {
 namespace {
 
 constexpr std::uint32_t kFlowTableDepth = 8;
-constexpr std::uint32_t kMaxTableRows = 32767;
-constexpr std::uint32_t kMaxColumns = 63;
+constexpr std::uint32_t kMaxTableRows = word::TABLE_MAX_ROWS;
+constexpr std::uint32_t kMaxColumns = word::TABLE_MAX_COLUMNS;
 
 bool is_blank(std::string_view s) { return word::trim_whitespace(s).empty(); }
 

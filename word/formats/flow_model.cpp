@@ -24,6 +24,18 @@ T& assign_copy(T& target, const T& source) {
   return target;
 }
 
+// A deep copy of an owned piece (none stays none).
+template <class T>
+std::unique_ptr<T> copy_owned(const std::unique_ptr<T>& p) {
+  return p ? std::make_unique<T>(*p) : nullptr;
+}
+
+// Two owned pieces are equal when both are absent or both hold equal values.
+template <class T>
+bool same_owned(const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
+  return a ? b && *a == *b : !b;
+}
+
 }  // namespace
 
 FlowFormat::FlowFormat(const FlowFormat& o)
@@ -33,7 +45,7 @@ FlowFormat::FlowFormat(const FlowFormat& o)
       insertion(o.insertion),
       deletion(o.deletion),
       size(o.size),
-      format_change(o.format_change ? std::make_unique<FlowFormatChange>(*o.format_change) : nullptr),
+      format_change(copy_owned(o.format_change)),
       color(o.color),
       background(o.background),
       bold(o.bold),
@@ -52,8 +64,7 @@ FlowFormat::~FlowFormat() = default;
 bool operator==(const FlowFormat& a, const FlowFormat& b) {
   if (a.size.has_value() != b.size.has_value()) return false;
   if (a.size && !(*a.size == *b.size)) return false;  // NaN never equal
-  if (static_cast<bool>(a.format_change) != static_cast<bool>(b.format_change)) return false;
-  if (a.format_change && !(*a.format_change == *b.format_change)) return false;
+  if (!same_owned(a.format_change, b.format_change)) return false;
   return a.link == b.link && a.field == b.field && a.font == b.font && a.insertion == b.insertion &&
          a.deletion == b.deletion && a.color == b.color && a.background == b.background && a.bold == b.bold && a.italic == b.italic &&
          a.underline == b.underline && a.strike == b.strike && a.code == b.code &&
@@ -73,7 +84,7 @@ FlowParagraph::FlowParagraph(const FlowParagraph& o)
       section(o.section),
       mark_insert(o.mark_insert),
       mark_delete(o.mark_delete),
-      props_change(o.props_change ? std::make_unique<FlowParagraphChange>(*o.props_change) : nullptr),
+      props_change(copy_owned(o.props_change)),
       kind(o.kind),
       heading_level(o.heading_level),
       page_break_before(o.page_break_before),
@@ -85,8 +96,7 @@ FlowParagraph& FlowParagraph::operator=(const FlowParagraph& o) { return assign_
 FlowParagraph::~FlowParagraph() = default;
 
 bool operator==(const FlowParagraph& a, const FlowParagraph& b) {
-  if (static_cast<bool>(a.props_change) != static_cast<bool>(b.props_change)) return false;
-  if (a.props_change && !(*a.props_change == *b.props_change)) return false;
+  if (!same_owned(a.props_change, b.props_change)) return false;
   return a.inlines == b.inlines && a.space_before == b.space_before && a.space_after == b.space_after &&
          a.indent_left == b.indent_left && a.indent_right == b.indent_right && a.indent_first == b.indent_first &&
          a.line_spacing == b.line_spacing && a.list == b.list && a.borders == b.borders && a.section == b.section &&
@@ -445,7 +455,7 @@ FlowNote FlowNote::make(bool endnote, FlowBlocks blocks) {
 }
 
 FlowNote::FlowNote(const FlowNote& o)
-    : endnote(o.endnote), blocks(o.blocks ? std::make_unique<FlowBlocks>(*o.blocks) : nullptr) {}
+    : endnote(o.endnote), blocks(copy_owned(o.blocks)) {}
 
 FlowNote& FlowNote::operator=(const FlowNote& o) { return assign_copy(*this, o); }
 

@@ -295,7 +295,7 @@ struct FlowDocument {
   friend bool operator==(const FlowDocument&, const FlowDocument&) = default;
 };
 
-inline constexpr std::uint32_t kFlowMaxColspan = 63;
+inline constexpr std::uint32_t kFlowMaxColspan = word::TABLE_MAX_COLUMNS;
 inline constexpr std::uint32_t kFlowMaxRowspan = 1000;
 inline constexpr std::uint32_t kFlowMaxPlaceholders = 131072;
 inline constexpr std::size_t kFlowMaxRowCells = 64;

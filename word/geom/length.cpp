@@ -7,13 +7,6 @@
 #include <cmath>
 
 namespace tavix::word {
-namespace {
-
-// Degrees to radians in single precision, the factor every drawing path
-// uses so that painting, hit-testing and bounding agree to the bit.
-constexpr float kDegToRad = 0.017453292f;
-
-}  // namespace
 
 float points_per_unit(LengthUnit unit) {
   switch (unit) {

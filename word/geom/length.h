@@ -38,6 +38,10 @@ std::string format_length_label_dot(LengthUnit unit, float points);
 // An angle in degrees brought into [0, 360); not finite gives 0.
 float normalize_angle(float degrees);
 
+// Degrees to radians in single precision, the factor every drawing path
+// uses so that painting, hit-testing and bounding agree to the bit.
+inline constexpr float kDegToRad = 0.017453292f;
+
 struct Point {
   float x = 0;
   float y = 0;

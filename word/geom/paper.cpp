@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/text/ascii.h"
 #include "common/text/utf8.h"
 #include "common/text/white_space.h"
 
@@ -46,15 +47,9 @@ std::string_view trim_white_space(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool equal_ignore_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
 
 template <std::size_t N>
 bool listed(std::string_view code, const std::array<std::string_view, N>& list) {
@@ -84,7 +79,7 @@ std::span<const PaperSize> paper_sizes() { return kPapers; }
 std::optional<PaperSize> parse_paper_size(std::string_view text) {
   const std::string_view name = trim_white_space(text);
   for (const PaperSize& p : kPapers) {
-    if (equal_ignore_ascii_case(name, p.name)) return p;
+    if (ascii::iequal(name, p.name)) return p;
   }
   return std::nullopt;
 }
@@ -99,7 +94,7 @@ LocaleInfo parse_locale(std::string_view text) {
   // The encoding or modifier suffix goes.
   text = text.substr(0, std::min(text.find('.'), text.find('@')));
   text = trim_white_space(text);
-  if (text.empty() || equal_ignore_ascii_case(text, "c") || equal_ignore_ascii_case(text, "posix")) {
+  if (text.empty() || ascii::iequal(text, "c") || ascii::iequal(text, "posix")) {
     return default_locale();
   }
 
@@ -118,7 +113,7 @@ LocaleInfo parse_locale(std::string_view text) {
   LocaleInfo out;
   out.language.clear();
   out.region.clear();
-  for (char c : language) out.language.push_back(ascii_lower(c));
+  for (char c : language) out.language.push_back(ascii::lower(c));
 
   while (pos <= text.size()) {
     const std::string_view part = next_part();

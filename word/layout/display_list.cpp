@@ -16,6 +16,7 @@
 #include "word/fonts/text_runs.h"
 #include "word/layout/detail/shaping.h"
 #include "word/geom/finite.h"
+#include "word/geom/length.h"
 
 #include <algorithm>
 #include <cmath>
@@ -495,7 +496,7 @@ bool inside_own_box(const word::GraphicItem& item, float w, float h) {
   if (const auto* t = std::get_if<word::GraphicItem::Text>(&item.v)) {
     if (t->rotation == 0) return rect_in(t->rect);
     const float cx = t->rect[0] + t->rect[2] / 2, cy = t->rect[1] + t->rect[3] / 2;
-    const float a = t->rotation * 0.017453292f, c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+    const float a = t->rotation * kDegToRad, c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
     const float hw = (t->rect[2] * c + t->rect[3] * s) / 2, hh = (t->rect[2] * s + t->rect[3] * c) / 2;
     return in(cx - hw, cy - hh) && in(cx + hw, cy + hh);
   }

@@ -453,8 +453,7 @@ void avoid_floating_tables(Rect& r, const TableFloat& f, const std::vector<Rect>
                            float anchor_left) {
   if (obstacles.empty() || f.overlap) return;
   const auto d = f.clamped_dist();  // left, top, right, bottom
-  const auto pos = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
-  const float w = pos(r.width + d[0] + d[2]), h = pos(r.height + d[1] + d[3]);
+  const float w = positive_or_zero(r.width + d[0] + d[2]), h = positive_or_zero(r.height + d[1] + d[3]);
   const bool pin = lead == 0 && !f.h_align && f.x >= 0 && (f.h_rel == RelativeFrom::Column || f.h_rel == RelativeFrom::Margin);
   for (int i = 0; i < MAX_PUSH_DOWNS; ++i) {
     const Rect padded{finite_or(r.x - d[0]), finite_or(r.y - d[1]), w, h};

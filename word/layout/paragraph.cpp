@@ -12,6 +12,7 @@
 #include "word/doc/symbol_fonts.h"
 #include "word/fonts/fontdb.h"
 #include "word/fonts/text_runs.h"
+#include "word/geom/finite.h"
 
 #include <unicode/uchar.h>
 
@@ -39,10 +40,6 @@ const StyleSheet& builtin_sheet() {
 const Settings& default_settings() {
   static const Settings settings;
   return settings;
-}
-
-float clamp_or(float v, float lo, float hi, float fallback) {
-  return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
 }
 
 std::optional<std::string> para_style(const Paragraph& p) { return p.props->style; }
@@ -240,7 +237,7 @@ void layout_overlay(ShapingState& state, ParaLayout& out, const EqOverstrike& ov
   static constexpr ShapeFactors factors[4] = {
       {2, 1.4f, 1.4f, 0.62f, 0.7f}, {3, 1.3f, 1.3f, 0.68f, 0.78f}, {4, 1.75f, 2.0f, 0.45f, 0.5f}, {6, 1.7f, 1.8f, 0.5f, 0.55f}};
   const ShapeFactors& f = factors[std::size_t(shapes.front()) % 4];
-  const float s = clamp_or(rc->size, 1, 1638, 12);
+  const float s = clamp_or(rc->size, 12, 1, 1638);
   // Trial widths of the texts at the run's size.
   float m = 0;
   {
@@ -355,11 +352,11 @@ Label layout_label(ShapingState& state, const LabelInput& in, const CharProps& m
 void apply_indents(ResolvedPara& rp, const Paragraph& paragraph, const ParaLayoutContext& context,
                    const StyleSheet& sheet, float mark_size) {
   if (rp.indent_chars[0] != 0 || rp.indent_chars[1] != 0 || rp.indent_chars[2] != 0) {
-    const float s = clamp_or(mark_size, 1, 1638, 12);
+    const float s = clamp_or(mark_size, 12, 1, 1638);
     float* targets[3] = {&rp.indent_left, &rp.indent_right, &rp.indent_first};
     for (int k = 0; k < 3; ++k)
       if (rp.indent_chars[std::size_t(k)] != 0)
-        *targets[k] = clamp_or(rp.indent_chars[std::size_t(k)] * s, -1584, 1584, 0);
+        *targets[k] = clamp_or(rp.indent_chars[std::size_t(k)] * s, 0, -1584, 1584);
   }
   const auto& own = *paragraph.props;
   bool left_direct = own.indent_left.has_value() || (own.indent_left_chars && *own.indent_left_chars != 0);
@@ -589,9 +586,9 @@ void ClusterBuilder::object(const Run& run, std::uint64_t run_start, std::size_t
           break;
         }
       const float a = std::max(context.width - std::max(rp.indent_left, 0.0f) - std::max(rp.indent_right, 0.0f), 18.0f);
-      const float wc = clamp_or(w, 1, 4000, 1);
+      const float wc = clamp_or(w, 1, 1, 4000);
       const float scale = context.fit_objects && a < wc ? a / wc : 1.0f;
-      const float W = wc * scale, H = clamp_or(h, 1, 4000, 1) * scale;
+      const float W = wc * scale, H = clamp_or(h, 1, 1, 4000) * scale;
       const auto e = anchor->clamped_effect_extent();
       const auto [rx, ry] = anchor->rotated_extent(W, H);
       state.clusters[k].adv = W + e[0] + e[2] + 2 * rx;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/geom/finite.h"
+
 namespace tavix::word::layout {
 
 namespace {
@@ -60,8 +62,8 @@ ColumnExtent paragraph_content_extent(const ParaLayout& L) {
     if (line.xs.size() >= 2 && std::isfinite(line.xs.back() - line.xs.front()))
       widest_line = std::max(widest_line, line.xs.back() - line.xs.front());
   if (!std::isfinite(widest_run)) widest_run = 0;
-  const auto pos = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
-  const float insets = pos(L.rp.indent_left) + pos(L.rp.indent_right) + pos(L.rp.indent_first);
+  const float insets =
+      positive_or_zero(L.rp.indent_left) + positive_or_zero(L.rp.indent_right) + positive_or_zero(L.rp.indent_first);
   return ColumnExtent{widest_run + insets, std::max(widest_line, widest_run) + insets};
 }
 

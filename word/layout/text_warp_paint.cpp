@@ -4,6 +4,7 @@
 // unbent copies of opacity 0 keep the text extractable.
 
 #include "word/layout/display.h"
+#include "word/geom/finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,9 +231,8 @@ void paint_warped_text(const Document& doc, const std::vector<const LayoutBlock*
   TextWarpShape shape;
   float W = 0, H = 0;
   if (bounds) {
-    const auto f = [](float v) { return std::isfinite(v) ? v : 0.0f; };
-    const Rect inner{f(rect.x + 7.2f), f(rect.y + 3.6f), f(std::max(rect.width - 14.4f, 1.0f)),
-                     f(std::max(rect.height - 7.2f, 1.0f))};
+    const Rect inner{finite_or(rect.x + 7.2f), finite_or(rect.y + 3.6f), finite_or(std::max(rect.width - 14.4f, 1.0f)),
+                     finite_or(std::max(rect.height - 7.2f, 1.0f))};
     W = std::max(float((*bounds)[2] - (*bounds)[0]), 0.001f);
     H = float((*bounds)[3] - (*bounds)[1]);
     shape = text_warp_shape(warp, inner, H / W);

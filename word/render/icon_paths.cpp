@@ -5,6 +5,7 @@
 #include "word/render/detail/canvas.h"
 #include "common/text/utf8.h"
 #include "word/render/icons.h"
+#include "word/geom/length.h"
 
 #include <charconv>
 #include <cmath>
@@ -15,8 +16,6 @@
 namespace tavix::word::render {
 
 namespace {
-
-constexpr float DEG = 0.017453292f;
 
 bool separator(char32_t c) {
   return c == ',' || (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -131,7 +130,7 @@ struct Parser {
           if (!(r > 0) || !(std::fabs(sweep) <= 720)) return "bad arc";
           const int n = std::max(2, int(std::ceil(std::fabs(sweep) / 7.5f)));
           for (int k = 0; k <= n; ++k) {
-            const float angle = (a0 + float(k) * sweep / float(n)) * DEG;
+            const float angle = (a0 + float(k) * sweep / float(n)) * kDegToRad;
             current.push_back({v[0] + r * std::cos(angle), v[1] + r * std::sin(angle)});
           }
           break;
@@ -146,7 +145,7 @@ struct Parser {
           std::vector<std::pair<float, float>> pts;
           for (const auto& c : corners)
             for (int k = 0; k < 7; ++k) {
-              const float angle = (c[2] + float(k) * 15) * DEG;
+              const float angle = (c[2] + float(k) * 15) * kDegToRad;
               const std::pair<float, float> p{c[0] + r * std::cos(angle), c[1] + r * std::sin(angle)};
               if (pts.empty() || pts.back() != p) pts.push_back(p);
             }
@@ -158,7 +157,7 @@ struct Parser {
           complete(false);
           std::vector<std::pair<float, float>> pts;
           for (int j = 0; j < 48; ++j) {
-            const float angle = float(j) * 7.5f * DEG;
+            const float angle = float(j) * 7.5f * kDegToRad;
             pts.push_back({v[0] + v[2] * std::cos(angle), v[1] + v[2] * std::sin(angle)});
           }
           out.push_back(IconSubpath{std::move(pts), true, fill});

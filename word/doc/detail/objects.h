@@ -31,8 +31,6 @@ template <class K> const K* as(const InlineObject& o) { return o.as<K>(); }
 template <class K> K* as(InlineObject& o) { return o.as<K>(); }
 template <class K> bool is(const InlineObject& o) { return o.is<K>(); }
 
-inline constexpr std::string_view kMarker = "\xEF\xBF\xBC";
-
 // Byte offsets of the U+FFFC markers of a text, ascending.
 std::vector<std::uint64_t> marker_offsets(std::string_view text);
 

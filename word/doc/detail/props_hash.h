@@ -1,7 +1,8 @@
-// The hash of the interned property records (character and paragraph
-// formatting): a few fields that tell most records apart are mixed in, so
-// records equal by == hash equal. 0.0 and -0.0 hash alike; a NaN hashes
-// like any other number, and is never found since it equals nothing.
+// The steps the interned property records (character and paragraph
+// formatting) share. The hash: a few fields that tell most records apart
+// are mixed in, so records equal by == hash equal. 0.0 and -0.0 hash alike;
+// a NaN hashes like any other number, and is never found since it equals
+// nothing. The overlay: a field set on top replaces the one below.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,11 @@ void hash_mix_optional(std::size_t& h, const std::optional<T>& v) {
   } else {
     hash_mix(h, static_cast<std::size_t>(*v) + 2);
   }
+}
+
+template <class T>
+void overlay(std::optional<T>& base, const std::optional<T>& over) {
+  if (over) base = over;
 }
 
 }  // namespace tavix::word::detail

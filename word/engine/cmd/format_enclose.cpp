@@ -14,10 +14,8 @@ namespace {
 
 using Result = CommandResult;
 
-constexpr std::string_view kObjectMark = "\xEF\xBF\xBC";
-
 std::optional<EnclosedChars> enclosed_chars_at(const Paragraph& p, std::size_t off) {
-  if (off + 3 > p.text.size() || std::string_view(p.text).substr(off, 3) != kObjectMark) return std::nullopt;
+  if (off + 3 > p.text.size() || std::string_view(p.text).substr(off, 3) != OBJECT_MARKER) return std::nullopt;
   const InlineObject* obj = p.object_at(off);
   if (!obj) return std::nullopt;
   const auto* field = obj->as<InlineObject::Field>();
@@ -64,7 +62,7 @@ std::expected<EncloseTarget, SessionError> enclose_target(const Session& s) {
   }
   const std::size_t a = static_cast<std::size_t>(start.off), b = static_cast<std::size_t>(end.off);
   const std::string text = t.substr(a, b - a);
-  if (text == kObjectMark) {
+  if (text == OBJECT_MARKER) {
     if (auto e = enclosed_chars_at(*p, a)) return EncloseTarget{start, end, e->text, e, p->char_props_at(a)};
   }
   if (!can_enclose_text(text)) {

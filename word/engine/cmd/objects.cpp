@@ -181,9 +181,9 @@ CommandResult add_object(Session& s, const JsonValue& args) {
       s.state().selection = Selection{*pos, end};
       continue;
     }
-    if (same_object_pos(selected->pos, *pos)) continue;
+    if (selected->pos == *pos) continue;
     auto& added = s.state().added_objects;
-    auto it = std::find_if(added.begin(), added.end(), [&](const Pos& q) { return same_object_pos(q, *pos); });
+    auto it = std::find_if(added.begin(), added.end(), [&](const Pos& q) { return q == *pos; });
     if (it != added.end()) {
       added.erase(it);
     } else {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/engine/drawing_objects.h"
 #include "word/engine/detail/charts.h"
 #include "word/engine/detail/objects_commands.h"
 #include "word/engine/detail/smart_art.h"
@@ -14,20 +15,17 @@ namespace tavix::word::objects_cmd {
 
 namespace {
 
-constexpr float kPictureMinSide = 1, kPictureMaxSide = 4000;
-constexpr float kCropMax = 0.45f;
-
-float picture_clamp_side(float v) { return std::isfinite(v) ? std::clamp(v, kPictureMinSide, kPictureMaxSide) : kPictureMinSide; }
+float picture_clamp_side(float v) { return std::isfinite(v) ? std::clamp(v, kPictureSideMin, kPictureSideMax) : kPictureSideMin; }
 
 // Both sides into 1..4000 pt; kept proportions scale both by one factor
 // when one exists.
 std::pair<float, float> picture_fit_limits(float w, float h, bool keep) {
   if (keep && std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0) {
-    const float lo = std::max(kPictureMinSide / w, kPictureMinSide / h);
-    const float hi = std::min(kPictureMaxSide / w, kPictureMaxSide / h);
+    const float lo = std::max(kPictureSideMin / w, kPictureSideMin / h);
+    const float hi = std::min(kPictureSideMax / w, kPictureSideMax / h);
     if (lo <= hi) {
       const float f = std::clamp(1.0f, lo, hi);
-      return {std::clamp(w * f, kPictureMinSide, kPictureMaxSide), std::clamp(h * f, kPictureMinSide, kPictureMaxSide)};
+      return {std::clamp(w * f, kPictureSideMin, kPictureSideMax), std::clamp(h * f, kPictureSideMin, kPictureSideMax)};
     }
   }
   return {picture_clamp_side(w), picture_clamp_side(h)};
@@ -35,7 +33,7 @@ std::pair<float, float> picture_fit_limits(float w, float h, bool keep) {
 
 float picture_crop_side(const JsonValue& args, std::string_view key) {
   const auto v = arg_points(args, key);
-  return v ? std::clamp(*v, 0.0f, kCropMax) : 0.0f;
+  return v ? std::clamp(*v, 0.0f, kPictureCropMax) : 0.0f;
 }
 
 struct PictureTexts {
@@ -104,8 +102,8 @@ CommandResult picture_crop(Session& s, const JsonValue& args) {
   const std::array<float, 4> crop{picture_crop_side(args, "left"), picture_crop_side(args, "top"),
                                   picture_crop_side(args, "right"), picture_crop_side(args, "bottom")};
   auto width = arg_points(args, "width"), height = arg_points(args, "height");
-  if (width) width = std::clamp(*width, kPictureMinSide, kPictureMaxSide);
-  if (height) height = std::clamp(*height, kPictureMinSide, kPictureMaxSide);
+  if (width) width = std::clamp(*width, kPictureSideMin, kPictureSideMax);
+  if (height) height = std::clamp(*height, kPictureSideMin, kPictureSideMax);
   return s.edit_primary_object([&](InlineObject& obj) {
     auto* img = obj.as<InlineObject::Image>();
     if (!img) return;

@@ -181,7 +181,7 @@ CommandResult shape_effects(Session& s, const JsonValue& args) {
   if (!change) return std::unexpected(change.error());
   std::vector<Pos> targets;
   const auto has = [&](const Pos& p) {
-    return std::any_of(targets.begin(), targets.end(), [&](const Pos& q) { return same_object_pos(p, q); });
+    return std::any_of(targets.begin(), targets.end(), [&](const Pos& q) { return p == q; });
   };
   for (const ObjectRecord& r : s.objects_in_selection(10000)) {
     if (r.object.is<InlineObject::Shape>() && !has(r.pos)) targets.push_back(r.pos);

@@ -36,9 +36,8 @@ float column_fit_right_limit(const std::vector<layout::LayoutPage>& pages, const
 
 std::pair<float, float> table_drag_target(const std::vector<layout::LayoutPage>& pages, std::uint64_t page,
                                           const TablePageGeometry& g, float dx, float dy) {
-  auto clean = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
-  dx = clean(dx);
-  dy = clean(dy);
+  dx = table_drag_points(dx);
+  dy = table_drag_points(dy);
   const float left = g.edges.empty() ? 0 : g.edges.front();
   const float w = g.edges.empty() ? 0 : g.edges.back() - left;
   const float h = g.rows.empty() ? 0 : g.bottom() - g.top();
@@ -228,9 +227,8 @@ CommandResult table_move_drag(Session& s, const JsonValue& args) {
     auto again = s.state().document.table_at_or_err(g.story, g.path);
     if (!again) return std::unexpected(SessionError::from_edit(again.error()));
     if (TableFloat* f = (*again)->props.float_ ? &*(*again)->props.float_ : nullptr) {
-      auto shift = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
-      f->x = shift(f->x + tx - placed->first);
-      f->y = shift(f->y + ty - placed->second);
+      f->x = table_drag_points(f->x + tx - placed->first);
+      f->y = table_drag_points(f->y + ty - placed->second);
       if (auto r = touch_table_at_hit(s, as_hit); !r) return std::unexpected(r.error());
     }
   }

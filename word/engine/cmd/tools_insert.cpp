@@ -3,6 +3,7 @@
 // filled from delimited text.
 #include <array>
 
+#include "word/doc/table.h"
 #include "word/engine/detail/ribbon_text.h"
 #include "word/engine/detail/tools_commands.h"
 #include "word/engine/params.h"
@@ -30,7 +31,7 @@ constexpr std::array<DocProperty, 8> kDocProperties{{
 
 constexpr std::string_view kSignatureLine = "X ______________________________";
 constexpr std::string_view kSampleCsv = "A,B,C\n1,2,3\n4,5,6";
-constexpr std::size_t kMaxColumns = 63;
+constexpr std::size_t kMaxColumns = TABLE_MAX_COLUMNS;
 
 char delimiter_of(std::string_view text) {
   const std::string_view first = text.substr(0, text.find('\n'));

@@ -48,7 +48,7 @@ struct PictureLook {
 inline constexpr float kObjectMaxOffset = 4000;
 inline constexpr float kObjectMaxSide = 4000;
 // The bytes of an object's U+FFFC marker in its paragraph.
-inline constexpr std::uint64_t kObjectMarkerBytes = 3;
+inline constexpr std::uint64_t kObjectMarkerBytes = OBJECT_MARKER.size();
 
 class Session;
 
@@ -89,8 +89,6 @@ void refresh_graphic_from(InlineObject& object, SharedBox<Spec> Graphic::*spec, 
 bool is_drawing_object(const InlineObject& obj);
 // A group with a canvas style.
 bool is_drawing_canvas(const InlineObject& obj);
-// Positions compare as positions: story kind, part id for parts, path, offset.
-bool same_object_pos(const Pos& a, const Pos& b);
 // The text-box part `id`; none where the document has no such part or the
 // part is another kind of story.
 const Part* text_box_part(const Document& doc, std::uint32_t id);

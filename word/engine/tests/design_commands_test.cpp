@@ -6,12 +6,14 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/engine/tests/command_error.h"
 #include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
 using test::J;
+using test::error_of;
 
 Rgb hex(std::string_view text) { return *Rgb::parse_hex(text); }
 
@@ -20,8 +22,6 @@ std::optional<Rgb> style_colour(const Session& s, std::string_view id) {
   if (!st || !st->chr.color || st->chr.color->is_auto) return std::nullopt;
   return st->chr.color->rgb;
 }
-
-std::string error_of(const CommandResult& r) { return r ? std::string("(ok)") : r.error().display(); }
 
 TEST(DesignCommands, ThemeSetsFontsColoursAndName) {
   Session s;

@@ -13,13 +13,15 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/engine/tests/command_error.h"
 #include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
 namespace {
 
 using test::J;
-std::string error_of(const CommandResult& r) { return r ? std::string("ok") : r.error().display(); }
+using test::error_of;
+
 Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body(), IndexPath{block}, off}; }
 
 // Builds paragraphs from texts in which "{instr|result}" is a simple field,

@@ -9,11 +9,13 @@
 
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/engine/tests/command_error.h"
 #include "word/engine/tests/test_json.h"
 
 namespace tavix::word::paratest {
 
 using test::J;
+using test::error_of;
 
 inline Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body(), IndexPath{block}, off}; }
 
@@ -30,8 +32,6 @@ inline const ParaProps& props_of(const Session& s, std::uint32_t block) { return
 inline ParaProps& mut_props(Session& s, std::uint32_t block) {
   return (*s.state().document.paragraph_at_or_err(StoryRef::body(), {block}))->props.mut();
 }
-
-inline std::string error_of(const CommandResult& r) { return r ? std::string("ok") : r.error().display(); }
 
 // The body's top-level paragraph texts.
 inline std::vector<std::string> texts(const Session& s) {

@@ -9,12 +9,14 @@
 
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/engine/tests/command_error.h"
 #include "word/engine/tests/test_json.h"
 
 namespace tavix::word::references_fixture {
 
 using test::J;
-inline std::string error_of(const CommandResult& r) { return r ? std::string("ok") : r.error().display(); }
+using test::error_of;
+
 inline Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body(), IndexPath{block}, off}; }
 
 inline Paragraph* para(Session& s, std::uint32_t block) {

@@ -10,6 +10,7 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/styles.h"
+#include "word/engine/tests/command_error.h"
 #include "word/engine/tests/test_json.h"
 #include "word/engine/tests/style_fixture.h"
 #include "word/formats/data_uri.h"
@@ -19,9 +20,8 @@ namespace tavix::word {
 namespace {
 
 using test::J;
+using test::error_of;
 using test::named_style;
-
-std::string error_of(const CommandResult& r) { return r ? std::string("(ok)") : r.error().display(); }
 
 // A source document whose sheet holds exactly these styles.
 Document source_with(std::vector<Style> styles) {

@@ -6,6 +6,7 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/styles.h"
+#include "word/engine/tests/command_error.h"
 #include "word/engine/tests/test_json.h"
 #include "word/engine/tests/style_fixture.h"
 
@@ -13,6 +14,7 @@ namespace tavix::word {
 namespace {
 
 using test::J;
+using test::error_of;
 using test::named_style;
 
 Paragraph& para_mut(Session& s, std::uint32_t block) {
@@ -34,8 +36,6 @@ void load_three(Session& s) {
   s.load_document(Document::from_plain_text("one\ntwo\nthree"));
   select(s, 0, 0, 0, 0);
 }
-
-std::string error_of(const CommandResult& r) { return r ? std::string("(ok)") : r.error().display(); }
 
 TEST(StyleApply, FindsByIdFirstThenNameIgnoringAsciiCase) {
   Session s;

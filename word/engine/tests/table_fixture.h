@@ -10,13 +10,13 @@
 
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/engine/tests/command_error.h"
 #include "word/engine/tests/test_json.h"
 
 namespace tavix::word::tabletest {
 
 using test::J;
-
-inline std::string error_of(const CommandResult& r) { return r ? std::string("ok") : r.error().display(); }
+using test::error_of;
 
 // "before", a rows x columns table whose cells read "r0c0" ..., "after".
 inline void load_table(Session& s, std::uint32_t rows = 3, std::uint32_t columns = 3, float width = 300) {

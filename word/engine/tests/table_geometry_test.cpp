@@ -76,6 +76,22 @@ TEST(TableColumnRule, LeftEdgeAndGridEdits) {
   EXPECT_EQ(cells_column_range(spans, {0, 0}, {3, 2}), (std::pair<std::uint64_t, std::uint64_t>{0, 3}));
 }
 
+// The bounds every table drag shares: distances within 22 in, and a first
+// column that a drag of its left border keeps within 6..1584 pt.
+TEST(TableColumnRule, DragDistancesAndTheFirstBorder) {
+  expect_calls<float, float>(table_drag_points, {{12.5f, 12.5f},
+                                                 {-2000, -1584},
+                                                 {2000, 1584},
+                                                 {std::nanf(""), 0},
+                                                 {INFINITY, 0},
+                                                 {-INFINITY, 0}});
+  expect_calls<float, float, float>(first_border_shift, {{100, 30, 30},
+                                                         {100, 200, 94},
+                                                         {100, -2000, -1484},
+                                                         {4, 10, -2},
+                                                         {4, -1600, -1580}});
+}
+
 TEST(TableColumnRule, RegridAfterRowMoves) {
   Table t = Table::new_grid(3, 2, 200);
   // Row 1's border moves from 100 to 130: the grid gets a boundary there.

@@ -14,7 +14,6 @@ namespace tavix::formats {
 
 namespace {
 
-constexpr std::string_view kObjectMarker = "\xEF\xBF\xBC";
 constexpr std::size_t kMaxReplySteps = 64;
 
 bool is_white(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }

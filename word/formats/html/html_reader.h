@@ -26,7 +26,7 @@ namespace tavix::formats {
 inline constexpr std::uint64_t kHtmlMaxTokens = 50'000'000;
 inline constexpr std::size_t kHtmlMaxOpenElements = 256;
 inline constexpr std::size_t kHtmlMaxOpenTables = 8;
-inline constexpr std::size_t kHtmlMaxTableRows = 32'767;
+inline constexpr std::size_t kHtmlMaxTableRows = word::TABLE_MAX_ROWS;
 
 // Picture bytes for a source that is not a "data:" address (a file path,
 // an address); the default answers nothing, and the picture falls back to

@@ -30,7 +30,7 @@ namespace tavix::formats {
 
 inline constexpr std::size_t kLatexMaxBytes = 32u << 20;
 inline constexpr std::uint32_t kLatexMaxNesting = 32;
-inline constexpr std::size_t kLatexMaxTableRows = 32'767;
+inline constexpr std::size_t kLatexMaxTableRows = word::TABLE_MAX_ROWS;
 inline constexpr std::size_t kLatexMaxParagraphBookmarks = 64;
 
 struct LatexTok {

@@ -27,8 +27,8 @@ namespace tavix::formats {
 
 inline constexpr std::uint32_t kMarkdownMaxDepth = 32;
 inline constexpr std::uint8_t kMarkdownMaxListLevel = 8;
-inline constexpr std::size_t kMarkdownMaxColumns = 63;
-inline constexpr std::size_t kMarkdownMaxTableRows = 32'767;
+inline constexpr std::size_t kMarkdownMaxColumns = word::TABLE_MAX_COLUMNS;
+inline constexpr std::size_t kMarkdownMaxTableRows = word::TABLE_MAX_ROWS;
 
 word::Document read_markdown(std::string_view text);
 word::Document read_markdown_with_section(std::string_view text, const SectionProps& section);

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "common/text/utf8.h"
+#include "word/doc/table.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/flow_ops.h"
@@ -35,8 +36,8 @@ constexpr std::size_t kMaxDepth = 512;
 constexpr std::size_t kMaxMathBytes = 1u << 20;
 constexpr std::size_t kMaxLists = 64;
 constexpr std::size_t kMaxTables = 8;
-constexpr std::size_t kMaxRows = 32767;
-constexpr std::size_t kMaxRowCells = 63;
+constexpr std::size_t kMaxRows = word::TABLE_MAX_ROWS;
+constexpr std::size_t kMaxRowCells = word::TABLE_MAX_COLUMNS;
 constexpr std::size_t kMaxRegions = 10'000;
 constexpr std::size_t kMaxInsertions = 64;
 constexpr std::size_t kMaxBreaks = 9'999;

@@ -38,8 +38,8 @@ inline constexpr std::size_t kRtfMaxStyles = 4096;
 inline constexpr std::size_t kRtfMaxColors = 4096;
 inline constexpr std::size_t kRtfMaxRevisionAuthors = 10'000;
 inline constexpr std::size_t kRtfMaxFieldSlots = 100'000;
-inline constexpr std::size_t kRtfMaxRowCells = 63;
-inline constexpr std::size_t kRtfMaxTableRows = 32'767;
+inline constexpr std::size_t kRtfMaxRowCells = word::TABLE_MAX_COLUMNS;
+inline constexpr std::size_t kRtfMaxTableRows = word::TABLE_MAX_ROWS;
 inline constexpr std::size_t kRtfMaxHeaderFooters = 16;
 inline constexpr std::size_t kRtfMaxSections = 9'999;
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "word/geom/finite.h"
 #include "word/geom/length.h"
 
 namespace tavix::word {
@@ -12,6 +13,23 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+TEST(FiniteNumbers, WhatTakesThePlaceOfANumberThatIsNot) {
+  struct Case {
+    float v;
+    float finite, low_clamped, positive;  // finite_or(v, 1), clamp_or_low(v, -2, 2), positive_or_zero(v)
+  };
+  const Case cases[] = {
+      {0.5f, 0.5f, 0.5f, 0.5f}, {-3, -3, -2, 0}, {3, 3, 2, 3},     {0, 0, 0, 0},
+      {kNaN, 1, -2, 0},         {kInf, 1, 2, 0}, {-kInf, 1, -2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v);
+    EXPECT_EQ(finite_or(c.v, 1), c.finite);
+    EXPECT_EQ(clamp_or_low(c.v, -2, 2), c.low_clamped);
+    EXPECT_EQ(positive_or_zero(c.v), c.positive);
+  }
+}
 
 TEST(FormatLength, Table) {
   struct Case {

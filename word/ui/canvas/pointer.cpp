@@ -17,8 +17,6 @@ using tavix::word::StoryRef;
 
 namespace {
 
-bool same_place(const Pos& a, const Pos& b) { return a.story == b.story && a.path == b.path && a.off == b.off; }
-
 // The selection in document order, as a unit command left it.
 std::pair<Pos, Pos> ordered_selection(const Session& session) { return session.selection().ordered(); }
 
@@ -194,7 +192,7 @@ void drag(Editor& editor, const PagePoint& point, const tavix::word::DocumentLay
     if (u.unit == "document") return;
     std::optional<Pos> p = u.unit == "line" ? layout.nearest_body_line_start(point.page, false, point.y)
                                             : hit(layout, point, session.selection().focus.story);
-    if (!p || same_place(*p, u.last)) return;
+    if (!p || *p == u.last) return;
     u.last = *p;
     (void)editor.run_command("select.dragUnit", JsonValue{{"unit", u.unit},
                                                           {"start", tavix::word::pos_to_json(u.start)},
@@ -205,7 +203,7 @@ void drag(Editor& editor, const PagePoint& point, const tavix::word::DocumentLay
     return;
   }
   auto p = hit(layout, point, session.selection().focus.story);
-  if (!p || same_place(*p, session.selection().focus)) return;
+  if (!p || *p == session.selection().focus) return;
   (void)tavix::word::set_caret(session, *p, true);
   canvas.page_hint = point.page;
   canvas.caret_time_ms = editor.clock ? editor.clock() : now_ms();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/doc/resolved_props.h"
 #include "word/engine/typed_door.h"
 #include "word/ui/colors/more_colors.h"
 #include "word/ui/i18n/texts.h"
@@ -75,19 +76,6 @@ std::optional<std::string> color_palette_grid(Ui& ui, std::span<const Rgb> theme
 
 std::vector<Rgb> theme_colours(const Editor& editor) { return editor.session->document().settings.theme_colors; }
 
-namespace {
-struct Highlight {
-  std::string_view name;
-  Rgb rgb;
-};
-constexpr Highlight kHighlights[] = {
-    {"yellow", {255, 255, 0}},   {"brightGreen", {0, 255, 0}}, {"turquoise", {0, 255, 255}},
-    {"pink", {255, 0, 255}},     {"blue", {0, 0, 255}},        {"red", {255, 0, 0}},
-    {"darkBlue", {0, 0, 128}},   {"teal", {0, 128, 128}},      {"green", {0, 128, 0}},
-    {"violet", {128, 0, 128}},   {"darkRed", {128, 0, 0}},     {"darkYellow", {128, 128, 0}},
-    {"gray50", {128, 128, 128}}, {"gray25", {192, 192, 192}},  {"black", {0, 0, 0}}};
-}  // namespace
-
 void colour_menu(Ui& ui, Editor& editor, ColourMenuKind kind, const Rect& anchor, std::span<const Rgb> theme) {
   const ImVec2 saved = ui.cursor, saved_origin = ui.origin;
   const float saved_row = ui.row_height;
@@ -136,9 +124,12 @@ void colour_menu(Ui& ui, Editor& editor, ColourMenuKind kind, const Rect& anchor
     ui.next_row();
   } else {
     ui.gap = 3;
+    // The model's highlight colours from Yellow to Black, each under its command name.
+    using tavix::word::Highlight;
     int n = 0;
-    for (const Highlight& h : kHighlights) {
-      if (color_swatch(ui, h.rgb)) arg = std::string(h.name);
+    for (auto i = std::size_t(Highlight::Yellow); i <= std::size_t(Highlight::Black); ++i) {
+      const auto h = static_cast<Highlight>(i);
+      if (color_swatch(ui, *tavix::word::highlight_rgb(h))) arg = std::string(tavix::word::enum_name(h));
       if (++n % 5 == 0) ui.next_row(3);
     }
     ui.next_row(6);

@@ -37,6 +37,14 @@ class ZoteroChannel {
     std::deque<T> items;
     std::uint32_t senders = 0;
     bool receiver_gone = false;
+
+    // The oldest item, taken out; none when none waits. The caller holds `mutex`.
+    std::optional<T> take_oldest() {
+      if (items.empty()) return std::nullopt;
+      T item = std::move(items.front());
+      items.pop_front();
+      return item;
+    }
   };
 
 public:
@@ -88,20 +96,14 @@ public:
     std::optional<T> try_receive() {
       if (!state_) return std::nullopt;
       std::lock_guard lock(state_->mutex);
-      if (state_->items.empty()) return std::nullopt;
-      T item = std::move(state_->items.front());
-      state_->items.pop_front();
-      return item;
+      return state_->take_oldest();
     }
     // Waits for an item; none when every sender is gone first.
     std::optional<T> receive() {
       if (!state_) return std::nullopt;
       std::unique_lock lock(state_->mutex);
       state_->ready.wait(lock, [&] { return !state_->items.empty() || state_->senders == 0; });
-      if (state_->items.empty()) return std::nullopt;
-      T item = std::move(state_->items.front());
-      state_->items.pop_front();
-      return item;
+      return state_->take_oldest();
     }
 
   private:

@@ -36,9 +36,13 @@ void floppy(C& c) {
   icon_rect(c, c.ink, 6, 11, 14, 17);
 }
 void folder_back(C& c, ImU32 colour) { icon_fill_polygon(c, {{2, 5}, {8, 5}, {10, 7}, {18, 7}, {18, 16}, {2, 16}}, colour); }
+// An ink outline whose corner radius, unlike icon_round_rect's, grows with the icon.
+void ink_capsule(C& c, float x0, float y0, float x1, float y1, float radius) {
+  c.painter.stroke_rect({c.at(x0, y0), c.at(x1, y1)}, c.stroke_colour(c.ink), c.stroke_width(), radius * c.unit);
+}
 void chain(C& c) {
-  c.painter.stroke_rect({c.at(2, 7), c.at(10, 13)}, c.stroke_colour(c.ink), c.stroke_width(), 3 * c.unit);
-  c.painter.stroke_rect({c.at(10, 7), c.at(18, 13)}, c.stroke_colour(c.ink), c.stroke_width(), 3 * c.unit);
+  ink_capsule(c, 2, 7, 10, 13, 3);
+  ink_capsule(c, 10, 7, 18, 13, 3);
 }
 void text_box_pair(C& c) {
   icon_rect(c, c.ink, 2, 2.5f, 9, 9.5f);
@@ -261,8 +265,8 @@ const IconDrawing kApplication[] = {
      }},
     {"unlinkCitations",
      [](C& c, N) {
-       c.painter.stroke_rect({c.at(1.5f, 7), c.at(8.5f, 13)}, c.stroke_colour(c.ink), c.stroke_width(), 3 * c.unit);
-       c.painter.stroke_rect({c.at(11.5f, 7), c.at(18.5f, 13)}, c.stroke_colour(c.ink), c.stroke_width(), 3 * c.unit);
+       ink_capsule(c, 1.5f, 7, 8.5f, 13, 3);
+       ink_capsule(c, 11.5f, 7, 18.5f, 13, 3);
        icon_polyline(c, {{10, 2.5f}, {10, 5}}, c.accent);
        icon_polyline(c, {{10, 15}, {10, 17.5f}}, c.accent);
        icon_polyline(c, {{7, 3.5f}, {8, 5}}, c.accent);
@@ -294,7 +298,7 @@ const IconDrawing kApplication[] = {
      }},
     {"dictate",
      [](C& c, N) {
-       c.painter.stroke_rect({c.at(7.5f, 2), c.at(12.5f, 12)}, c.stroke_colour(c.ink), c.stroke_width(), 2.5f * c.unit);
+       ink_capsule(c, 7.5f, 2, 12.5f, 12, 2.5f);
        icon_path(c, icon_arc_points(10, 8.5f, 5, 5, 0, 180, 10), c.ink, false);
        icon_polyline(c, {{10, 13.5f}, {10, 17.5f}}, c.ink);
        icon_polyline(c, {{6.5f, 17.5f}, {13.5f, 17.5f}}, c.ink);

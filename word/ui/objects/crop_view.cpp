@@ -21,17 +21,13 @@ namespace tavix::word::ui {
 
 namespace {
 
-constexpr float kCropMax = 0.45f;
-constexpr float kVisibleMin = 1, kVisibleMax = 4000;  // points of the visible part
 constexpr float kSourceSide = 1024;                   // the overlay's picture fits in this square
 constexpr float kCornerBar = 11, kEdgeBar = 16, kBarThickness = 3.5f, kRimGrowth = 1;
 
 constexpr std::string_view kRotatedPicture =
     "Crop on the page works on unturned pictures: set Rotation to 0° first, or use the crop boxes";
 
-float crop_side(float v) { return std::clamp(finite_or(v), 0.0f, kCropMax); }
-
-bool same_object(const Pos& a, const Pos& b) { return a.story == b.story && a.path == b.path && a.off == b.off; }
+float crop_side(float v) { return std::clamp(finite_or(v), 0.0f, kPictureCropMax); }
 
 // The one selected picture in a story shown on the page, at any rotation.
 std::optional<ObjectRecord> selected_picture(const Session& session) {
@@ -46,7 +42,7 @@ std::optional<ObjectRecord> selected_picture(const Session& session) {
 std::optional<CropTarget> matching_target(const Editor& editor, const tavix::word::DocumentLayout& layout) {
   if (!editor.crop.mode) return std::nullopt;
   auto target = crop_target(editor, &layout);
-  if (!target || !same_object(target->pos, *editor.crop.mode)) return std::nullopt;
+  if (!target || target->pos != *editor.crop.mode) return std::nullopt;
   return target;
 }
 
@@ -70,12 +66,12 @@ bool escape_in(std::span<const KeyEvent> keys) {
 // points, or the near side when `side` is -1.
 void crop_axis(float& near_side, float& far_side, int side, float full, float d) {
   if (side > 0) {
-    const float low = std::min(far_side, std::max(1 - near_side - kVisibleMax / full, 0.0f));
-    const float high = std::max(far_side, std::min(1 - near_side - kVisibleMin / full, kCropMax));
+    const float low = std::min(far_side, std::max(1 - near_side - kPictureSideMax / full, 0.0f));
+    const float high = std::max(far_side, std::min(1 - near_side - kPictureSideMin / full, kPictureCropMax));
     far_side = std::min(std::max(far_side - d / full, low), high);
   } else if (side < 0) {
-    const float low = std::min(near_side, std::max(1 - far_side - kVisibleMax / full, 0.0f));
-    const float high = std::max(near_side, std::min(1 - far_side - kVisibleMin / full, kCropMax));
+    const float low = std::min(near_side, std::max(1 - far_side - kPictureSideMax / full, 0.0f));
+    const float high = std::max(near_side, std::min(1 - far_side - kPictureSideMin / full, kPictureCropMax));
     near_side = std::min(std::max(near_side + d / full, low), high);
   }
 }
@@ -170,8 +166,8 @@ CropStep crop_resize(CropFractions crop, bool flip_x, bool flip_y, int side_x, i
   // The screen's sides.
   const float left = flip_x ? crop.right : crop.left, right = flip_x ? crop.left : crop.right;
   const float top = flip_y ? crop.bottom : crop.top, bottom = flip_y ? crop.top : crop.bottom;
-  const float full_width = std::min(width, kVisibleMax) / std::max(1 - left - right, 0.1f);
-  const float full_height = std::min(height, kVisibleMax) / std::max(1 - top - bottom, 0.1f);
+  const float full_width = std::min(width, kPictureSideMax) / std::max(1 - left - right, 0.1f);
+  const float full_height = std::min(height, kPictureSideMax) / std::max(1 - top - bottom, 0.1f);
   float new_left = left, new_right = right, new_top = top, new_bottom = bottom;
   crop_axis(new_left, new_right, side_x, full_width, dx);
   crop_axis(new_top, new_bottom, side_y, full_height, dy);
@@ -215,7 +211,7 @@ bool crop_command_state(const Editor& editor) {
 
 std::expected<JsonValue, std::string> ui_crop(Editor& editor) {
   const auto target = crop_target(editor, nullptr);
-  if (editor.crop.mode && target && same_object(target->pos, *editor.crop.mode)) {
+  if (editor.crop.mode && target && target->pos == *editor.crop.mode) {
     end_crop_mode(editor);
     return JsonValue{{"crop", false}};
   }
@@ -304,7 +300,7 @@ bool crop_pointer(Editor& editor, const PointerFrame& pointer, std::span<const K
     CropDrag drag = std::move(*state.drag);
     state.drag.reset();
     const auto target = matching_target(editor, layout);
-    if ((editor.canvas.has_focus && escape_in(keys)) || !target || !same_object(target->pos, drag.pos)) return true;
+    if ((editor.canvas.has_focus && escape_in(keys)) || !target || target->pos != drag.pos) return true;
     if (pointer.down) {
       if (pointer.pos) crop_drag_move(drag, {pointer.pos->first, pointer.pos->second}, zoom);
       state.drag = std::move(drag);

@@ -43,8 +43,6 @@ const InlineObject* object_of(const Document& doc, const Pos& pos) {
   return para ? para->object_at(pos.off) : nullptr;
 }
 
-bool same_object(const Pos& a, const Pos& b) { return a.story == b.story && a.path == b.path && a.off == b.off; }
-
 bool is_graphic(const Document& doc, const Pos& pos) {
   const InlineObject* obj = object_of(doc, pos);
   return obj && obj->is<InlineObject::Graphic>();
@@ -106,7 +104,7 @@ void paint_connector_drag(Painter& painter, const ObjectColours& colours, const 
     if (!item || !item->story.is_body()) continue;
     const layout::ObjectPlacement other{*item, page_index};
     const Pos pos = other.position();
-    if (same_object(pos, own)) continue;
+    if (pos == own) continue;
     const InlineObject* obj = object_of(doc, pos);
     const auto* shape = obj ? obj->as<InlineObject::Shape>() : nullptr;
     if (!shape || is_connector(shape->kind)) continue;
@@ -183,7 +181,7 @@ std::vector<Guide> drag_guides(const ObjectPointerDrag& drag, const tavix::word:
       const auto* item = block.as<layout::ObjectItem>();
       if (!item || item->wrap == WrapKind::Inline) continue;
       const layout::ObjectPlacement other{*item, page_index};
-      if (same_object(other.position(), moved)) continue;
+      if (other.position() == moved) continue;
       if (own_text && !item->story.is_body() && item->story.part == *own_text) continue;
       const layout::Rect b = other.rotated_bounds();
       others.push_back({b.x, b.y, b.width, b.height});
@@ -305,7 +303,7 @@ bool press_object(Editor& editor, const ObjectHit& hit, const PointerFrame& poin
   if ((pointer.mods.shift || ctrl) && hit.kind == ObjectHitKind::move) {
     const auto layout = session.layout();
     if (const auto selected = selected_object_placement(editor, *layout)) {
-      if (!same_object(selected->position(), pos) || pointer.mods.shift) {
+      if (selected->position() != pos || pointer.mods.shift) {
         (void)editor.run_command("select.addObject", JsonValue{{"pos", pos_to_json(pos)}});
         return true;
       }
@@ -558,7 +556,7 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
       // take the object's selection with it.
       const Pos pos = drag.placement.position();
       const auto selected = editor.session->selected_object();
-      if (!drag.pending_select && (!selected || !same_object(selected->pos, pos)))
+      if (!drag.pending_select && (!selected || selected->pos != pos))
         (void)select_object_at(editor, pos);
       return true;
     }
@@ -637,7 +635,7 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
     if (!hit) return false;
     const Pos pos = hit->placement.position();
     const auto selected = editor.session->selected_objects();
-    if (std::none_of(selected.begin(), selected.end(), [&](const Pos& p) { return same_object(p, pos); }))
+    if (std::none_of(selected.begin(), selected.end(), [&](const Pos& p) { return p == pos; }))
       (void)select_object_at(editor, pos);
     editor.canvas.synonyms.reset();  // the menu is the object's
     return true;

@@ -7,8 +7,6 @@ namespace tavix::word::ui {
 
 namespace {
 
-float table_resize_clean(float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; }
-
 std::vector<float> table_resize_widths(const std::vector<float>& borders) {
   std::vector<float> out;
   for (std::size_t i = 1; i < borders.size(); ++i) out.push_back(std::max(borders[i] - borders[i - 1], 0.0f));
@@ -30,8 +28,8 @@ std::optional<std::size_t> table_resize_border_in_row(const std::vector<float>& 
 }  // namespace
 
 TableResize compute_table_resize(const TableDragGeometry& g, ResizeMode mode, float dx, float dy) {
-  dx = table_resize_clean(dx);
-  dy = table_resize_clean(dy);
+  dx = table_drag_points(dx);
+  dy = table_drag_points(dy);
   TableResize out;
   switch (g.part) {
     case TableDragGeometry::Part::ColumnBorder: {
@@ -39,7 +37,7 @@ TableResize compute_table_resize(const TableDragGeometry& g, ResizeMode mode, fl
       if (g.index == 0) {
         if (widths.empty()) return out;
         const float w = widths[0];
-        const float shift = std::clamp(dx, w - 1584, std::max(w - 1584, w - 6));
+        const float shift = first_border_shift(w, dx);
         widths[0] = w - shift;
         out.column_widths = std::move(widths);
         out.indent_shift = shift;

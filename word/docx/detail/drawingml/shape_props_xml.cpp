@@ -15,7 +15,6 @@ namespace {
 using docx_detail::decimal;
 using docx_detail::emu_points;
 
-constexpr float kMaxPoints = 14400;
 constexpr int64_t kFullTurn = 21'600'000;
 
 // 60000ths of a degree as degrees in [0, 360); not an integer gives 0.
@@ -33,12 +32,12 @@ std::string emu_text(int64_t v) { return decimal(v); }
 }  // namespace
 
 int64_t position_to_emu(float points) {
-  const float p = std::isfinite(points) ? std::clamp(points, -kMaxPoints, kMaxPoints) : 0.0f;
+  const float p = std::isfinite(points) ? std::clamp(points, -kXmlMaxPoints, kXmlMaxPoints) : 0.0f;
   return docx_detail::round_double_i64(double(p) * 12700.0);
 }
 
 int64_t extent_to_emu(float points) {
-  const float p = points > 0 ? std::min(points, kMaxPoints) : 0.0f;
+  const float p = points > 0 ? std::min(points, kXmlMaxPoints) : 0.0f;
   return docx_detail::round_double_i64(double(p) * 12700.0);
 }
 
@@ -48,8 +47,8 @@ XfrmBox read_xfrm(const XmlElement* properties) {
   const XmlElement* x = properties->child("a:xfrm");
   if (!x) x = properties->child("w14:xfrm");
   if (!x) return box;
-  auto pos = [](float v) { return std::clamp(v, -kMaxPoints, kMaxPoints); };
-  auto ext = [](float v) { return std::clamp(v, 0.0f, kMaxPoints); };
+  auto pos = [](float v) { return std::clamp(v, -kXmlMaxPoints, kXmlMaxPoints); };
+  auto ext = [](float v) { return std::clamp(v, 0.0f, kXmlMaxPoints); };
   if (const XmlElement* off = x->child("a:off")) {
     box.x = pos(emu_points(off->attr("x")));
     box.y = pos(emu_points(off->attr("y")));

@@ -54,6 +54,13 @@ struct Builder {
     s.text_width = float(size * s.width);
     s.text_height = float(size * s.height);
   }
+  // Shape `s` shows item `index` (with its descendants when asked) in its
+  // text box, `inset` of the shape in from its corner and `size` of it
+  // each way.
+  void item_text(DiagramShape& s, double inset, double size, std::size_t index, bool with_descendants) const {
+    text_box(s, inset, size);
+    s.paragraphs = item_paragraphs(spec, index, with_descendants);
+  }
   DiagramShape& box(std::string geometry, double x, double y, double w, double h, int accent) {
     DiagramShape& s = add(std::move(geometry), x, y, w, h);
     s.fill = DiagramFill::of_accent(accent);
@@ -99,8 +106,7 @@ void basic_list(Builder& b, const std::vector<std::size_t>& top) {
     const double left = (b.W - (double(m) * w + double(m - 1) * 0.1 * w)) / 2;
     DiagramShape& s = b.box("rect", left + double(col) * 1.1 * w, y0 + double(row) * 1.1 * h, w, h,
                             colour_of(b.spec.colors, k));
-    Builder::text_box(s, 0.06, 0.88);
-    s.paragraphs = item_paragraphs(b.spec, top[k], true);
+    b.item_text(s, 0.06, 0.88, top[k], true);
   }
 }
 
@@ -117,8 +123,7 @@ void process(Builder& b, const std::vector<std::size_t>& top) {
   }
   for (std::size_t k = 0; k < n; ++k) {
     DiagramShape& s = b.box("roundRect", double(k) * pitch, (b.H - h) / 2, w, h, colour_of(b.spec.colors, k));
-    Builder::text_box(s, 0.06, 0.88);
-    s.paragraphs = item_paragraphs(b.spec, top[k], true);
+    b.item_text(s, 0.06, 0.88, top[k], true);
   }
 }
 
@@ -129,8 +134,7 @@ void cycle(Builder& b, const std::vector<std::size_t>& top) {
   if (n == 1) {
     const double d = D0 / 2;
     DiagramShape& s = b.box("ellipse", cx - d / 2, cy - d / 2, d, d, colour_of(b.spec.colors, 0));
-    Builder::text_box(s, 0.15, 0.7);
-    s.paragraphs = item_paragraphs(b.spec, top[0], true);
+    b.item_text(s, 0.15, 0.7, top[0], true);
     return;
   }
   const double s = sin_deg(180.0 / double(n)), cap = 0.32 * D0;
@@ -151,8 +155,7 @@ void cycle(Builder& b, const std::vector<std::size_t>& top) {
     const double th = double(k) * 360.0 / double(n) - 90;
     const double px = cx + R * cos_deg(th), py = cy + R * sin_deg(th);
     DiagramShape& sh = b.box("ellipse", px - d / 2, py - d / 2, d, d, colour_of(b.spec.colors, k));
-    Builder::text_box(sh, 0.15, 0.7);
-    sh.paragraphs = item_paragraphs(b.spec, top[k], true);
+    b.item_text(sh, 0.15, 0.7, top[k], true);
   }
 }
 
@@ -215,8 +218,7 @@ void hierarchy(Builder& b) {
   }
   for (std::size_t i = 0; i < n; ++i) {
     DiagramShape& s = b.box("roundRect", centre(i) - bw / 2, top_of(i), bw, bh, colour_of(b.spec.colors, i));
-    Builder::text_box(s, 0.06, 0.88);
-    s.paragraphs = item_paragraphs(b.spec, i, false);
+    b.item_text(s, 0.06, 0.88, i, false);
   }
 }
 
@@ -260,8 +262,7 @@ void radial(Builder& b) {
   const int base = base_colour(b.spec.colors);
   auto centre_circle = [&](double dc) {
     DiagramShape& s = b.box("ellipse", cx - dc / 2, cy - dc / 2, dc, dc, base);
-    Builder::text_box(s, 0.15, 0.7);
-    s.paragraphs = item_paragraphs(b.spec, 0, false);
+    b.item_text(s, 0.15, 0.7, 0, false);
   };
   if (n == 0) {
     centre_circle(D0 / 2);
@@ -282,8 +283,7 @@ void radial(Builder& b) {
     const int colour = b.spec.colors == SmartArtColors::Colorful ? int((k + 1) % 6) + 1 : base;
     DiagramShape& sh =
         b.box("ellipse", cx + R * cos_deg(th) - d / 2, cy + R * sin_deg(th) - d / 2, d, d, colour);
-    Builder::text_box(sh, 0.15, 0.7);
-    sh.paragraphs = item_paragraphs(b.spec, spokes[k], true);
+    b.item_text(sh, 0.15, 0.7, spokes[k], true);
   }
 }
 
@@ -298,8 +298,7 @@ void matrix(Builder& b, const std::vector<std::size_t>& top) {
   for (std::size_t k = 0; k < n; ++k) {
     DiagramShape& s = b.box("roundRect", x0 + double(k % c) * cs + 0.02 * cs, y0 + double(k / c) * cs + 0.02 * cs,
                             side, side, colour_of(b.spec.colors, k));
-    Builder::text_box(s, 0.1, 0.8);
-    s.paragraphs = item_paragraphs(b.spec, top[k], true);
+    b.item_text(s, 0.1, 0.8, top[k], true);
   }
 }
 

@@ -16,7 +16,6 @@ namespace {
 using docx_detail::equals_ignore_ascii_case;
 using docx_detail::trim_unicode;
 
-constexpr float kMaxPoints = 14400;
 constexpr std::size_t kTextboxDepth = 257;
 
 float style_length(std::string_view style, std::string_view name) {
@@ -91,8 +90,8 @@ word::Float float_from_vml_style(const XmlElement& shape, std::string_view style
     }
     f.h_rel = position_reference(css_property(style, "mso-position-horizontal-relative"), true).h;
     f.v_rel = position_reference(css_property(style, "mso-position-vertical-relative"), true).v;
-    f.x = std::clamp(style_length(style, "left") + style_length(style, "margin-left"), -kMaxPoints, kMaxPoints);
-    f.y = std::clamp(style_length(style, "top") + style_length(style, "margin-top"), -kMaxPoints, kMaxPoints);
+    f.x = std::clamp(style_length(style, "left") + style_length(style, "margin-left"), -kXmlMaxPoints, kXmlMaxPoints);
+    f.y = std::clamp(style_length(style, "top") + style_length(style, "margin-top"), -kXmlMaxPoints, kXmlMaxPoints);
     if (auto a = css_property(style, "mso-position-horizontal")) f.h_align = parse_float_align(*a);
     if (auto a = css_property(style, "mso-position-vertical")) f.v_align = parse_float_align(*a);
     auto dist = [&](std::string_view name) { return std::clamp(style_length(style, name), 0.0f, 1584.0f); };
@@ -203,7 +202,7 @@ std::optional<std::pair<float, float>> parse_number_pair(const XmlElement& eleme
   const auto a = parse_xml_float(trim_unicode(v->substr(0, comma)), 1.0f);
   const auto b = parse_xml_float(trim_unicode(v->substr(comma + 1)), 1.0f);
   if (!a || !b || !std::isfinite(*a) || !std::isfinite(*b)) return std::nullopt;
-  return std::pair{std::clamp(*a, -kMaxPoints, kMaxPoints), std::clamp(*b, -kMaxPoints, kMaxPoints)};
+  return std::pair{std::clamp(*a, -kXmlMaxPoints, kXmlMaxPoints), std::clamp(*b, -kXmlMaxPoints, kXmlMaxPoints)};
 }
 
 std::vector<word::Point> map_vml_points(std::span<const VmlPoint> points, double ox, double oy, double sx,

@@ -14,18 +14,17 @@ using word::InlineObject;
 namespace {
 
 constexpr std::uint32_t kMaxWrapperDepth = 8;
-constexpr std::string_view kMarker = "\xEF\xBF\xBC";
 
 bool marker_object_is(const word::Paragraph& p, std::size_t offset, InlineObject::Kind kind) {
-  if (p.text.compare(offset, kMarker.size(), kMarker) != 0) return false;
+  if (p.text.compare(offset, word::OBJECT_MARKER.size(), word::OBJECT_MARKER) != 0) return false;
   const InlineObject* o = p.object_at(offset);
   return o && o->kind() == kind;
 }
 
 // Everything before `offset` is control-start markers.
 bool only_control_starts_precede(const word::Paragraph& p, std::size_t offset) {
-  if (offset > p.text.size() || offset % kMarker.size() != 0) return false;
-  for (std::size_t at = 0; at < offset; at += kMarker.size())
+  if (offset > p.text.size() || offset % word::OBJECT_MARKER.size() != 0) return false;
+  for (std::size_t at = 0; at < offset; at += word::OBJECT_MARKER.size())
     if (!marker_object_is(p, at, InlineObject::Kind::ControlStart)) return false;
   return true;
 }
@@ -74,9 +73,9 @@ void collect_through_wrappers(const XmlElement& parent, std::string_view name, s
 }
 
 bool only_control_ends_follow(const word::Paragraph& paragraph, std::size_t offset) {
-  const std::size_t from = offset + kMarker.size();
+  const std::size_t from = offset + word::OBJECT_MARKER.size();
   if (from > paragraph.text.size() || !paragraph.is_boundary(from)) return false;
-  for (std::size_t at = from; at < paragraph.text.size(); at += kMarker.size())
+  for (std::size_t at = from; at < paragraph.text.size(); at += word::OBJECT_MARKER.size())
     if (!marker_object_is(paragraph, at, InlineObject::Kind::ControlEnd)) return false;
   return true;
 }

@@ -63,7 +63,7 @@ std::vector<float> read_grid_columns(const XmlElement& grid) {
     if (widths.size() >= kGridColumnLimit) return false;
     float w = 0;
     if (const auto v = col.attr("w:w")) w = parse_xml_float(*v, 20.0f).value_or(0);
-    widths.push_back(std::isnan(w) ? 0.0f : std::clamp(w, 0.0f, 14400.0f));
+    widths.push_back(std::isnan(w) ? 0.0f : std::clamp(w, 0.0f, kXmlMaxPoints));
     return true;
   });
   return widths;

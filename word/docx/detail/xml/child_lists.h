@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "word/doc/para_props.h"
+#include "word/doc/table.h"
 #include "word/docx/xml_tree.h"
 
 namespace tavix {
 
 inline constexpr std::size_t kRomanFontLimit = 2000;
 inline constexpr std::size_t kColumnWidthLimit = 45;
-inline constexpr std::size_t kGridColumnLimit = 63;
+inline constexpr std::size_t kGridColumnLimit = word::TABLE_MAX_COLUMNS;
 inline constexpr std::size_t kTabStopLimit = 64;
 inline constexpr std::size_t kPathPointLimit = 8;
 inline constexpr std::size_t kDashStopLimit = 64;

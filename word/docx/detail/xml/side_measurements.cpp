@@ -5,6 +5,7 @@
 
 #include "word/docx/detail/wml/prop_numbers.h"
 #include "word/docx/detail/unicode.h"
+#include "word/docx/detail/xml/xml_values.h"
 #include "word/docx/detail/xml/xml_write.h"
 
 namespace tavix {
@@ -13,7 +14,7 @@ std::string pt_to_emu_text(float points) { return pt_to_emu_string(points); }
 
 std::string pt_to_twips_text(float points) {
   // The product is rounded in single precision: half-way cases depend on it.
-  const float product = std::clamp(points, -14400.0f, 14400.0f) * 20.0f;
+  const float product = std::clamp(points, -kXmlMaxPoints, kXmlMaxPoints) * 20.0f;
   if (!std::isfinite(product)) return "0";
   return docx_detail::decimal(docx_detail::round_f32(product));
 }

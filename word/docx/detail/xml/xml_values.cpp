@@ -94,7 +94,7 @@ std::optional<float> parse_xml_float(std::string_view text, float divisor) {
   else return std::nullopt;
   const float f = float(v);
   if (!std::isfinite(f)) return std::nullopt;
-  return std::clamp(f, -14400.0f, 14400.0f);
+  return std::clamp(f, -kXmlMaxPoints, kXmlMaxPoints);
 }
 
 std::optional<float> parse_line_spacing(std::string_view text) {

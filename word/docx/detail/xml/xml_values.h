@@ -9,6 +9,9 @@
 
 namespace tavix {
 
+// The bound of a length read or written, in points (200 inches).
+inline constexpr float kXmlMaxPoints = 14400;
+
 std::optional<int64_t> parse_xml_int(std::string_view text);
 // A length: a number and an optional unit (pt, in, cm, mm, pc, pi, px,
 // emu); a bare number is divided by `divisor`.

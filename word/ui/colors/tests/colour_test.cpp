@@ -71,22 +71,51 @@ TEST(ColourGrid, PicksStandardAndThemeColours) {
   EXPECT_TRUE(d.shows("#C00000"));
 }
 
-TEST_F(EditorFixture, ColourMenuRunsTheColourCommand) {
-  make("Ciao");
-  ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
+// A colour menu opened over the whole of "Ciao", drawn while it stays open.
+struct ColourMenuTest : EditorFixture {
   FrameDriver d;
-  d.memory.open_menu = "split:format.color";
-  d.draw = [&](Ui& ui) {
-    if (!ui.memory.open_menu.empty())
-      colour_menu(ui, *editor, ColourMenuKind::font, {{0, 0}, {30, 20}}, theme_colours(*editor));
-  };
-  d.frame();
+  void open_menu(ColourMenuKind kind) {
+    make("Ciao");
+    ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
+    d.memory.open_menu = kind == ColourMenuKind::font ? "split:format.color" : "split:format.highlight";
+    d.draw = [this, kind](Ui& ui) {
+      if (!ui.memory.open_menu.empty()) colour_menu(ui, *editor, kind, {{0, 0}, {30, 20}}, theme_colours(*editor));
+    };
+    d.frame();
+  }
+};
+
+TEST_F(ColourMenuTest, ColourMenuRunsTheColourCommand) {
+  open_menu(ColourMenuKind::font);
   ASSERT_TRUE(d.text_at("Automatic"));
   d.click({d.text_at("Automatic")->x + 2, d.text_at("Automatic")->y + 2});
   EXPECT_TRUE(d.memory.open_menu.empty());
   auto st = editor->session->execute("format.state", JsonValue::object());
   ASSERT_TRUE(st);
   EXPECT_EQ((*st)["color"], "auto");
+}
+
+// The highlight menu offers the shades the document paints with, each
+// under the name the highlight command takes: Dark Yellow paints 808000.
+TEST_F(ColourMenuTest, HighlightMenuOffersTheModelsShadesUnderTheirNames) {
+  open_menu(ColourMenuKind::highlight);
+  std::vector<Rect> swatches;
+  std::vector<ImU32> shades;
+  for (const auto& c : d.painter.calls)
+    if (c.kind == "fill" && c.rect.max.x - c.rect.min.x == 15 && c.rect.max.y - c.rect.min.y == 15) {
+      swatches.push_back(c.rect);
+      shades.push_back(c.colour);
+    }
+  const std::string_view hexes[] = {"FFFF00", "00FF00", "00FFFF", "FF00FF", "0000FF", "FF0000", "000080", "008080",
+                                    "008000", "800080", "800000", "808000", "808080", "C0C0C0", "000000"};
+  ASSERT_EQ(shades.size(), std::size(hexes));
+  for (std::size_t i = 0; i < std::size(hexes); ++i) {
+    SCOPED_TRACE(hexes[i]);
+    EXPECT_EQ(shades[i], to_imgui(*Rgb::parse_hex(hexes[i])));
+  }
+  d.click(centre(swatches[11]));
+  EXPECT_TRUE(d.memory.open_menu.empty());
+  EXPECT_EQ((*editor->session->execute("format.state", JsonValue::object()))["highlight"], "808000");
 }
 
 TEST(ColourTexts, HexShortHexAndRgbForms) {
