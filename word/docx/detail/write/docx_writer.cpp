@@ -24,6 +24,7 @@
 #include "word/docx/detail/package/manifest.h"
 #include "word/docx/detail/package/picture_types.h"
 #include "word/docx/package.h"
+#include "word/docx/personal_information.h"
 #include "word/docx/detail/wml/paragraph_props_xml.h"
 #include "word/docx/detail/wml/omml.h"
 #include "word/docx/detail/wml/run_props_xml.h"
@@ -632,7 +633,8 @@ std::string write_font_table(const std::vector<std::string>& roman) {
   return out;
 }
 
-std::string write_core_part(const word::CoreProps& c, bool remove_personal_info) {
+std::string write_core_part(const word::CoreProps& core, bool remove_personal_info) {
+  const word::CoreProps c = core_as_saved(core, remove_personal_info);
   std::string out(XML_DECLARATION);
   write_start_tag(out, "cp:coreProperties",
                   {xmlns_attr("cp"),
@@ -644,16 +646,15 @@ std::string write_core_part(const word::CoreProps& c, bool remove_personal_info)
   struct Field {
     const char* name;
     std::string C::*text;
-    bool personal;  // left out when the document asks for personal information to be removed
   };
   static constexpr Field kTexts[] = {
-      {"dc:title", &C::title, false},           {"dc:subject", &C::subject, false},
-      {"dc:creator", &C::creator, true},        {"cp:keywords", &C::keywords, false},
-      {"dc:description", &C::description, false}, {"cp:lastModifiedBy", &C::last_modified_by, true},
-      {"cp:category", &C::category, false},
+      {"dc:title", &C::title},           {"dc:subject", &C::subject},
+      {"dc:creator", &C::creator},       {"cp:keywords", &C::keywords},
+      {"dc:description", &C::description}, {"cp:lastModifiedBy", &C::last_modified_by},
+      {"cp:category", &C::category},
   };
   for (const Field& f : kTexts)
-    if (!(c.*f.text).empty() && !(f.personal && remove_personal_info)) write_text_element(out, f.name, {}, c.*f.text);
+    if (!(c.*f.text).empty()) write_text_element(out, f.name, {}, c.*f.text);
   if (c.revision != 0) write_text_element(out, "cp:revision", {}, dec(c.revision));
   if (!c.created.empty()) write_text_element(out, "dcterms:created", {{"xsi:type", "dcterms:W3CDTF"}}, c.created);
   if (!c.modified.empty()) write_text_element(out, "dcterms:modified", {{"xsi:type", "dcterms:W3CDTF"}}, c.modified);
@@ -691,7 +692,7 @@ std::string write_app_part(const word::Document& doc) {
     if (tab == std::string_view::npos) continue;
     const std::string_view name = line.substr(0, tab);
     if (!docx_detail::is_kept_app_property(name)) continue;
-    if (doc.settings.remove_personal_info && (name == "Manager" || name == "Company")) continue;
+    if (doc.settings.remove_personal_info && docx_detail::is_personal_app_property(name)) continue;
     write_text_element(out, name, {}, line.substr(tab + 1));
   }
   write_end_tag(out, "Properties");
@@ -856,7 +857,6 @@ namespace {
 constexpr std::string_view kCustomXmlType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
 constexpr std::string_view kGlossaryType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/glossaryDocument";
-constexpr std::string_view kPeopleType = "http://schemas.microsoft.com/office/2011/relationships/people";
 
 }  // namespace
 
@@ -876,7 +876,7 @@ void PreservedParts::copy_unmodelled_roots(char owner, Rels& rels) {
     if (f.size() != 3 || f[0].size() != 1 || f[0][0] != owner) continue;
     if (owner == 'D' && glossary_written && rel_type_matches(f[1], kGlossaryType)) continue;
     // The people part pairs each reviewer's name with an account.
-    if (w.doc.settings.remove_personal_info && rel_type_matches(f[1], kPeopleType)) continue;
+    if (w.doc.settings.remove_personal_info && rel_type_matches(f[1], docx_detail::extension_relationship_type("people"))) continue;
     auto target = copy_part(f[2]);
     if (!target) continue;
     rels.add(f[1], owner == 'D' ? relative_target("word/document.xml", *target) : *target);
