@@ -85,7 +85,7 @@ TextBoxChainMap number_text_box_chains(const std::vector<std::vector<std::uint32
 XmlAttrs Writer::revision_attrs(std::uint32_t revision) {
   XmlAttrs a{{"w:id", std::to_string(++revision_counter)}};
   const word::Revision* r = revision < doc.revisions.size() ? &doc.revisions[revision] : nullptr;
-  if (doc.settings.remove_personal_info) a.emplace_back("w:author", "Author");
+  if (doc.settings.remove_personal_info) a.emplace_back("w:author", std::string(kRemovedAuthor));
   else a.emplace_back("w:author", r && !r->author.empty() ? r->author : std::string("Unknown"));
   if (r && !doc.settings.remove_date_time && !r->date.empty()) a.emplace_back("w:date", r->date);
   return a;
@@ -1138,9 +1138,9 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
   std::string out = part_start("w:comments");
   for (const auto& [id, c] : doc.comments) {
     XmlAttrs a{{"w:id", dec(id)}};
-    a.emplace_back("w:author", personal ? std::string("Author") : c.author.empty() ? std::string("Unknown") : c.author);
+    a.emplace_back("w:author", personal ? std::string(kRemovedAuthor) : c.author.empty() ? std::string("Unknown") : c.author);
     if (!c.date.empty() && !dates) a.emplace_back("w:date", c.date);
-    if (personal) a.emplace_back("w:initials", "A");
+    if (personal) a.emplace_back("w:initials", std::string(kRemovedInitials));
     else if (!c.initials.empty()) a.emplace_back("w:initials", c.initials);
     write_start_tag(out, "w:comment", a);
     auto part = doc.parts.find(c.part);
