@@ -501,8 +501,9 @@ std::string write_numbering_part(const word::Numbering& n) {
 
 bool far_from(float v, float d) { return std::isfinite(v) && std::fabs(v - d) > 0.01f; }
 
-std::string write_settings_part(const word::Document& doc, const std::optional<std::string>& template_id,
-                                bool footnotes, bool endnotes) {
+// `recorded`: the settings whose privacy flags the part records.
+std::string write_settings_part(const word::Document& doc, const word::Settings& recorded,
+                                const std::optional<std::string>& template_id, bool footnotes, bool endnotes) {
   const word::Settings& s = doc.settings;
   std::string out = part_start("w:settings");
   XmlAttrs zoom;
@@ -512,8 +513,8 @@ std::string write_settings_part(const word::Document& doc, const std::optional<s
   }
   zoom.emplace_back("w:percent", dec(s.zoom ? std::clamp<std::uint32_t>(s.zoom->percent, 10, 500) : 100));
   write_empty_element(out, "w:zoom", zoom);
-  if (s.remove_personal_info) write_empty_element(out, "w:removePersonalInformation");
-  if (s.remove_date_time) write_empty_element(out, "w:removeDateAndTime");
+  if (recorded.remove_personal_info) write_empty_element(out, "w:removePersonalInformation");
+  if (recorded.remove_date_time) write_empty_element(out, "w:removeDateAndTime");
   if (s.page_color || s.page_picture) write_empty_element(out, "w:displayBackgroundShape");
   if (s.mirror_margins) write_empty_element(out, "w:mirrorMargins");
   if (template_id) write_empty_element(out, "w:attachedTemplate", {{"r:id", *template_id}});
@@ -1221,12 +1222,22 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
 
 }  // namespace
 
-std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::Document& source, DocxKind kind,
-                                                                    std::vector<std::string>* warnings) {
+namespace {
+
+// With `whole`, the parts of a copy the program keeps for itself: nothing
+// the settings ask saved files to leave out is left out, and the settings
+// part still asks it.
+std::expected<std::vector<WrittenPart>, DocxError> write_parts(const word::Document& source, DocxKind kind,
+                                                               std::vector<std::string>* warnings, bool whole) {
   std::optional<word::Document> cleaned;
   if (source.has_orphan_field_markers()) {
     cleaned = source;
     cleaned->remove_orphan_field_markers();
+  }
+  if (whole && removes_personal_information(source)) {
+    if (!cleaned) cleaned = source;
+    cleaned->settings.remove_personal_info = false;
+    cleaned->settings.remove_date_time = false;
   }
   const word::Document& doc = cleaned ? *cleaned : source;
   Writer w(doc);
@@ -1429,7 +1440,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
       while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
       if (!t.empty()) template_id = rels.add(relationship_type_uri("attachedTemplate"), t, true);
     }
-    std::string text = write_settings_part(doc, template_id, !w.footnotes.empty(), !w.endnotes.empty());
+    std::string text = write_settings_part(doc, source.settings, template_id, !w.footnotes.empty(), !w.endnotes.empty());
     const std::string kept = kept_text(doc, "pennavelo:settings.orig");
     if (!kept.empty()) {
       if (auto merged = merge_settings(kept, text)) text = std::move(*merged);
@@ -1575,14 +1586,28 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   return std::move(pkg.parts);
 }
 
-std::expected<std::string, DocxError> write_docx(const word::Document& document, DocxKind kind,
-                                                 std::vector<std::string>* warnings) {
-  auto parts = write_docx_parts(document, kind, warnings);
+std::expected<std::string, DocxError> packed(std::expected<std::vector<WrittenPart>, DocxError> parts) {
   if (!parts) return std::unexpected(parts.error());
   std::vector<std::pair<std::string, std::string>> list;
   list.reserve(parts->size());
   for (WrittenPart& p : *parts) list.emplace_back(std::move(p.name), std::move(p.data));
   return write_package(list);
+}
+
+}  // namespace
+
+std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::Document& document, DocxKind kind,
+                                                                    std::vector<std::string>* warnings) {
+  return write_parts(document, kind, warnings, false);
+}
+
+std::expected<std::string, DocxError> write_docx(const word::Document& document, DocxKind kind,
+                                                 std::vector<std::string>* warnings) {
+  return packed(write_parts(document, kind, warnings, false));
+}
+
+std::expected<std::string, DocxError> write_docx_whole(const word::Document& document) {
+  return packed(write_parts(document, DocxKind::Docx, nullptr, true));
 }
 
 std::expected<std::string, DocxError> write_docx_for_app(const word::Document& document) {
