@@ -40,6 +40,11 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
 // The archive bytes.
 std::expected<std::string, DocxError> write_docx(const word::Document& document, DocxKind kind,
                                                  std::vector<std::string>* warnings = nullptr);
+// A copy the program keeps for itself (a recovery copy), to be read back as
+// the document was: every name and date it holds stays, whatever its
+// settings ask of the files it is saved to, and the settings part still
+// asks it. A plain document.
+std::expected<std::string, DocxError> write_docx_whole(const word::Document& document);
 // The application's export of a page: always a plain document.
 std::expected<std::string, DocxError> write_docx_for_app(const word::Document& document);
 

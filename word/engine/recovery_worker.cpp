@@ -14,7 +14,7 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/formats/document_reading.h"
-#include "word/formats/document_writing.h"
+#include "word/docx/docx_writer.h"
 
 namespace tavix::word {
 
@@ -71,8 +71,11 @@ RecoveryReply store_copy(const fs::path& folder, RecoveryRequest& request, std::
   if (ec) return reply_with(folder, folder.string() + ": " + ec.message());
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
   const fs::path target = folder / id;
-  auto bytes = tavix::encode_document(target.string(), *request.document, std::nullopt, tavix::SaveOptions{});
-  if (!bytes) return reply_with(folder, bytes.error());
+  // The copy is read back as the document was, names and dates included:
+  // it never leaves the program, and its settings still ask the files the
+  // document is saved to for their removal.
+  auto bytes = tavix::write_docx_whole(*request.document);
+  if (!bytes) return reply_with(folder, bytes.error().text());
   if (auto written = safe_write_file(target.string(), *bytes); !written)
     return reply_with(folder, target.string() + ": " + written.error().text);
   return reply_with(folder, StoredCopy{id});

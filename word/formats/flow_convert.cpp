@@ -18,6 +18,7 @@
 #include "word/doc/table.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/detail/converter_text.h"
+#include "word/docx/personal_information.h"
 #include "word/formats/flow_ops.h"
 #include "common/text/ascii.h"
 
@@ -47,7 +48,7 @@ bool is_marker_object(const word::InlineObject& o) {
 // comments) and no creator; one that asks for dates and times to be removed
 // hands on no comment or revision dates. The open document keeps both.
 std::string exported_author(const word::Document& document, const std::string& author) {
-  return document.settings.remove_personal_info ? std::string("Author") : author;
+  return document.settings.remove_personal_info ? std::string(kRemovedAuthor) : author;
 }
 
 std::string exported_date(const word::Document& document, const std::string& date) {
@@ -522,7 +523,7 @@ FlowDocument flow_from_document(const word::Document& document, FlowKeep keep) {
     FlowKeep inner = keep;
     inner.in_note = true;
     for (const auto& [id, comment] : document.comments) {
-      const std::string initials = document.settings.remove_personal_info ? std::string("A") : comment.initials;
+      const std::string initials = document.settings.remove_personal_info ? std::string(kRemovedInitials) : comment.initials;
       FlowComment c{id, exported_author(document, comment.author), initials, exported_date(document, comment.date),
                     comment.parent, {}};
       const auto part = document.parts.find(comment.part);

@@ -12,6 +12,7 @@
 #include "word/docx/docx_writer.h"
 #include "word/docx/encrypted_package.h"
 #include "word/docx/flat_opc.h"
+#include "word/docx/personal_information.h"
 #include "word/docx/wml2003_reader.h"
 #include "word/docx/wordml2003_writer.h"
 #include "word/formats/detail/converters.h"
@@ -218,7 +219,10 @@ WriteAnswer write_word_xml(std::string_view, const word::Document& document,
   return WriteAnswer(write_flat_opc_parts(named));
 }
 
+// The model whole, but for what its settings ask a save to leave out: the
+// form is a saved file like any other.
 WriteAnswer write_json(std::string_view, const word::Document& document, const SaveOptions&) {
+  if (removes_personal_information(document)) return WriteAnswer(word::document_to_json(document_as_saved(document)));
   return WriteAnswer(word::document_to_json(document));
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -344,6 +345,43 @@ TEST(AutoRecover, CopiesGoToTheRecoveryFolderAndLeaveWhenSaved) {
   ASSERT_TRUE(s.execute("file.save", JsonValue::object()));
   tick_until(s, clock, 200'001, [&] { return !s.recovery()->own_copy_id && !s.recovery()->busy; });
   EXPECT_TRUE(files_in(copies).empty());
+}
+
+// The names and dates of the people who reviewed it, wherever the
+// document holds them.
+std::set<std::string> reviewers_and_dates(const Document& d) {
+  std::set<std::string> out;
+  for (const auto& [id, c] : d.comments.get()) out.insert({c.author, c.initials, c.date});
+  for (const Revision& r : d.revisions.get()) out.insert({r.author, r.date});
+  out.insert({d.core.creator, d.core.last_modified_by});
+  out.erase("");
+  return out;
+}
+
+// A document that asks the files it is saved to for no names and no dates
+// keeps both in its recovery copy, which restores it as it was, the two
+// settings included.
+TEST(AutoRecover, ACopyKeepsTheNamesAndDatesSavedFilesLeaveOut) {
+  const fs::path dir = scratch("people");
+  Session s;
+  ASSERT_TRUE(s.execute("file.open", JsonValue{{"path", TAVIX_DOCX_FIXTURES "/personal-everywhere.docx"}}));
+  ASSERT_TRUE(s.document().settings.remove_personal_info && s.document().settings.remove_date_time);
+  connect_recovery(s, dir);
+  AutoRecoverClock clock;
+  type_text(s, "x");
+  recovery_tick(s, clock, 1'000);
+  tick_until(s, clock, 61'000, [&] { return s.recovery()->own_copy_id.has_value() && !s.recovery()->busy; });
+  ASSERT_TRUE(s.recovery()->own_copy_id);
+  auto copy = tavix::open_document_file((dir / *s.recovery()->own_copy_id).string(), std::nullopt);
+  ASSERT_TRUE(copy) << copy.error();
+  const Document& restored = copy->document;
+  EXPECT_TRUE(restored.settings.remove_personal_info);
+  EXPECT_TRUE(restored.settings.remove_date_time);
+  const std::set<std::string> held = reviewers_and_dates(s.document());
+  EXPECT_TRUE(held.contains("Carla Commenter") && held.contains("2025-03-19T09:00:00Z")) << "the case shows nothing otherwise";
+  EXPECT_EQ(reviewers_and_dates(restored), held);
+  EXPECT_EQ(restored.passthrough.contains("word/people.xml"), s.document().passthrough.contains("word/people.xml"));
+  EXPECT_EQ(body_text(restored), body_text(s.document()));
 }
 
 TEST(AutoRecover, RestoreOpensTheCopyAndADamagedOneIsKept) {

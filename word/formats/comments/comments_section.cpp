@@ -8,6 +8,7 @@
 
 #include "common/package/xml_text.h"
 #include "common/text/utf8.h"
+#include "word/docx/personal_information.h"
 #include "word/formats/markdown/markdown_writer.h"
 
 namespace tavix::formats {
@@ -95,7 +96,7 @@ namespace {
 // A document that asks for personal information to be removed exports
 // every comment as written by "Author".
 std::string exported_comment_author(const word::Document& document, std::string_view author) {
-  return document.settings.remove_personal_info ? std::string("Author") : comment_author_text(author);
+  return document.settings.remove_personal_info ? std::string(kRemovedAuthor) : comment_author_text(author);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ constexpr Target kTargets[] = {
     {"a.docx", false, true, true}, {"a.xml", false, true, true}, {"a.xml", true, true, true},
     {"a.odt", false, true, true},  {"a.fodt", false, true, true}, {"a.rtf", false, true, false},
     {"a.html", false, true, false}, {"a.md", false, true, false}, {"a.txt", false, true, false},
-    {"a.tex", false, true, false},
+    {"a.tex", false, true, false}, {"a.json", false, true, true},
 };
 
 std::string written(const Target& t, const word::Document& d) {
@@ -151,7 +151,7 @@ constexpr Target kRoads[] = {
     {"a.dotm", false, true, true}, {"a.xml", false, true, true},  {"a.xml", true, true, true},
     {"a.odt", false, true, true},  {"a.fodt", false, true, true}, {"a.rtf", false, true, false},
     {"a.html", false, true, false}, {"a.htm", false, true, false}, {"a.md", false, true, false},
-    {"a.tex", false, true, false}, {"a.txt", false, true, false},
+    {"a.tex", false, true, false}, {"a.txt", false, true, false}, {"a.json", false, true, true},
 };
 
 TEST(Privacy, APackageNamingPeopleEverywhereLeavesThemOutOfEveryFormat) {
@@ -199,6 +199,38 @@ TEST(Privacy, OpenDocumentChangesTakeAFixedTimeWithoutTheirDates) {
     EXPECT_NE(all.find("<dc:date>1970-01-01T00:00:00</dc:date>"), std::string::npos);
     EXPECT_EQ(all.find("<dc:date>20"), std::string::npos);
   }
+}
+
+// The model's own form stores what a Word package of the document would:
+// read back, it writes the very package the document writes.
+TEST(Privacy, TheModelFormReadBackWritesTheSamePackage) {
+  const word::Document d = personal_everywhere();
+  const auto json = encode_document_by_extension("a.json", d, SaveOptions{});
+  ASSERT_TRUE(json) << json.error();
+  auto back = read_document("a.json", *json);
+  ASSERT_TRUE(back.has_value()) << back.error().text;
+  const word::Document& read = back->document;
+  EXPECT_TRUE(read.settings.remove_personal_info);
+  EXPECT_TRUE(read.settings.remove_date_time);
+  ASSERT_FALSE(read.comments.empty());
+  for (const auto& [id, comment] : read.comments) {
+    EXPECT_EQ(comment.author, "Author");
+    EXPECT_EQ(comment.initials, "A");
+    EXPECT_EQ(comment.date, "");
+  }
+  for (const word::Revision& revision : read.revisions) EXPECT_EQ(revision.author, "Author");
+  EXPECT_EQ(read.core.title, d.core.title);
+  EXPECT_EQ(read.core.created, d.core.created);
+  for (const char* name : {"a.docx", "a.odt", "a.rtf"}) {
+    SCOPED_TRACE(name);
+    const auto from_document = encode_document_by_extension(name, d, SaveOptions{});
+    const auto from_form = encode_document_by_extension(name, read, SaveOptions{});
+    ASSERT_TRUE(from_document && from_form);
+    EXPECT_EQ(every_part(*from_form), every_part(*from_document));
+  }
+  // The open document keeps its people; the form is written anew each save.
+  EXPECT_EQ(d.comments.begin()->second.author, "Carla Commenter");
+  EXPECT_EQ(d.core.last_modified_by, "Carla Editor");
 }
 
 }  // namespace

@@ -16,4 +16,8 @@ inline bool is_kept_app_property(std::string_view name) {
   return std::find(std::begin(kKeptAppProperties), std::end(kKeptAppProperties), name) != std::end(kKeptAppProperties);
 }
 
+// The kept properties that name people: a document that asks for its
+// personal information to be removed saves neither.
+inline bool is_personal_app_property(std::string_view name) { return name == "Manager" || name == "Company"; }
+
 }  // namespace tavix::docx_detail

@@ -14,6 +14,7 @@ inline constexpr std::pair<std::string_view, std::string_view> kExtensionRelatio
     {"commentsIds", "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds"},
     {"commentsExtensible", "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible"},
     {"diagramDrawing", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing"},
+    {"people", "http://schemas.microsoft.com/office/2011/relationships/people"},
 };
 
 // The full type of one of them; empty for any other segment.

@@ -1,6 +1,7 @@
 // Kept XML fragments and their relationship ids.
 #include "common/text/ascii.h"
 #include "word/docx/detail/wml/kept_xml.h"
+#include "word/docx/personal_information.h"
 
 #include <algorithm>
 #include <utility>
@@ -146,7 +147,7 @@ std::string without_review_marks(std::string_view xml, bool names, bool dates) {
       if (dates && (name == "w:date" || name == "w16du:dateUtc")) {
         // Left out, with the space before it.
       } else if (names && name == "w:author" && close != std::string_view::npos) {
-        out.append(xml.substr(before, k + 1 - before)).append("Author").push_back(xml[k]);
+        out.append(xml.substr(before, k + 1 - before)).append(kRemovedAuthor).push_back(xml[k]);
       } else {
         out.append(xml.substr(before, end - before));
       }

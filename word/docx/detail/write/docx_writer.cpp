@@ -24,6 +24,7 @@
 #include "word/docx/detail/package/manifest.h"
 #include "word/docx/detail/package/picture_types.h"
 #include "word/docx/package.h"
+#include "word/docx/personal_information.h"
 #include "word/docx/detail/wml/paragraph_props_xml.h"
 #include "word/docx/detail/wml/omml.h"
 #include "word/docx/detail/wml/run_props_xml.h"
@@ -84,7 +85,7 @@ TextBoxChainMap number_text_box_chains(const std::vector<std::vector<std::uint32
 XmlAttrs Writer::revision_attrs(std::uint32_t revision) {
   XmlAttrs a{{"w:id", std::to_string(++revision_counter)}};
   const word::Revision* r = revision < doc.revisions.size() ? &doc.revisions[revision] : nullptr;
-  if (doc.settings.remove_personal_info) a.emplace_back("w:author", "Author");
+  if (doc.settings.remove_personal_info) a.emplace_back("w:author", std::string(kRemovedAuthor));
   else a.emplace_back("w:author", r && !r->author.empty() ? r->author : std::string("Unknown"));
   if (r && !doc.settings.remove_date_time && !r->date.empty()) a.emplace_back("w:date", r->date);
   return a;
@@ -500,8 +501,9 @@ std::string write_numbering_part(const word::Numbering& n) {
 
 bool far_from(float v, float d) { return std::isfinite(v) && std::fabs(v - d) > 0.01f; }
 
-std::string write_settings_part(const word::Document& doc, const std::optional<std::string>& template_id,
-                                bool footnotes, bool endnotes) {
+// `recorded`: the settings whose privacy flags the part records.
+std::string write_settings_part(const word::Document& doc, const word::Settings& recorded,
+                                const std::optional<std::string>& template_id, bool footnotes, bool endnotes) {
   const word::Settings& s = doc.settings;
   std::string out = part_start("w:settings");
   XmlAttrs zoom;
@@ -511,8 +513,8 @@ std::string write_settings_part(const word::Document& doc, const std::optional<s
   }
   zoom.emplace_back("w:percent", dec(s.zoom ? std::clamp<std::uint32_t>(s.zoom->percent, 10, 500) : 100));
   write_empty_element(out, "w:zoom", zoom);
-  if (s.remove_personal_info) write_empty_element(out, "w:removePersonalInformation");
-  if (s.remove_date_time) write_empty_element(out, "w:removeDateAndTime");
+  if (recorded.remove_personal_info) write_empty_element(out, "w:removePersonalInformation");
+  if (recorded.remove_date_time) write_empty_element(out, "w:removeDateAndTime");
   if (s.page_color || s.page_picture) write_empty_element(out, "w:displayBackgroundShape");
   if (s.mirror_margins) write_empty_element(out, "w:mirrorMargins");
   if (template_id) write_empty_element(out, "w:attachedTemplate", {{"r:id", *template_id}});
@@ -632,7 +634,8 @@ std::string write_font_table(const std::vector<std::string>& roman) {
   return out;
 }
 
-std::string write_core_part(const word::CoreProps& c, bool remove_personal_info) {
+std::string write_core_part(const word::CoreProps& core, bool remove_personal_info) {
+  const word::CoreProps c = core_as_saved(core, remove_personal_info);
   std::string out(XML_DECLARATION);
   write_start_tag(out, "cp:coreProperties",
                   {xmlns_attr("cp"),
@@ -644,16 +647,15 @@ std::string write_core_part(const word::CoreProps& c, bool remove_personal_info)
   struct Field {
     const char* name;
     std::string C::*text;
-    bool personal;  // left out when the document asks for personal information to be removed
   };
   static constexpr Field kTexts[] = {
-      {"dc:title", &C::title, false},           {"dc:subject", &C::subject, false},
-      {"dc:creator", &C::creator, true},        {"cp:keywords", &C::keywords, false},
-      {"dc:description", &C::description, false}, {"cp:lastModifiedBy", &C::last_modified_by, true},
-      {"cp:category", &C::category, false},
+      {"dc:title", &C::title},           {"dc:subject", &C::subject},
+      {"dc:creator", &C::creator},       {"cp:keywords", &C::keywords},
+      {"dc:description", &C::description}, {"cp:lastModifiedBy", &C::last_modified_by},
+      {"cp:category", &C::category},
   };
   for (const Field& f : kTexts)
-    if (!(c.*f.text).empty() && !(f.personal && remove_personal_info)) write_text_element(out, f.name, {}, c.*f.text);
+    if (!(c.*f.text).empty()) write_text_element(out, f.name, {}, c.*f.text);
   if (c.revision != 0) write_text_element(out, "cp:revision", {}, dec(c.revision));
   if (!c.created.empty()) write_text_element(out, "dcterms:created", {{"xsi:type", "dcterms:W3CDTF"}}, c.created);
   if (!c.modified.empty()) write_text_element(out, "dcterms:modified", {{"xsi:type", "dcterms:W3CDTF"}}, c.modified);
@@ -691,7 +693,7 @@ std::string write_app_part(const word::Document& doc) {
     if (tab == std::string_view::npos) continue;
     const std::string_view name = line.substr(0, tab);
     if (!docx_detail::is_kept_app_property(name)) continue;
-    if (doc.settings.remove_personal_info && (name == "Manager" || name == "Company")) continue;
+    if (doc.settings.remove_personal_info && docx_detail::is_personal_app_property(name)) continue;
     write_text_element(out, name, {}, line.substr(tab + 1));
   }
   write_end_tag(out, "Properties");
@@ -856,7 +858,6 @@ namespace {
 constexpr std::string_view kCustomXmlType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
 constexpr std::string_view kGlossaryType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/glossaryDocument";
-constexpr std::string_view kPeopleType = "http://schemas.microsoft.com/office/2011/relationships/people";
 
 }  // namespace
 
@@ -876,7 +877,7 @@ void PreservedParts::copy_unmodelled_roots(char owner, Rels& rels) {
     if (f.size() != 3 || f[0].size() != 1 || f[0][0] != owner) continue;
     if (owner == 'D' && glossary_written && rel_type_matches(f[1], kGlossaryType)) continue;
     // The people part pairs each reviewer's name with an account.
-    if (w.doc.settings.remove_personal_info && rel_type_matches(f[1], kPeopleType)) continue;
+    if (w.doc.settings.remove_personal_info && rel_type_matches(f[1], docx_detail::extension_relationship_type("people"))) continue;
     auto target = copy_part(f[2]);
     if (!target) continue;
     rels.add(f[1], owner == 'D' ? relative_target("word/document.xml", *target) : *target);
@@ -1138,9 +1139,9 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
   std::string out = part_start("w:comments");
   for (const auto& [id, c] : doc.comments) {
     XmlAttrs a{{"w:id", dec(id)}};
-    a.emplace_back("w:author", personal ? std::string("Author") : c.author.empty() ? std::string("Unknown") : c.author);
+    a.emplace_back("w:author", personal ? std::string(kRemovedAuthor) : c.author.empty() ? std::string("Unknown") : c.author);
     if (!c.date.empty() && !dates) a.emplace_back("w:date", c.date);
-    if (personal) a.emplace_back("w:initials", "A");
+    if (personal) a.emplace_back("w:initials", std::string(kRemovedInitials));
     else if (!c.initials.empty()) a.emplace_back("w:initials", c.initials);
     write_start_tag(out, "w:comment", a);
     auto part = doc.parts.find(c.part);
@@ -1221,12 +1222,22 @@ void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
 
 }  // namespace
 
-std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::Document& source, DocxKind kind,
-                                                                    std::vector<std::string>* warnings) {
+namespace {
+
+// With `whole`, the parts of a copy the program keeps for itself: nothing
+// the settings ask saved files to leave out is left out, and the settings
+// part still asks it.
+std::expected<std::vector<WrittenPart>, DocxError> write_parts(const word::Document& source, DocxKind kind,
+                                                               std::vector<std::string>* warnings, bool whole) {
   std::optional<word::Document> cleaned;
   if (source.has_orphan_field_markers()) {
     cleaned = source;
     cleaned->remove_orphan_field_markers();
+  }
+  if (whole && removes_personal_information(source)) {
+    if (!cleaned) cleaned = source;
+    cleaned->settings.remove_personal_info = false;
+    cleaned->settings.remove_date_time = false;
   }
   const word::Document& doc = cleaned ? *cleaned : source;
   Writer w(doc);
@@ -1429,7 +1440,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
       while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
       if (!t.empty()) template_id = rels.add(relationship_type_uri("attachedTemplate"), t, true);
     }
-    std::string text = write_settings_part(doc, template_id, !w.footnotes.empty(), !w.endnotes.empty());
+    std::string text = write_settings_part(doc, source.settings, template_id, !w.footnotes.empty(), !w.endnotes.empty());
     const std::string kept = kept_text(doc, "pennavelo:settings.orig");
     if (!kept.empty()) {
       if (auto merged = merge_settings(kept, text)) text = std::move(*merged);
@@ -1575,14 +1586,28 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   return std::move(pkg.parts);
 }
 
-std::expected<std::string, DocxError> write_docx(const word::Document& document, DocxKind kind,
-                                                 std::vector<std::string>* warnings) {
-  auto parts = write_docx_parts(document, kind, warnings);
+std::expected<std::string, DocxError> packed(std::expected<std::vector<WrittenPart>, DocxError> parts) {
   if (!parts) return std::unexpected(parts.error());
   std::vector<std::pair<std::string, std::string>> list;
   list.reserve(parts->size());
   for (WrittenPart& p : *parts) list.emplace_back(std::move(p.name), std::move(p.data));
   return write_package(list);
+}
+
+}  // namespace
+
+std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::Document& document, DocxKind kind,
+                                                                    std::vector<std::string>* warnings) {
+  return write_parts(document, kind, warnings, false);
+}
+
+std::expected<std::string, DocxError> write_docx(const word::Document& document, DocxKind kind,
+                                                 std::vector<std::string>* warnings) {
+  return packed(write_parts(document, kind, warnings, false));
+}
+
+std::expected<std::string, DocxError> write_docx_whole(const word::Document& document) {
+  return packed(write_parts(document, DocxKind::Docx, nullptr, true));
 }
 
 std::expected<std::string, DocxError> write_docx_for_app(const word::Document& document) {
