@@ -3,6 +3,7 @@
 // at most two decimals; doubles in plain notation.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -102,6 +103,16 @@ inline std::string plain_decimal_text(double value) {
   // The smallest subnormal takes 323 zeros after the point, then 17 digits.
   char buf[400];
   const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
+// The number with exactly `decimals` digits after a "." (0 to 60; none
+// and no point for 0), whatever the C locale says: 95 with one decimal is
+// "95.0", -0.04 is "-0.0". Not finite: "inf", "-inf", "nan".
+inline std::string fixed_decimal_text(double value, int decimals) {
+  // The fixed form of the largest double: 309 digits, sign, point, decimals.
+  char buf[380];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(decimals, 0, 60));
   return std::string(buf, r.ptr);
 }
 

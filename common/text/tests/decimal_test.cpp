@@ -82,6 +82,29 @@ TEST(Decimal, TwoDecimalTexts) {
   EXPECT_EQ(ascii::two_decimal_text(-std::numeric_limits<double>::max()).size(), 310u);
 }
 
+// A fixed count of decimals, as labels write a level ("95.0%") and
+// lengths a size ("21.0"): zeros kept, rounded to the nearest (an exact
+// half to the even digit), the count kept within 0 to 60 and the largest
+// double written whole.
+TEST(Decimal, FixedTextKeepsItsDecimals) {
+  struct Case {
+    double value;
+    int decimals;
+    std::string text;
+  };
+  const Case cases[] = {
+      {95, 1, "95.0"},   {97.5, 1, "97.5"}, {2.25, 1, "2.2"},  {2.35, 1, "2.4"},
+      {0.15, 1, "0.1"},  {-0.04, 1, "-0.0"}, {3, 0, "3"},        {2.5, 0, "2"},
+      {0.5, 3, "0.500"}, {1, -2, "1"},       {1, 99, "1." + std::string(60, '0')},
+      {std::numeric_limits<double>::infinity(), 1, "inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " " + std::to_string(c.decimals));
+    EXPECT_EQ(ascii::fixed_decimal_text(c.value, c.decimals), c.text);
+  }
+  EXPECT_EQ(ascii::fixed_decimal_text(-std::numeric_limits<double>::max(), 60).size(), 310u + 61u);
+}
+
 // The shortest plain text that reads back as the same double: never an
 // exponent, never more digits than the round trip needs.
 TEST(Decimal, PlainTextIsTheShortestRoundTrip) {
