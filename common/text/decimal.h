@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +84,43 @@ inline std::optional<double> exact_decimal(std::string_view text) noexcept {
   }
   if (digits == 0) return std::nullopt;
   return fraction == 0 ? double(mantissa) : double(mantissa) / kPow10[fraction];
+}
+
+// The double of a decimal text that from_chars finds outside the range of
+// doubles without giving a value (digits, an optional fraction and
+// exponent, a '-' first or not): an infinity when its first significant
+// digit stands at a positive power of ten, else zero, with the text's
+// sign. As the C library reads it, whatever the C locale says.
+inline double out_of_range_decimal(std::string_view text) noexcept {
+  const bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
+  const auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  std::size_t i = 0;
+  long lead = 0;  // the power of ten of the first significant digit
+  bool found = false;
+  for (; digit(i); ++i) {
+    if (found) ++lead;
+    else found = text[i] != '0';
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    for (long place = 1; digit(i); ++i, ++place)
+      if (!found && text[i] != '0') {
+        found = true;
+        lead = -place;
+      }
+  }
+  long exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    const bool below = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    for (; digit(i); ++i)
+      if (exponent < 1'000'000) exponent = exponent * 10 + (text[i] - '0');
+    if (below) exponent = -exponent;
+  }
+  const double magnitude = found && lead + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -magnitude : magnitude;
 }
 
 // The whole number in ASCII decimal digits, a '-' first when negative,

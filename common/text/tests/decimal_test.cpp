@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "common/text/decimal.h"
@@ -103,6 +105,27 @@ TEST(Decimal, FixedTextKeepsItsDecimals) {
     EXPECT_EQ(ascii::fixed_decimal_text(c.value, c.decimals), c.text);
   }
   EXPECT_EQ(ascii::fixed_decimal_text(-std::numeric_limits<double>::max(), 60).size(), 310u + 61u);
+}
+
+// A text past the range of doubles: an infinity or a zero with its sign,
+// told by the power of ten of its first significant digit, as the C
+// library reads it in the C locale.
+TEST(Decimal, OutOfRangeTextsAreInfinitiesOrZeros) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::pair<std::string_view, double> cases[] = {
+      {"1e400", inf},         {"-1e400", -inf},   {"1e-400", 0.0},      {"0.0001e-330", 0.0},
+      {"00012.5e308", inf},   {"0.001e312", inf}, {"0.001e-322", 0.0},  {"1E+999999999", inf},
+      {"123456e-330", 0.0},   {".5e309", inf},
+  };
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(text);
+    double read = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), read);
+    EXPECT_EQ(r.ec, std::errc::result_out_of_range);  // the texts from_chars gives no value for
+    const double got = ascii::out_of_range_decimal(text);
+    EXPECT_EQ(got, value);
+    EXPECT_EQ(std::signbit(got), text.starts_with('-'));
+  }
 }
 
 // The shortest plain text that reads back as the same double: never an
