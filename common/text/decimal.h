@@ -3,10 +3,12 @@
 // at most two decimals; doubles in plain notation.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +86,43 @@ inline std::optional<double> exact_decimal(std::string_view text) noexcept {
   return fraction == 0 ? double(mantissa) : double(mantissa) / kPow10[fraction];
 }
 
+// The double of a decimal text that from_chars finds outside the range of
+// doubles without giving a value (digits, an optional fraction and
+// exponent, a '-' first or not): an infinity when its first significant
+// digit stands at a positive power of ten, else zero, with the text's
+// sign. As the C library reads it, whatever the C locale says.
+inline double out_of_range_decimal(std::string_view text) noexcept {
+  const bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
+  const auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  std::size_t i = 0;
+  long lead = 0;  // the power of ten of the first significant digit
+  bool found = false;
+  for (; digit(i); ++i) {
+    if (found) ++lead;
+    else found = text[i] != '0';
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    for (long place = 1; digit(i); ++i, ++place)
+      if (!found && text[i] != '0') {
+        found = true;
+        lead = -place;
+      }
+  }
+  long exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    const bool below = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    for (; digit(i); ++i)
+      if (exponent < 1'000'000) exponent = exponent * 10 + (text[i] - '0');
+    if (below) exponent = -exponent;
+  }
+  const double magnitude = found && lead + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -magnitude : magnitude;
+}
+
 // The whole number in ASCII decimal digits, a '-' first when negative,
 // whatever the C locale says.
 template <class T>
@@ -102,6 +141,16 @@ inline std::string plain_decimal_text(double value) {
   // The smallest subnormal takes 323 zeros after the point, then 17 digits.
   char buf[400];
   const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
+// The number with exactly `decimals` digits after a "." (0 to 60; none
+// and no point for 0), whatever the C locale says: 95 with one decimal is
+// "95.0", -0.04 is "-0.0". Not finite: "inf", "-inf", "nan".
+inline std::string fixed_decimal_text(double value, int decimals) {
+  // The fixed form of the largest double: 309 digits, sign, point, decimals.
+  char buf[380];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(decimals, 0, 60));
   return std::string(buf, r.ptr);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "common/text/decimal.h"
 #include "common/text/utf8.h"
 #include "sheet/engine/cmd/inspect.h"
 #include "sheet/engine/detail/cell_entry.h"
@@ -171,9 +172,8 @@ std::vector<std::string> point_texts(const std::vector<std::pair<double, double>
   out.reserve(points.size());
   // A coordinate that rounds to zero prints as "0.0", whatever its sign.
   const auto one_decimal = [](std::string& text, double v) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.1f", v);
-    text += std::string_view(buffer) == "-0.0" ? "0.0" : buffer;
+    const std::string shown = ascii::fixed_decimal_text(v, 1);
+    text += shown == "-0.0" ? "0.0" : shown;
   };
   for (const auto& [x, y] : points) {
     std::string text;

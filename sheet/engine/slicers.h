@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/core/ref.h"
 #include "sheet/engine/command.h"
 #include "sheet/model/workbook.h"
 
@@ -37,6 +38,14 @@ std::expected<SlicerAt, std::string> resolve_slicer(const EngineState& state, co
 // the table or the column is missing.
 std::vector<std::string> slicer_column_values(const Workbook& workbook, std::size_t sheet, std::string_view table,
                                               std::string_view column);
+// The same texts, each with the first body cell that shows it, so that a
+// panel can write a value as the interface shows that cell.
+struct SlicerColumnValue {
+  std::string text;
+  CellRef first;
+};
+std::vector<SlicerColumnValue> slicer_column_entries(const Workbook& workbook, std::size_t sheet,
+                                                     std::string_view table, std::string_view column);
 
 // Writes the selection of slicer `id` into the sheet's AutoFilter (giving the
 // sheet one over the table when it has none) and applies the filter again.

@@ -7,7 +7,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 #include <unicode/uchar.h>
 
@@ -91,49 +90,6 @@ bool has_reference_shape(std::string_view w) noexcept {
   return digits > 0 && i == w.size();
 }
 
-// from_chars reports a result outside the double range without a value:
-// decide between infinity and zero by the decimal magnitude of the text.
-double out_of_range_value(std::string_view t) {
-  size_t i = 0;
-  long lead = 0;  // decimal exponent of the first non-zero digit
-  bool found = false;
-  long int_digits = 0;
-  while (i < t.size() && is_ascii_digit(t[i])) {
-    if (found || t[i] != '0') {
-      if (!found) found = true;
-      ++int_digits;
-    }
-    ++i;
-  }
-  if (found) {
-    lead = int_digits - 1;
-  }
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    long k = 0;
-    while (i < t.size() && is_ascii_digit(t[i])) {
-      ++k;
-      if (!found && t[i] != '0') {
-        found = true;
-        lead = -k;
-      }
-      ++i;
-    }
-  }
-  long exp = 0;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    bool neg = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
-    while (i < t.size() && is_ascii_digit(t[i])) {
-      if (exp < 1000000) exp = exp * 10 + (t[i] - '0');
-      ++i;
-    }
-    if (neg) exp = -exp;
-  }
-  return (found && lead + exp > 0) ? std::numeric_limits<double>::infinity() : 0.0;
-}
-
 // The decimal text of a number token (digits, an optional fraction, an
 // optional exponent) as the nearest double: the plain forms in one
 // division (ascii::exact_decimal), the rest as from_chars reads them.
@@ -141,7 +97,7 @@ double convert_number(std::string_view t) {
   if (const auto exact = ascii::exact_decimal(t)) return *exact;
   double d = 0;
   auto r = std::from_chars(t.data(), t.data() + t.size(), d, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) return out_of_range_value(t);
+  if (r.ec == std::errc::result_out_of_range) return ascii::out_of_range_decimal(t);
   return d;
 }
 

@@ -12,8 +12,8 @@
 #include "common/text/decimal.h"
 #include "sheet/core/ref.h"
 #include "common/text/utf8.h"
-#include "sheet/engine/queries.h"
 #include "src/app/app.h"
+#include "src/grid/draw.h"
 #include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
 #include "src/app/translate.h"
@@ -50,6 +50,7 @@ struct CellHit {
 std::optional<CellHit> find_in_block(const Application& app, const doc::WorkbookBlock& block, uint64_t start) {
   const FindPanel& panel = app.find;
   const Workbook& workbook = app.document.workbook();
+  const bool italian = !app.english();
   for (std::size_t e = 0; e < block.sheets.size(); ++e) {
     const doc::SheetView& view = block.sheets[e];
     // A sheet the workbook no longer has counts as empty cells.
@@ -62,7 +63,10 @@ std::optional<CellHit> find_in_block(const Application& app, const doc::Workbook
     for (uint64_t k = first; k < cells; ++k) {
       const auto row = static_cast<uint32_t>(k / view.cols);
       const auto col = static_cast<uint32_t>(k % view.cols);
-      const std::string shown = grid_cell_text(workbook, *sheet, row, col);
+      // The text as the grid draws it: in Italian "2,5", "VERO" and dates
+      // day first, which is what the user reads and types to find.
+      const std::string shown =
+          grid::interface_cell_text(workbook, *sheet, row, col, workbook.styles->get(sheet->style_id_at(row, col)), italian);
       if (shown.empty()) continue;
       if (find_contains(shown, panel.find_text, panel.match_case)) return CellHit{e, row, col, base + k};
     }

@@ -238,7 +238,7 @@ std::vector<GraphicItem> slicer_items(const grid::SlicerPanel& panel, double x, 
                           std::nullopt, cross, 1.5f * kPointsPerPixel));
   for (const grid::SlicerButton& b : panel.buttons) {
     framed(b.rect, rgb_of(b.picked ? grid::kSlicerPickedRgb : grid::kSlicerUnpickedRgb));
-    label(b.rect, b.value, false);
+    label(b.rect, b.label, false);
   }
   if (panel.hidden > 0) {
     GraphicItem::Text t;
@@ -331,7 +331,7 @@ std::vector<BlockObject> block_objects(const Workbook& workbook, std::size_t she
   if (sheet.slicers.empty()) return out;
   const grid::GridLayout& layout = room.layout();
   const std::vector<grid::SlicerPanel> panels =
-      grid::slicer_panels(layout, workbook, sheet_index, {-layout.header_width, -layout.header_height}, 1.0f);
+      grid::slicer_panels(layout, workbook, sheet_index, {-layout.header_width, -layout.header_height}, 1.0f, italian);
   for (std::size_t k = 0; k < panels.size() && k < sheet.slicers.size(); ++k) {
     std::optional<BlockObject> o = block_pieces::object_box(room, sheet.slicers[k].anchor);
     if (o && drawn(*o, block_pieces::slicer_items(panels[k], o->x, o->y))) out.push_back(std::move(*o));

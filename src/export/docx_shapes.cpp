@@ -452,14 +452,14 @@ std::vector<WordShape> sheet_shape(const Shape& s, double x, double y, TableRoom
 }
 
 std::vector<WordShape> slicer_shapes(const Workbook& workbook, std::size_t sheet_index,
-                                     const grid::GridLayout& layout, TableRoom room, float zoom) {
+                                     const grid::GridLayout& layout, TableRoom room, float zoom, bool italian) {
   std::vector<WordShape> out;
   const Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr || sheet->slicers.empty()) return out;
   // The grid's panels with the first shown cell's corner at (0, 0).
   const uint32_t rows = layout.rows(), cols = layout.cols();
   const grid::Vec2 origin{-layout.header_width, -layout.header_height};
-  const std::vector<grid::SlicerPanel> panels = grid::slicer_panels(layout, workbook, sheet_index, origin, zoom);
+  const std::vector<grid::SlicerPanel> panels = grid::slicer_panels(layout, workbook, sheet_index, origin, zoom, italian);
   for (std::size_t k = 0; k < panels.size() && k < sheet->slicers.size(); ++k) {
     const Anchor& a = sheet->slicers[k].anchor;
     if (a.cell.row >= rows || a.cell.col >= cols || sheet->row_hidden(a.cell.row)) continue;
@@ -520,7 +520,7 @@ std::vector<WordShape> slicer_shapes(const Workbook& workbook, std::size_t sheet
       p.geometry = rounded(kSlicerRadius, box->width, box->height);
       p.fill = b.picked ? grid::kSlicerPickedRgb : grid::kSlicerUnpickedRgb;
       p.line = Stroke{grid::kSlicerFrameRgb};
-      if (!b.value.empty()) p.text = label(b.value, false);
+      if (!b.label.empty()) p.text = label(b.label, false);
       const double w = b.rect.width(), h = b.rect.height();
       closed_pieces(out, std::move(p), rounded_points(kSlicerRadius, w, h), w, h);
     }

@@ -475,7 +475,7 @@ class TableWriter {
       if (s != 1) scaled_layout = grid::grid_layout(&sheet_, rows_, cols_, static_cast<float>(s));
       for (const detail::WordShape& piece : detail::slicer_shapes(workbook_, sheet_index_,
                                                                    scaled_layout ? *scaled_layout : room_->layout(),
-                                                                   room, static_cast<float>(s)))
+                                                                   room, static_cast<float>(s), italian_))
         shape_xml(piece, "Filtro dati ");
     }
   }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 
 #include <imgui.h>
 
+#include "common/text/decimal.h"
 #include "src/app/data_dialogs.h"
 #include "src/ribbon/kit.h"
 #include "src/shell/look.h"
@@ -33,11 +33,7 @@ constexpr float kMmPerInch = 25.4f;
 float mm_to_px(float mm) { return mm / kMmPerInch * kPixelsPerInch; }
 float px_to_mm(float px) { return px / kPixelsPerInch * kMmPerInch; }
 
-std::string fixed(double v, int decimals) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  return std::string(buf, r.ptr);
-}
+std::string fixed(double v, int decimals) { return ascii::fixed_decimal_text(v, decimals); }
 
 }  // namespace
 

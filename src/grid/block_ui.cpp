@@ -133,7 +133,7 @@ bool slicer_input(GridHost& host, std::size_t block_index, const std::string& sh
   bool over = false;
   std::optional<SlicerClick> click;
   CellRef at;
-  for (const SlicerPanel& p : slicer_panels(g.layout, wb, *index, o, grid_zoom())) {
+  for (const SlicerPanel& p : slicer_panels(g.layout, wb, *index, o, grid_zoom(), host.italian())) {
     const std::string id = "slicer" + sheet_name + std::to_string(p.id);
     int n = 0;
     auto button = [&](const Rect& rect) {

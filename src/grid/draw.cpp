@@ -734,7 +734,7 @@ GridOutput paint_sheet_grid(Painter& painter, Vec2 origin, const GridInput& in) 
     paint::ClipScope clip(painter, out.grid);
     paint_sheet_objects(painter, origin, out.layout, wb, *index, in.zoom, in.object_selection, in.picture_textures,
                         in.italian);
-    paint_sheet_slicers(painter, origin, out.layout, wb, *index, in.zoom, in.object_selection);
+    paint_sheet_slicers(painter, origin, out.layout, wb, *index, in.zoom, in.italian, in.object_selection);
   }
   return out;
 }

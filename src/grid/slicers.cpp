@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sheet/engine/slicers.h"
+#include "src/grid/draw.h"
 #include "src/grid/objects.h"
 
 namespace tavix::grid {
@@ -32,7 +33,7 @@ void label(paint::Painter& painter, const Rect& r, const std::string& text, floa
 }  // namespace
 
 std::vector<SlicerPanel> slicer_panels(const GridLayout& layout, const Workbook& workbook, std::size_t sheet_index,
-                                       Vec2 origin, float zoom) {
+                                       Vec2 origin, float zoom, bool italian) {
   std::vector<SlicerPanel> out;
   const Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return out;
@@ -46,7 +47,7 @@ std::vector<SlicerPanel> slicer_panels(const GridLayout& layout, const Workbook&
     const float caption_h = kSlicerCaptionHeight * zoom;
     const float side = std::max(caption_h - 2 * gap, 1.0f);
     p.clear = {p.rect.right - gap - side, p.rect.top + gap, p.rect.right - gap, p.rect.top + gap + side};
-    const std::vector<std::string> values = slicer_column_values(workbook, sheet_index, s.table, s.column);
+    const std::vector<SlicerColumnValue> values = slicer_column_entries(workbook, sheet_index, s.table, s.column);
     const uint32_t columns = std::clamp<uint32_t>(s.columns, 1, kSlicerMaxColumns);
     const float inner = p.rect.width() - gap * float(columns + 1);
     const float w = inner / float(columns);
@@ -58,7 +59,11 @@ std::vector<SlicerPanel> slicer_panels(const GridLayout& layout, const Workbook&
         p.hidden = values.size() - i;
         break;
       }
-      p.buttons.push_back({{left, top, left + w, top + h}, values[i], slicer_value_selected(s, values[i])});
+      const CellRef at = values[i].first;
+      std::string label =
+          interface_cell_text(workbook, *sheet, at.row, at.col, workbook.styles->get(sheet->style_id_at(at.row, at.col)), italian);
+      p.buttons.push_back({{left, top, left + w, top + h}, values[i].text, std::move(label),
+                           slicer_value_selected(s, values[i].text)});
     }
     out.push_back(std::move(p));
   }
@@ -80,7 +85,7 @@ void paint_slicer_panel(paint::Painter& painter, const SlicerPanel& panel, float
   for (const SlicerButton& b : panel.buttons) {
     painter.fill_rect(b.rect, paint::opaque(b.picked ? kSlicerPickedRgb : kSlicerUnpickedRgb), radius);
     paint::stroke_inside(painter, b.rect, paint::opaque(kSlicerFrameRgb), 1, radius);
-    label(painter, b.rect, b.value, zoom, false);
+    label(painter, b.rect, b.label, zoom, false);
   }
   // Values that did not fit: their count in the bottom right corner, so the
   // panel is known to need more room.
@@ -93,10 +98,10 @@ void paint_slicer_panel(paint::Painter& painter, const SlicerPanel& panel, float
 }
 
 void paint_sheet_slicers(paint::Painter& painter, Vec2 origin, const GridLayout& layout, const Workbook& workbook,
-                         std::size_t sheet, float zoom, const ObjectSelection* selected) {
+                         std::size_t sheet, float zoom, bool italian, const ObjectSelection* selected) {
   const Rect visible = painter.clip();
   const Sheet* shown = workbook.sheet(sheet);
-  for (const SlicerPanel& p : slicer_panels(layout, workbook, sheet, origin, zoom)) {
+  for (const SlicerPanel& p : slicer_panels(layout, workbook, sheet, origin, zoom, italian)) {
     if (p.rect.intersect(visible).empty()) continue;
     paint_slicer_panel(painter, p, zoom);
     if (selected && shown && selected->sheet == shown->name && selected->kind == kSlicerObject && selected->id == p.id)

@@ -32,7 +32,8 @@ inline constexpr float kSlicerGap = 4;
 
 struct SlicerButton {
   Rect rect;
-  std::string value;
+  std::string value;  // the engine's text, which the slicer's commands name
+  std::string label;  // the value as the grid shows its first cell: "2,5" in Italian
   bool picked = false;  // with no selection every value is picked
 };
 
@@ -47,15 +48,16 @@ struct SlicerPanel {
   std::size_t hidden = 0;
 };
 
-// The panels of the sheet's slicers, in the sheet's order, at `origin`.
+// The panels of the sheet's slicers, in the sheet's order, at `origin`;
+// the buttons' labels in the interface language (`italian`).
 std::vector<SlicerPanel> slicer_panels(const GridLayout& layout, const Workbook& workbook, std::size_t sheet,
-                                       Vec2 origin, float zoom);
+                                       Vec2 origin, float zoom, bool italian);
 
 void paint_slicer_panel(paint::Painter& painter, const SlicerPanel& panel, float zoom);
 // Every slicer of the sheet that meets the painter's clip; the selected one
 // (when it is of this sheet) gets the objects' selection frame.
 void paint_sheet_slicers(paint::Painter& painter, Vec2 origin, const GridLayout& layout, const Workbook& workbook,
-                         std::size_t sheet, float zoom, const ObjectSelection* selected = nullptr);
+                         std::size_t sheet, float zoom, bool italian, const ObjectSelection* selected = nullptr);
 
 // What a click at `point` on a panel asks: the command and its arguments, or
 // none when the point misses every button.

@@ -4,12 +4,12 @@
 #include "word/engine/detail/accessibility.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "common/text/decimal.h"
 #include "word/doc/drawing.h"
 #include "word/doc/freeform.h"
 #include "word/doc/text_filters.h"
@@ -39,11 +39,7 @@ void access_place(JsonValue& issue, const IndexPath& where, const Pos& pos) {
   issue["pos"] = pos_to_json(pos);
 }
 
-std::string access_ratio_text(double ratio) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, ratio, std::chars_format::fixed, 1);
-  return std::string(buf, ec == std::errc() ? end : buf);
-}
+std::string access_ratio_text(double ratio) { return ascii::fixed_decimal_text(ratio, 1); }
 
 bool paragraph_blank(const Block& b) {
   const Paragraph* p = b.para();

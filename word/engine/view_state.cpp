@@ -2,16 +2,19 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace tavix::word {
 
 JsonValue float_json(float v) {
   if (!std::isfinite(v)) return JsonValue();
+  // The double nearest the float's shortest text, so that 0.1f is 0.1 and
+  // not 0.10000000149011612; read back with from_chars, which no C locale
+  // with a decimal comma cuts at the point.
   char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
-  *r.ptr = 0;
-  return JsonValue(std::strtod(buf, nullptr));
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  double shown = 0;
+  std::from_chars(buf, r.ptr, shown);
+  return JsonValue(shown);
 }
 
 JsonValue draw_mode_value(const DrawMode& mode) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "common/text/decimal.h"
@@ -80,6 +82,50 @@ TEST(Decimal, TwoDecimalTexts) {
   // The largest double is written whole: 309 digits.
   EXPECT_EQ(ascii::two_decimal_text(std::numeric_limits<double>::max()).size(), 309u);
   EXPECT_EQ(ascii::two_decimal_text(-std::numeric_limits<double>::max()).size(), 310u);
+}
+
+// A fixed count of decimals, as labels write a level ("95.0%") and
+// lengths a size ("21.0"): zeros kept, rounded to the nearest (an exact
+// half to the even digit), the count kept within 0 to 60 and the largest
+// double written whole.
+TEST(Decimal, FixedTextKeepsItsDecimals) {
+  struct Case {
+    double value;
+    int decimals;
+    std::string text;
+  };
+  const Case cases[] = {
+      {95, 1, "95.0"},   {97.5, 1, "97.5"}, {2.25, 1, "2.2"},  {2.35, 1, "2.4"},
+      {0.15, 1, "0.1"},  {-0.04, 1, "-0.0"}, {3, 0, "3"},        {2.5, 0, "2"},
+      {0.5, 3, "0.500"}, {1, -2, "1"},       {1, 99, "1." + std::string(60, '0')},
+      {std::numeric_limits<double>::infinity(), 1, "inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " " + std::to_string(c.decimals));
+    EXPECT_EQ(ascii::fixed_decimal_text(c.value, c.decimals), c.text);
+  }
+  EXPECT_EQ(ascii::fixed_decimal_text(-std::numeric_limits<double>::max(), 60).size(), 310u + 61u);
+}
+
+// A text past the range of doubles: an infinity or a zero with its sign,
+// told by the power of ten of its first significant digit, as the C
+// library reads it in the C locale.
+TEST(Decimal, OutOfRangeTextsAreInfinitiesOrZeros) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::pair<std::string_view, double> cases[] = {
+      {"1e400", inf},         {"-1e400", -inf},   {"1e-400", 0.0},      {"0.0001e-330", 0.0},
+      {"00012.5e308", inf},   {"0.001e312", inf}, {"0.001e-322", 0.0},  {"1E+999999999", inf},
+      {"123456e-330", 0.0},   {".5e309", inf},
+  };
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(text);
+    double read = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), read);
+    EXPECT_EQ(r.ec, std::errc::result_out_of_range);  // the texts from_chars gives no value for
+    const double got = ascii::out_of_range_decimal(text);
+    EXPECT_EQ(got, value);
+    EXPECT_EQ(std::signbit(got), text.starts_with('-'));
+  }
 }
 
 // The shortest plain text that reads back as the same double: never an

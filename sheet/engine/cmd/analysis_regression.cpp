@@ -4,9 +4,9 @@
 // probability tables.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
+#include "common/text/decimal.h"
 #include "sheet/engine/cmd/analysis.h"
 #include "sheet/engine/cmd/family_helpers.h"
 
@@ -174,10 +174,9 @@ ToolResult run_regression(EngineState& state, const JsonValue& params) {
   report.put_text(13, 0, "Total");
   report.put_number(13, 1, fit->df_total);
   report.put_number(13, 2, sst);
-  char level_text[32];
-  std::snprintf(level_text, sizeof level_text, "%.1f%%", c);
+  const std::string level_text = ascii::fixed_decimal_text(c, 1) + "%";
   report.put_texts(15, 1, {"Coefficients", "Standard Error", "t Stat", "P-value", "Lower 95%", "Upper 95%",
-                           std::string("Lower ") + level_text, std::string("Upper ") + level_text});
+                           "Lower " + level_text, "Upper " + level_text});
   auto t_inverse = [&](double p) {
     const Value t = call_sheet_function_numbers("T.INV.2T", {p, fit->df_residual});
     return t.is_number() ? t.as_number() : kNaN;

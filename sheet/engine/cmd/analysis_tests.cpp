@@ -3,11 +3,11 @@
 // its rank and percentile lists.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
 
+#include "common/text/decimal.h"
 #include "sheet/engine/cmd/analysis.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/rank_order.h"
@@ -311,8 +311,7 @@ ToolResult run_descriptive_statistics(EngineState& state, const JsonValue& param
                            *smallest > x.size() ? num : report_number(sorted[*smallest - 1]));
     }
     if (*confidence) {
-      char label[64];
-      std::snprintf(label, sizeof label, "Confidence Level(%.1f%%)", **confidence);
+      const std::string label = "Confidence Level(" + ascii::fixed_decimal_text(**confidence, 1) + "%)";
       Value value = kDiv0;
       if (x.size() >= 2) {
         const Value t = call_sheet_function_numbers("T.INV.2T", {1 - **confidence / 100, n - 1});

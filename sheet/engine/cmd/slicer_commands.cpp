@@ -210,9 +210,9 @@ std::expected<SlicerAt, std::string> resolve_slicer(const EngineState& state, co
   return invalid_params("slicer", "no slicer on this sheet");
 }
 
-std::vector<std::string> slicer_column_values(const Workbook& workbook, std::size_t sheet_index,
-                                              std::string_view table_name, std::string_view column_name) {
-  std::vector<std::string> out;
+std::vector<SlicerColumnValue> slicer_column_entries(const Workbook& workbook, std::size_t sheet_index,
+                                                     std::string_view table_name, std::string_view column_name) {
+  std::vector<SlicerColumnValue> out;
   const Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return out;
   const Table* table = table_named(*sheet, table_name);
@@ -226,8 +226,17 @@ std::vector<std::string> slicer_column_values(const Workbook& workbook, std::siz
     texts.clear();
     shown_cell_texts(workbook, *sheet, r, std::span<const uint32_t>(&col, 1), texts, false);
     if (texts.empty() || texts.front().empty()) continue;
-    if (std::find(out.begin(), out.end(), texts.front()) == out.end()) out.push_back(std::move(texts.front()));
+    if (std::none_of(out.begin(), out.end(), [&](const SlicerColumnValue& v) { return v.text == texts.front(); }))
+      out.push_back({std::move(texts.front()), CellRef{r, col}});
   }
+  return out;
+}
+
+std::vector<std::string> slicer_column_values(const Workbook& workbook, std::size_t sheet_index,
+                                              std::string_view table_name, std::string_view column_name) {
+  std::vector<std::string> out;
+  for (SlicerColumnValue& v : slicer_column_entries(workbook, sheet_index, table_name, column_name))
+    out.push_back(std::move(v.text));
   return out;
 }
 

@@ -3,6 +3,7 @@
 // SciPy (tools/toolpak-oracle) from the same samples.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -271,6 +272,23 @@ TEST_F(AnalysisTest, GroupsReadSpillsAndLabels) {
   // By rows, the default names still have no space.
   run("data.analysisToolPak", {{"tool", "descriptive"}, {"range", "B2:B3"}, {"groupedBy", "Rows"}, {"output", "H1"}});
   check(0, {0, 7}, {{2, 1, 2, kExact}, {2, 3, 4, kExact}}, {{0, 0, "Column1"}, {0, 2, "Column2"}});
+}
+
+// The confidence level in the labels is written with a decimal point
+// whatever the C locale: under an Italian one the labels once read
+// "Confidence Level(95,0%)" and "Lower 90,0%".
+TEST_F(AnalysisTest, LevelLabelsIgnoreTheCLocale) {
+  const std::string kept = std::setlocale(LC_ALL, nullptr) ? std::setlocale(LC_ALL, nullptr) : "C";
+  if (!std::setlocale(LC_ALL, "it_IT.UTF-8") && !std::setlocale(LC_ALL, "it_IT.utf8"))
+    GTEST_SKIP() << "no decimal-comma locale installed";
+  samples();
+  run("data.analysisToolPak", {{"tool", "Descriptive Statistics"}, {"range", "C1:C7"}, {"output", "E1"},
+                               {"confidence", 97.5}});
+  run("data.analysisToolPak", {{"tool", "regression"}, {"inputY", "A1:A7"}, {"inputX", "B1:C7"},
+                               {"confidence", 0.9}, {"output", "H1"}});
+  std::setlocale(LC_ALL, kept.c_str());
+  check(0, {0, 4}, {}, {{15, 0, "Confidence Level(97.5%)"}});
+  check(0, {0, 7}, {}, {{15, 7, "Lower 90.0%"}, {15, 8, "Upper 90.0%"}});
 }
 
 TEST_F(AnalysisTest, RegressionAgainstScipy) {

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
+#include "common/text/decimal.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/walk.h"
 #include "sheet/model/sheet.h"
@@ -109,12 +109,9 @@ std::optional<double> literal_number(std::string_view item) {
   double v = 0;
   const auto r = std::from_chars(item.data(), item.data() + item.size(), v, std::chars_format::general);
   if (r.ptr != item.data() + item.size()) return std::nullopt;
-  if (r.ec == std::errc::result_out_of_range) {
-    // Too large or too small for a double: read by the C library, which
-    // gives the infinity or zero the text stands for.
-    std::string copy(item);
-    return std::strtod(copy.c_str(), nullptr);
-  }
+  // Too large or too small for a double: the infinity or zero the text
+  // stands for.
+  if (r.ec == std::errc::result_out_of_range) return ascii::out_of_range_decimal(item);
   if (r.ec != std::errc()) return std::nullopt;
   return v;
 }

@@ -53,8 +53,8 @@ std::vector<WordShape> sheet_shape(const Shape& shape, double x, double y, Table
 // has its panels at its scale): for each panel whose corner lies in a
 // shown cell, its frame, caption, clear cross, value buttons and the count
 // of values that did not fit, each piece a shape of its own, in drawing
-// order.
+// order. The values are written as the interface shows them (`italian`).
 std::vector<WordShape> slicer_shapes(const Workbook& workbook, std::size_t sheet_index,
-                                     const grid::GridLayout& layout, TableRoom room, float zoom = 1.0f);
+                                     const grid::GridLayout& layout, TableRoom room, float zoom, bool italian);
 
 }  // namespace tavix::exports::detail

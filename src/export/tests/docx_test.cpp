@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
 
 #include "sheet/model/ink.h"
@@ -960,6 +962,26 @@ TEST(DocxPackage, ABlocksSlicerPanelsFloatOverItsTableAsShapes) {
     const std::string extent = R"(<wp:extent cx=")" + std::to_string(150 * 9525) + R"(" cy=")" +
                                std::to_string(std::llround(height * 9525)) + R"("/>)";
     EXPECT_NE(document.find(extent), std::string::npos) << extent;
+  }
+}
+
+// A slicer's buttons write their values as the grid shows the cells, in
+// the export's language: 2.5 is "2,5" in Italian and "2.5" in English.
+TEST(DocxPackage, SlicerButtonsWriteTheirValuesInTheExportsLanguage) {
+  struct Case {
+    bool italian;
+    std::string_view shown, other;
+  };
+  for (const Case& c : {Case{true, ">2,5</w:t>", ">2.5</w:t>"}, Case{false, ">2.5</w:t>", ">2,5</w:t>"}}) {
+    SCOPED_TRACE(c.italian ? "it" : "en");
+    doc::CompositeDocument d = testing::slicer_document();
+    ASSERT_TRUE(d.set_cell("F", 2, 0, "2.5"));
+    d.recalc_all();
+    auto bytes = write_docx_document(d, {}, c.italian);
+    ASSERT_TRUE(bytes) << bytes.error().english;
+    const std::string document = part(unzip(*bytes), "word/document.xml");
+    EXPECT_NE(document.find(c.shown), std::string::npos);
+    EXPECT_EQ(document.find(c.other), std::string::npos);
   }
 }
 

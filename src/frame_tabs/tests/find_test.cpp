@@ -144,6 +144,33 @@ TEST_F(FindCells, MatchesTheShownTextOfNumbersAndFormulas) {
   EXPECT_EQ(app.find_match, (FindMatch{1, 0}));
 }
 
+// A cell is found by the text the grid shows in the interface's language:
+// in Italian the number 1234.5 shows "1234,5" and the logical TRUE "VERO",
+// so those are found and the engine's own "1234.5" is not.
+TEST_F(FindCells, MatchesTheTextTheInterfaceShows) {
+  struct Case {
+    FormulaLang language;
+    std::string_view typed, searched;
+    bool found;
+  };
+  const Case cases[] = {
+      {FormulaLang::It, "1234.5", "1234,5", true}, {FormulaLang::It, "1234.5", "34.5", false},
+      {FormulaLang::It, "TRUE", "vero", true},     {FormulaLang::It, "=1/4", "0,25", true},
+      {FormulaLang::En, "1234.5", "1234.5", true}, {FormulaLang::En, "1234.5", "1234,5", false},
+      {FormulaLang::En, "TRUE", "true", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " / " + std::string(c.searched));
+    app.set_language(c.language);
+    ASSERT_TRUE(app.document.set_cell("Foglio1", 1, 2, std::string(c.typed)));
+    app.find_match.reset();
+    search(app, std::string(c.searched));
+    EXPECT_EQ(find_next(app), c.found);
+    EXPECT_EQ(app.find_match, c.found ? std::optional<FindMatch>(FindMatch{1, 1 * 5 + 2}) : std::nullopt);
+  }
+  app.set_language(FormulaLang::It);
+}
+
 TEST_F(FindCells, AMissingSheetCountsAsEmptyCells) {
   app.document.blocks[1].sheet()->sheets[0].name = "Sparito";
   ASSERT_TRUE(app.document.set_cell("Foglio2", 1, 1, "x1"));

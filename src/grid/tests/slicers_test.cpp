@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "src/grid/tests/slicer_fixture.h"
 #include "src/paint/recording_painter.h"
 
@@ -27,9 +31,9 @@ protected:
                                   Anchor{.cell = {0, 4}, .dx = 4, .dy = 4, .width = 168, .height = 200}, 2);
   }
   Slicer& slicer() { return wb.sheet_mut(0)->slicers[0]; }
-  SlicerPanel panel(float zoom = 1) {
+  SlicerPanel panel(float zoom = 1, bool italian = true) {
     const GridLayout layout = grid_layout(wb.sheet(0), 20, 10, zoom);
-    auto panels = slicer_panels(layout, wb, 0, {0, 0}, zoom);
+    auto panels = slicer_panels(layout, wb, 0, {0, 0}, zoom, italian);
     EXPECT_EQ(panels.size(), 1u);
     return panels.empty() ? SlicerPanel{} : panels[0];
   }
@@ -64,6 +68,42 @@ TEST_F(SlicerPanelTest, ButtonsFollowTheColumnValuesInTheirColumns) {
   EXPECT_FALSE(f.buttons[0].picked);
   EXPECT_TRUE(f.buttons[1].picked);  // values match without regard to ASCII case
   EXPECT_FALSE(f.buttons[2].picked);
+}
+
+// A button shows its value as the grid shows the value's first cell, in
+// the interface's language, while its command keeps naming the engine's
+// text: in Italian the number 2.5 once showed "2.5" beside a grid of "2,5".
+TEST_F(SlicerPanelTest, LabelsAreWrittenAsTheGridShowsTheCells) {
+  struct Case {
+    Value value;
+    std::string_view format;
+    bool italian;
+    std::string_view engine, label;
+  };
+  const Case cases[] = {
+      {Value::number(2.5), "General", true, "2.5", "2,5"},
+      {Value::number(1234.5), "#,##0.00", true, "1,234.50", "1.234,50"},
+      {Value::number(46083), "m/d/yyyy", true, "3/2/2026", "02/03/2026"},
+      {Value::boolean(true), "General", true, "TRUE", "VERO"},
+      {Value::number(2.5), "General", false, "2.5", "2.5"},
+      {Value::number(1234.5), "#,##0.00", false, "1,234.50", "1,234.50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.engine) + (c.italian ? " it" : " en"));
+    Sheet& s = *wb.sheet_mut(0);
+    Style style;
+    style.num_fmt = shared_str_from(c.format);
+    s.put_value(2, 0, c.value);
+    s.set_style_at(2, 0, wb.styles.mut().intern(style));
+    const SlicerPanel p = panel(1, c.italian);
+    ASSERT_EQ(p.buttons.size(), 3u);
+    EXPECT_EQ(p.buttons[1].value, c.engine);
+    EXPECT_EQ(p.buttons[1].label, c.label);
+    EXPECT_EQ(p.buttons[0].label, "East");
+    const std::optional<SlicerClick> click = slicer_click(p, mid(p.buttons[1].rect), false);
+    ASSERT_TRUE(click);
+    EXPECT_EQ(click->args["value"], c.engine);
+  }
 }
 
 TEST_F(SlicerPanelTest, ButtonsThatDoNotFitAreCounted) {
@@ -106,7 +146,7 @@ TEST_F(SlicerPanelTest, PaintingShowsCaptionValuesAndPickedState) {
   slicer().selected = std::vector<std::string>{"East"};
   RecordingPainter painter;
   const GridLayout layout = grid_layout(wb.sheet(0), 20, 10, 1);
-  paint_sheet_slicers(painter, {0, 0}, layout, wb, 0, 1);
+  paint_sheet_slicers(painter, {0, 0}, layout, wb, 0, 1, true);
   std::vector<std::string> texts;
   for (const paint::PaintOp* op : painter.texts()) texts.push_back(op->job.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"Region", "East", "North", "West"}));
@@ -115,13 +155,13 @@ TEST_F(SlicerPanelTest, PaintingShowsCaptionValuesAndPickedState) {
   // Values that do not fit are counted in the corner.
   slicer().anchor.height = 60;
   RecordingPainter small;
-  paint_sheet_slicers(small, {0, 0}, layout, wb, 0, 1);
+  paint_sheet_slicers(small, {0, 0}, layout, wb, 0, 1, true);
   std::vector<std::string> shown;
   for (const paint::PaintOp* op : small.texts()) shown.push_back(op->job.text);
   EXPECT_EQ(shown, (std::vector<std::string>{"Region", "East", "North", "+1"}));
   // Off the painter's clip nothing is drawn.
   RecordingPainter away(Rect{0, 0, 10, 10});
-  paint_sheet_slicers(away, {0, 0}, layout, wb, 0, 1);
+  paint_sheet_slicers(away, {0, 0}, layout, wb, 0, 1, true);
   EXPECT_TRUE(away.ops.empty());
 }
 

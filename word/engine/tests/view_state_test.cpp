@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "common/text/tests/expect_results.h"
 #include "word/engine/keyboard.h"
@@ -8,6 +12,24 @@
 
 namespace tavix::word {
 namespace {
+
+// A float is the number its shortest text names, in the C locale and in
+// one with a decimal comma, where reading the text back once cut 1.1 to 1.
+TEST(FloatJson, TheShortestTextsNumberWhateverTheCLocale) {
+  const auto expect_shortest = [](std::string_view locale) {
+    SCOPED_TRACE(locale);
+    const std::pair<float, std::string_view> cases[] = {{1.1f, "1.1"}, {0.1f, "0.1"}, {-2.75f, "-2.75"},
+                                                        {3.0f, "3.0"}, {1e-7f, "1e-07"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(float_json(value).dump(), text) << value;
+  };
+  expect_shortest("C");
+  const std::string kept = std::setlocale(LC_ALL, nullptr) ? std::setlocale(LC_ALL, nullptr) : "C";
+  if (!std::setlocale(LC_ALL, "it_IT.UTF-8") && !std::setlocale(LC_ALL, "it_IT.utf8"))
+    GTEST_SKIP() << "no decimal-comma locale installed";
+  expect_shortest("it_IT");
+  std::setlocale(LC_ALL, kept.c_str());
+  EXPECT_TRUE(float_json(std::numeric_limits<float>::infinity()).is_null());
+}
 
 TEST(ViewStateValue, EveryKeyAlwaysWrittenInKeyOrder) {
   ViewState v;
