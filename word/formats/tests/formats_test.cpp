@@ -225,6 +225,41 @@ TEST(DocumentFormats, FileKindsAreToldByContent) {
       {"foglio.xml", "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"/>",
        FileKind::Unknown},
       {"lettera.xml", doc_fixture("pandoc-features-2003.xml"), FileKind::Word},
+      {"modello.json", "{\"body\": []}", FileKind::Word},
+      {"cartella.JSON", "{\"sheets\": []}", FileKind::Spreadsheet},
+      {"altro.json", "{\"rows\": [[1]]}", FileKind::ForeignJson},
+      {"rotto.json", "{\"rows\": [[1]", FileKind::Composite},
+  });
+}
+
+// The first key that only one form has decides, wherever it stands; a text
+// that breaks off, or is no JSON, before one does is damaged, never a form.
+TEST(DocumentFormats, JsonFormsAreToldByTheirRootKeys) {
+  const std::string long_value = "{\"styles\": \"" + std::string(2000, 'x') + "\", \"theme\": {}}";
+  expect_calls<std::string, JsonForm>(
+      detect_json_form, {
+      {"{\n  \"pages\": [],\n  \"active_page\": 0,\n  \"workbook\": {}\n}", JsonForm::Composite},
+      {"{\"blocks\": [], \"workbook\": {}}", JsonForm::Composite},
+      {"{\"workbook\": 1}", JsonForm::Composite},
+      {"{\"body\": [], \"lastSection\": {}}", JsonForm::Word},
+      {"{\"styles\": {\"pages\": 1}, \"numbering\": {}}", JsonForm::Word},
+      {"{\"media\": {}}", JsonForm::Word},
+      {" {\"sheets\": [], \"names\": []}", JsonForm::Workbook},
+      {long_value, JsonForm::Workbook},
+      {"{\"futuro\": [1, {\"body\": 2}], \"sheets\": []}", JsonForm::Workbook},
+      // Escapes in a key are read as the key they spell.
+      {"{\"p\\u0061ges\": []}", JsonForm::Composite},
+      {"{}", JsonForm::Other},
+      {"[1, 2]", JsonForm::Other},
+      {"\"testo\"", JsonForm::Other},
+      {"{\"rows\": [[1]]}", JsonForm::Other},
+      {"", JsonForm::Damaged},
+      {"   ", JsonForm::Damaged},
+      {"non json", JsonForm::Damaged},
+      {"{\"rows\": [1,], \"body\": []}", JsonForm::Damaged},
+      {"{\"styles\": {", JsonForm::Damaged},
+      {"{\"rows\": 1} x", JsonForm::Damaged},
+      {"\xEF\xBB\xBF{\"body\": []}", JsonForm::Damaged},
   });
 }
 
