@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -261,6 +264,21 @@ TEST(DocumentFormats, JsonFormsAreToldByTheirRootKeys) {
       {"{\"rows\": 1} x", JsonForm::Damaged},
       {"\xEF\xBB\xBF{\"body\": []}", JsonForm::Damaged},
   });
+}
+
+// A file's first mebibyte is read to tell its kind; a JSON file whose
+// deciding key lies past it is read whole, and its form still decides.
+TEST(DocumentFormats, AJsonFileDecidedPastItsHeadIsReadWhole) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("tavix-json-form-" + std::to_string(::getpid()) + ".json");
+  for (const auto& [key, kind] : {std::pair{"sheets", FileKind::Spreadsheet}, std::pair{"body", FileKind::Word},
+                                  std::pair{"rows", FileKind::ForeignJson}}) {
+    SCOPED_TRACE(key);
+    std::ofstream(file, std::ios::binary) << "{\"styles\": \"" << std::string(3u << 19, 'x') << "\", \"" << key
+                                          << "\": []}";
+    EXPECT_EQ(detect_file_kind_of_path(file.string()), kind);
+  }
+  std::filesystem::remove(file);
 }
 
 TEST(DocumentFormats, WebPagesAreToldByTheirStart) {
