@@ -44,7 +44,7 @@ namespace tavix {
 
 namespace {
 
-enum class ReaderKind : uint8_t { Own, Word, Spreadsheet };
+enum class ReaderKind : uint8_t { Own, Word, Spreadsheet, None };
 
 // The one decision of which reader opens a file: the document door's, by
 // content first. What the door does not claim goes to the spreadsheet
@@ -61,6 +61,9 @@ ReaderKind reader_for(const std::string& path) {
   switch (detect_file_kind_of_path(path)) {
     case FileKind::Composite: return ReaderKind::Own;
     case FileKind::Word: return ReaderKind::Word;
+    // JSON text of none of the program's forms: no reader would make sense
+    // of it (the Word reader would take it for an empty document).
+    case FileKind::ForeignJson: return ReaderKind::None;
     case FileKind::Spreadsheet:
     case FileKind::OpenDocumentText:
     case FileKind::Unknown: break;
@@ -477,14 +480,16 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
     file_path = path;
   else
     file_path.reset();
-  // A DOCX read as it is, or a protected Word package with the password
-  // that opened it, is saved back to its file. Its block takes the focus
+  // A DOCX read as it is, a protected Word package with the password that
+  // opened it, or the Word document's JSON form (which keeps all the
+  // document holds), is saved back to its file. Its block takes the focus
   // when clicked into, as every Word block: a caret blinking from the start
   // would keep the idle window drawing.
   if (word) {
     for (const doc::DocBlock& block : document.blocks)
       if (const auto* word_block = std::get_if<doc::WordBlock>(&block.data)) {
-        if (word_block->original || (word_block->password && is_ooxml_word_path(path))) word_file_path = path;
+        if (word_block->original || (word_block->password && is_ooxml_word_path(path)) || file_ending(path) == "json")
+          word_file_path = path;
         break;
       }
   }
@@ -555,6 +560,14 @@ void Application::open_text_import() {
 
 void Application::open_path(const std::string& path) {
   const ReaderKind kind = reader_for(path);
+  if (kind == ReaderKind::None) {
+    status_text = format_ui_text(
+        "Impossibile aprire {p}: {e}",
+        {path, std::string(translate_ui_text("File non valido:")) + " " +
+                   std::string(translate_ui_text(
+                       "il file JSON non è un documento Tavix, né un documento Word, né una cartella di lavoro."))});
+    return;
+  }
   const DocumentReader& reader = kind == ReaderKind::Own    ? services_.read_own_document
                                  : kind == ReaderKind::Word ? services_.read_word_document
                                                             : services_.read_spreadsheet;

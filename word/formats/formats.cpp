@@ -24,6 +24,7 @@
 #include "word/formats/sheet_table/sheet_table.h"
 #include "word/formats/text_decoding.h"
 #include "word/json/doc_json_records.h"
+#include "common/json/json_read.h"
 #include "common/text/ascii.h"
 
 namespace tavix {
@@ -453,7 +454,16 @@ FileKind detect_file_kind(std::string_view name, std::string_view bytes) {
     skip_blanks();
     if (text.starts_with("\"pages\"")) return FileKind::Composite;
   }
-  if (ext == "json") return FileKind::Composite;
+  if (ext == "json") {
+    switch (detect_json_form(bytes)) {
+      case JsonForm::Word: return FileKind::Word;
+      case JsonForm::Workbook: return FileKind::Spreadsheet;
+      case JsonForm::Other: return FileKind::ForeignJson;
+      // The own document's reader says where a damaged text breaks.
+      case JsonForm::Composite:
+      case JsonForm::Damaged: return FileKind::Composite;
+    }
+  }
   // XML that is no Word XML may be a workbook's (SpreadsheetML 2003).
   if (sheet_ext || ext == "xml") return ext == "xml" ? FileKind::Unknown : FileKind::Spreadsheet;
   if (format_for_extension(ext) != nullptr) return FileKind::Word;
@@ -461,10 +471,42 @@ FileKind detect_file_kind(std::string_view name, std::string_view bytes) {
   return FileKind::Unknown;
 }
 
+JsonForm detect_json_form(std::string_view bytes) {
+  static constexpr std::string_view own_keys[] = {"pages", "active_page", "workbook", "blocks"};
+  static constexpr std::string_view word_keys[] = {
+      "body",     "lastSection", "parts",       "numbering",          "comments",          "revisions", "settings",
+      "core",     "sources",     "customProps", "footnoteSeparators", "endnoteSeparators", "media",     "passthrough",
+      "glossary"};
+  static constexpr std::string_view workbook_keys[] = {
+      "sheets", "names",      "theme",     "date_system",  "calc",        "active_sheet",  "props",
+      "protected_structure", "structure_password", "custom_lists", "cell_styles", "vba_project", "csv_delimiter"};
+  JsonReader r(bytes);
+  const JsonToken first = r.peek();
+  if (first != JsonToken::Object) {
+    if (first == JsonToken::End || first == JsonToken::Invalid) return JsonForm::Damaged;
+    return r.skip_value() && r.at_end() ? JsonForm::Other : JsonForm::Damaged;
+  }
+  if (!r.begin_object()) return JsonForm::Damaged;
+  std::string_view key;
+  while (r.next_key(key)) {
+    if (one_of(key, own_keys)) return JsonForm::Composite;
+    if (one_of(key, word_keys)) return JsonForm::Word;
+    if (one_of(key, workbook_keys)) return JsonForm::Workbook;
+    if (!r.skip_value()) return JsonForm::Damaged;
+  }
+  return !r.failed() && r.at_end() ? JsonForm::Other : JsonForm::Damaged;
+}
+
 FileKind detect_file_kind_of_path(const std::string& path) {
   std::expected<std::string, std::string> head = read_file_head(path, 1 << 20);
   if (!head) return detect_file_kind(path, {});
-  if ((!is_zip(*head) && !is_ole(*head)) || head->size() < (1u << 20)) return detect_file_kind(path, *head);
+  if (head->size() < (1u << 20)) return detect_file_kind(path, *head);
+  // An Office package's directory, and the deciding key of a JSON text
+  // whose first values are long, may lie past the head.
+  const bool past_head = is_zip(*head) || is_ole(*head) ||
+                         (ascii::lowered(file_extension(path).value_or("")) == "json" &&
+                          detect_json_form(*head) == JsonForm::Damaged);
+  if (!past_head) return detect_file_kind(path, *head);
   std::expected<std::string, files::ReadFailure> whole = files::read_whole_file(path, kMaxDocumentFileBytes);
   return detect_file_kind(path, whole ? *whole : *head);
 }

@@ -139,11 +139,25 @@ std::expected<FormatRead, ReadError> read_document(std::string_view name, std::s
 // A file read whole (up to 2 GiB) and then as `read_document`.
 std::expected<FormatRead, ReadError> read_document_file(const std::string& path, const ReadOptions& options = {});
 
+// The three JSON forms the program writes: the composite document's file,
+// the Word document model's form and the workbook's. The first root key
+// that belongs to one form alone names it (each writer puts such a key
+// first; "styles" is both the Word form's and the workbook's, and keys no
+// form knows are passed over). Every value passed over is checked, so text
+// that breaks off or is no JSON before a key decides is `Damaged`; a whole
+// JSON value no key names (an array, `{}`, another program's object) is
+// `Other`. Nothing is read as a form on a guess: an empty Word document and
+// an empty object look alike to the Word reader.
+enum class JsonForm : uint8_t { Composite, Word, Workbook, Other, Damaged };
+JsonForm detect_json_form(std::string_view bytes);
+
 // What a file holds, told by its bytes, for the application that opens
 // documents and workbooks by one door. The name's extension only decides
 // where the content cannot: an encrypted Office file (a Word or an Excel
 // extension), and JSON text (the composite document or a Word document).
-enum class FileKind : uint8_t { Composite, Word, Spreadsheet, OpenDocumentText, Unknown };
+// A ".json" file is told by the keys of its root object (`detect_json_form`):
+// JSON text of none of the program's forms is `ForeignJson`.
+enum class FileKind : uint8_t { Composite, Word, Spreadsheet, OpenDocumentText, ForeignJson, Unknown };
 FileKind detect_file_kind(std::string_view name, std::string_view bytes);
 // The same for a file on disk: its first mebibyte, or the whole file for an
 // Office package or compound file, whose directory tells the kind. A file

@@ -29,6 +29,8 @@
 #include "word/docx/package.h"
 #include "word/docx/encrypted_package.h"
 #include "word/formats/entry_points.h"
+#include "word/formats/formats.h"
+#include "word/json/doc_json_records.h"
 #include "src/app/engine_messages.h"
 #include "src/app/export_actions.h"
 #include "src/app/interface_csv.h"
@@ -280,9 +282,14 @@ TEST_F(DocFilesTest, AJsonFileThatIsNoDocumentLeavesTheOpenDocumentAlone) {
   };
   Workbook wb;
   const std::string workbook_only = *write_workbook_json(wb);
+  const std::string foreign =
+      "File non valido: il file JSON non è un documento Tavix, né un documento Word, né una cartella di lavoro.";
   const std::vector<Case> cases = {
       {"vuoto.json", "", "File non valido: EOF while parsing a value at line 1 column 0"},
-      {"cartella.json", workbook_only, "File non valido: missing field `workbook` at line "},
+      {"pagine.json", "{\"pages\": []}", "File non valido: missing field `workbook` at line "},
+      {"righe.json", "{\"rows\": [[1]]}", foreign},
+      {"lista.json", "[1, 2]", foreign},
+      {"troncato.json", "{\"rows\": [[1]", "File non valido: EOF while parsing a list at line 1 column "},
       {"testo.tvdoc.json", "{\"workbook\": 1", "File non valido: invalid type: integer `1`, expected struct Workbook"},
       {"blocchi.json", "{\"blocks\": [{\"Quadro\": 1}], \"workbook\": " + workbook_only + "}",
        "File non valido: unknown variant `Quadro`"},
@@ -307,6 +314,83 @@ TEST_F(DocFilesTest, AJsonFileThatIsNoDocumentLeavesTheOpenDocumentAlone) {
   app.open_path(path("vuoto.json"));
   EXPECT_EQ(app.status_text,
             "Cannot open " + path("vuoto.json") + ": Invalid file: EOF while parsing a value at line 1 column 0");
+  app.open_path(path("righe.json"));
+  EXPECT_EQ(app.status_text, "Cannot open " + path("righe.json") +
+                                 ": Invalid file: the JSON file is not a Tavix document, a Word document or a workbook.");
+}
+
+// Issue: a Word file saved as "modello.json" (the Word document's JSON
+// form) was read on opening as a Tavix document and refused. Each JSON
+// form the program writes opens by its own road, told by its keys.
+TEST_F(DocFilesTest, EachJsonFormOpensByItsOwnRoad) {
+  const std::vector<uint8_t> docx = doc::testing::docx_of({"Titolo", "Corpo"});
+  const std::string docx_file = path("lettera.docx");
+  std::ofstream(docx_file, std::ios::binary).write(reinterpret_cast<const char*>(docx.data()),
+                                                   static_cast<std::streamsize>(docx.size()));
+  Application writer = Application::create(services(), std::nullopt);
+  writer.open_path(docx_file);
+  ASSERT_TRUE(writer.save_to(path("modello.json"))) << writer.status_text;
+
+  doc::CompositeDocument sheets = doc::CompositeDocument::from_workbook({}, Workbook());
+  ASSERT_TRUE(sheets.set_cell("Sheet1", 1, 1, "7").has_value());
+  std::ofstream(path("conti.json"), std::ios::binary) << *write_workbook_json(sheets.workbook());
+
+  doc::CompositeDocument own = doc::CompositeDocument::new_empty();
+  own.blocks[0].text()->replace_range(0, 0, "Nota");
+  std::ofstream(path("nota.json"), std::ios::binary) << *own.to_json();
+
+  enum class Road { Own, Word, Workbook };
+  struct Case {
+    const char* name;
+    Road road;
+  };
+  for (const Case& c : {Case{"nota.json", Road::Own}, Case{"modello.json", Road::Word}, Case{"conti.json", Road::Workbook}}) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path(c.name);
+    Application app = Application::create(services(), std::nullopt);
+    app.open_path(file);
+    ASSERT_EQ(app.status_text, "Aperto " + file);
+    EXPECT_EQ(app.file_path.has_value(), c.road == Road::Own);
+    EXPECT_EQ(app.word_view_visible, c.road == Road::Word);
+    EXPECT_EQ(app.word_file_path, c.road == Road::Word ? std::optional<std::string>(file) : std::nullopt);
+    switch (c.road) {
+      case Road::Own: EXPECT_EQ(app.document.blocks[0].text()->text, "Nota"); break;
+      case Road::Word:
+        ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
+        EXPECT_EQ(doc::word_block_text(std::get<doc::WordBlock>(app.document.blocks[0].data)), "Titolo\nCorpo");
+        break;
+      case Road::Workbook: {
+        const doc::WorkbookBlock* block = nullptr;
+        for (const doc::DocBlock& b : app.document.blocks)
+          if (b.sheet() != nullptr) block = b.sheet();
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(app.document.input_text_at(block->sheets[0].name, 1, 1), "7");
+        break;
+      }
+    }
+  }
+}
+
+// The Word JSON form opened is saved back to its file in that form, the
+// change in it: Ctrl+S asks for no name.
+TEST_F(DocFilesTest, AWordJsonFormIsSavedBackToItself) {
+  const std::string file = path("modello.json");
+  std::ofstream(file, std::ios::binary) << *word::document_to_json(word::Document::from_plain_text("Prima"));
+  Application app = Application::create(services(), std::nullopt);
+  app.open_path(file);
+  ASSERT_EQ(app.status_text, "Aperto " + file);
+  auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
+  block.replace_document(word::Document::from_plain_text("Dopo"));
+  app.modified = true;
+  ASSERT_TRUE(app.save()) << app.status_text;
+  EXPECT_TRUE(proposed_names.empty());
+  EXPECT_EQ(app.status_text, "Salvato in " + file);
+  EXPECT_FALSE(app.modified);
+  const std::string saved = read_file(file);
+  EXPECT_EQ(detect_json_form(saved), JsonForm::Word);
+  const std::expected<word::Document, std::string> back = word::document_from_json(saved);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(back->body.at(0)->para()->text, "Dopo");
 }
 
 constexpr std::string_view kSheetNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";

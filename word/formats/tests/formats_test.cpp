@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -225,7 +228,57 @@ TEST(DocumentFormats, FileKindsAreToldByContent) {
       {"foglio.xml", "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"/>",
        FileKind::Unknown},
       {"lettera.xml", doc_fixture("pandoc-features-2003.xml"), FileKind::Word},
+      {"modello.json", "{\"body\": []}", FileKind::Word},
+      {"cartella.JSON", "{\"sheets\": []}", FileKind::Spreadsheet},
+      {"altro.json", "{\"rows\": [[1]]}", FileKind::ForeignJson},
+      {"rotto.json", "{\"rows\": [[1]", FileKind::Composite},
   });
+}
+
+// The first key that only one form has decides, wherever it stands; a text
+// that breaks off, or is no JSON, before one does is damaged, never a form.
+TEST(DocumentFormats, JsonFormsAreToldByTheirRootKeys) {
+  const std::string long_value = "{\"styles\": \"" + std::string(2000, 'x') + "\", \"theme\": {}}";
+  expect_calls<std::string, JsonForm>(
+      detect_json_form, {
+      {"{\n  \"pages\": [],\n  \"active_page\": 0,\n  \"workbook\": {}\n}", JsonForm::Composite},
+      {"{\"blocks\": [], \"workbook\": {}}", JsonForm::Composite},
+      {"{\"workbook\": 1}", JsonForm::Composite},
+      {"{\"body\": [], \"lastSection\": {}}", JsonForm::Word},
+      {"{\"styles\": {\"pages\": 1}, \"numbering\": {}}", JsonForm::Word},
+      {"{\"media\": {}}", JsonForm::Word},
+      {" {\"sheets\": [], \"names\": []}", JsonForm::Workbook},
+      {long_value, JsonForm::Workbook},
+      {"{\"futuro\": [1, {\"body\": 2}], \"sheets\": []}", JsonForm::Workbook},
+      // Escapes in a key are read as the key they spell.
+      {"{\"p\\u0061ges\": []}", JsonForm::Composite},
+      {"{}", JsonForm::Other},
+      {"[1, 2]", JsonForm::Other},
+      {"\"testo\"", JsonForm::Other},
+      {"{\"rows\": [[1]]}", JsonForm::Other},
+      {"", JsonForm::Damaged},
+      {"   ", JsonForm::Damaged},
+      {"non json", JsonForm::Damaged},
+      {"{\"rows\": [1,], \"body\": []}", JsonForm::Damaged},
+      {"{\"styles\": {", JsonForm::Damaged},
+      {"{\"rows\": 1} x", JsonForm::Damaged},
+      {"\xEF\xBB\xBF{\"body\": []}", JsonForm::Damaged},
+  });
+}
+
+// A file's first mebibyte is read to tell its kind; a JSON file whose
+// deciding key lies past it is read whole, and its form still decides.
+TEST(DocumentFormats, AJsonFileDecidedPastItsHeadIsReadWhole) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("tavix-json-form-" + std::to_string(::getpid()) + ".json");
+  for (const auto& [key, kind] : {std::pair{"sheets", FileKind::Spreadsheet}, std::pair{"body", FileKind::Word},
+                                  std::pair{"rows", FileKind::ForeignJson}}) {
+    SCOPED_TRACE(key);
+    std::ofstream(file, std::ios::binary) << "{\"styles\": \"" << std::string(3u << 19, 'x') << "\", \"" << key
+                                          << "\": []}";
+    EXPECT_EQ(detect_file_kind_of_path(file.string()), kind);
+  }
+  std::filesystem::remove(file);
 }
 
 TEST(DocumentFormats, WebPagesAreToldByTheirStart) {
