@@ -503,6 +503,8 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
   status_text = said.empty() ? format_ui_text("Aperto {p}", {path})
                              : format_ui_text("Aperto {p}, ma non tutto: {w}", {path, said});
   if (!said.empty()) open_notice = status_text;
+  if (std::optional<std::string> refused = take_document_connection_passwords(document))
+    status_text = format_ui_text("Password non salvata nel portachiavi: {}", {*refused});
 }
 
 void Application::open_path_as_document(const std::string& path) {

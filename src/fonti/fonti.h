@@ -56,8 +56,23 @@ bool source_needs_password(const Source& source);
 // The key-store account: kind|endpoint|database|user.
 std::string source_key_store_account(const Source& source);
 
-// "kind · endpoint · table-or-query", the empty parts left out.
+// "kind · endpoint · table-or-query", the empty parts left out; an ODBC
+// connection string is shown without its password.
 std::string source_summary(const Source& source, bool english);
+
+// --- the password an ODBC connection string may carry ("PWD=…" or
+// "Password=…", the key in any letter case, the value plain up to the next
+// ";" or in braces with "}}" for a "}"). A string typed or read with one
+// keeps it apart: the password goes to the password field or the key
+// store, and every copy that is stored, shown or logged, and the key-store
+// account, hold the string without it.
+
+// Removes every password attribute (with the ";" that ends it) from
+// `connection`, the bytes it leaves behind wiped; the value of the last
+// one, its braces taken off, or none when there was none.
+std::optional<std::string> take_connection_password(std::string& connection);
+// `connection` without its password attributes.
+std::string without_connection_password(std::string_view connection);
 
 // --- the system key store (key_store.cpp): the kernel's key rings, under
 // the service name "Tavix - fonti di dati" and the account above. The

@@ -151,7 +151,11 @@ void draw_source_form(SourceWindowState& state, bool english, const FormServices
   switch (source.kind) {
     case SourceKind::Odbc:
       label_cell("DSN o connessione");
-      text_field("##ext_dsn", source.server, 480, "Magazzino  ·  Driver={…};Server=…;Database=…");
+      ImGui::SetNextItemWidth(480);
+      secret_text_field("##ext_dsn", "Magazzino  ·  Driver={…};Server=…;Database=…", source.server);
+      // Once the string is left, a password in it moves to the masked
+      // field below.
+      if (!ImGui::IsItemActive()) take_form_connection_password(state);
       break;
     case SourceKind::SqlServer:
     case SourceKind::MySql:
