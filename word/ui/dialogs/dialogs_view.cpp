@@ -49,9 +49,7 @@ bool masked(std::string_view key) { return key == "password" || key == "confirm"
 // A dialog that stays open after its command refused a password (a wrong
 // one, or two that differ) keeps no copy of it: it is typed again.
 EditorDialog without_typed_passwords(EditorDialog dialog) {
-  if (dialog.state.is_object())
-    for (auto it = dialog.state.begin(); it != dialog.state.end(); ++it)
-      if (masked(it.key()) && it->is_string()) *it = "";
+  wipe_typed_passwords(dialog.state);
   return dialog;
 }
 
@@ -382,6 +380,12 @@ void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bo
   draw_field_text(ui, box, {box.min.x + 5, box.min.y + 5}, shown, m.field_caret, focused && m.caret_field == id);
   // The frame's copy of a password goes with the frame.
   if (hide) wipe_text(text);
+}
+
+void wipe_typed_passwords(JsonValue& state) {
+  if (!state.is_object()) return;
+  for (auto it = state.begin(); it != state.end(); ++it)
+    if (masked(it.key()) && it->is_string()) wipe_text(it->get_ref<std::string&>());
 }
 
 void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w, float field_w) {
