@@ -382,12 +382,6 @@ void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bo
   if (hide) wipe_text(text);
 }
 
-void wipe_typed_passwords(JsonValue& state) {
-  if (!state.is_object()) return;
-  for (auto it = state.begin(); it != state.end(); ++it)
-    if (masked(it.key()) && it->is_string()) wipe_text(it->get_ref<std::string&>());
-}
-
 void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w, float field_w) {
   JsonValue& v = state[key];
   const std::string words = words_of(key);

@@ -62,11 +62,6 @@ std::optional<DialogCall> plain_dialog_call(const EditorDialog& dialog, const ta
 std::expected<JsonValue, std::string> confirm_dialog(Editor& editor);
 void cancel_dialog(Editor& editor);
 
-// The passwords typed into a state's masked fields ("password", "confirm")
-// are wiped where they lie, leaving the fields empty: a new value would
-// free the old text as it was.
-void wipe_typed_passwords(JsonValue& state);
-
 // One labelled field of a state object at the cursor: a flag as a check
 // box, a number or a text as an edit box that takes the typing while it
 // has the focus. Moves the cursor one row down.

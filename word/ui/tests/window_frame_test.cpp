@@ -41,6 +41,7 @@
 #include "word/ui/detail/status_texts.h"
 #include "word/ui/detail/autosave.h"
 #include "common/package/zip_reader.h"
+#include "common/crypto/tests/freed_secret_watch.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix::word::ui {
@@ -1692,6 +1693,7 @@ TEST_F(WindowFixture, NoPasswordPromptLeavesTheTypedPasswordOnAnyRoad) {
         ASSERT_TRUE(session().execute("review.restrict", JsonValue{{"mode", "readOnly"},
                                                                     {"password", way == Way::Accept ? canary : "Diversa-1"}}));
       ASSERT_TRUE(session().execute("tools.recordMacro", JsonValue{{"name", "m" + std::to_string(saved)}}));
+      std::optional<FreedSecretWatch> watch(std::in_place, canary);
       // The telltale into the field `key`, then an attempt to copy it out.
       const auto type_into = [&](const char* key, const std::string& text) {
         editor->chrome.focused_field = key;
@@ -1743,11 +1745,14 @@ TEST_F(WindowFixture, NoPasswordPromptLeavesTheTypedPasswordOnAnyRoad) {
       }
       frame();
       EXPECT_FALSE(editor->dialog);
+      const std::size_t freed = watch->found();
+      watch.reset();
       ASSERT_TRUE(session().execute("tools.recordMacro", JsonValue::object()));
       std::vector<std::string> roads;
       const auto check = [&](const char* road, bool found) {
         if (found) roads.emplace_back(road);
       };
+      check("freed heap", freed > 0);
       check("status", holds(status()));
       check("dialog", editor->dialog && holds(editor->dialog->state.dump()));
       check("pane", holds(editor->restrict_pane.dump()));
