@@ -9,6 +9,8 @@
 #include <imgui_internal.h>
 #include <unistd.h>
 
+extern char** environ;
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "common/crypto/crypto.h"
+#include "common/crypto/tests/freed_secret_watch.h"
 #include "sheet/formula/language.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
@@ -47,9 +50,11 @@ using namespace std::chrono_literals;
 constexpr std::string_view kCanary = "Kanarino-7391!";
 constexpr int kEnter = 257, kEscape = 256;
 
-enum class Way { Accept, Refuse, Cancel };
+enum class Way { Accept, Refuse, Cancel, Workbook };
 
-const char* way_name(Way w) { return w == Way::Accept ? "accepted" : w == Way::Refuse ? "refused" : "cancelled"; }
+const char* way_name(Way w) {
+  return w == Way::Accept ? "accepted" : w == Way::Refuse ? "refused" : w == Way::Cancel ? "cancelled" : "workbook";
+}
 
 class PasswordPrompts : public ::testing::Test {
  protected:
@@ -117,6 +122,7 @@ class PasswordPrompts : public ::testing::Test {
   void type_canary_into(ImGuiWindow* w, ImGuiID id) {
     click_item(w, id);
     ASSERT_TRUE(password_field_active());
+    watch.emplace(std::string(kCanary));
     type(kCanary);
     chord_ctrl('A');
     chord_ctrl('C');
@@ -143,6 +149,9 @@ class PasswordPrompts : public ::testing::Test {
       if (holds) out.emplace_back(road);
     };
     check("toolkit", test::toolkit_holds(kCanary));
+    // The blocks this thread gave back since the typing began.
+    check("freed heap", watch && watch->found() > 0);
+    for (char** e = environ; *e != nullptr; ++e) check("environment", std::string_view(*e).find(kCanary) != std::string_view::npos);
     for (const std::string* f : fields) check("prompt field", test::buffer_holds(*f, kCanary));
     check("status", app.status_line().find(kCanary) != std::string::npos ||
                         app.status_text.find(kCanary) != std::string::npos);
@@ -181,6 +190,7 @@ class PasswordPrompts : public ::testing::Test {
   test::HeadlessUi ui;
   Application app = Application::create(services(), std::nullopt);
   std::function<void()> draw = [] {};
+  std::optional<FreedSecretWatch> watch;
 };
 
 using Roads = std::vector<std::string>;
@@ -211,6 +221,7 @@ TEST_F(PasswordPrompts, TheWordFilePromptLeavesNoTrace) {
     frame();
     frame();
     ASSERT_TRUE(password_field_active()) << "the field takes the keys as the prompt appears";
+    watch.emplace(std::string(kCanary));
     type(kCanary);
     const std::string* typed = &app.word_password->typed;
     if (way == Way::Cancel) {
@@ -238,12 +249,12 @@ TEST_F(PasswordPrompts, TheWordFilePromptLeavesNoTrace) {
   }
 }
 
-// The sheet's "Protezione" menu: the telltale protects the sheet; given to
-// a sheet protected with another password it stops nothing; a menu closed
-// unused keeps nothing.
+// The sheet's "Protezione" menu: the telltale protects the sheet, or the
+// workbook; given to a sheet protected with another password it stops
+// nothing; a menu closed unused keeps nothing.
 TEST_F(PasswordPrompts, TheSheetProtectionMenuLeavesNoTrace) {
   draw = [&] { test::in_window("revisione", ImVec2(0, 0), ImVec2(900, 160), [&] { view_sheet_review_group(app); }); };
-  for (const Way way : {Way::Accept, Way::Refuse, Way::Cancel}) {
+  for (const Way way : {Way::Accept, Way::Refuse, Way::Cancel, Way::Workbook}) {
     SCOPED_TRACE(way_name(way));
     ASSERT_TRUE(test::show_one_sheet(app, "Foglio1", "Conti", 4, 3, {{"1", "2"}}));
     app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
@@ -260,7 +271,9 @@ TEST_F(PasswordPrompts, TheSheetProtectionMenuLeavesNoTrace) {
     if (way == Way::Cancel) {
       test::click(ImVec2(1200, 850), [&] { frame(); });  // a click elsewhere closes the menu
     } else {
-      const char* label = way == Way::Accept ? "Proteggi foglio" : "Togli protezione";
+      const char* label = way == Way::Accept   ? "Proteggi foglio"
+                          : way == Way::Refuse ? "Togli protezione"
+                                               : "Proteggi cartella";
       click_item(menu, menu->GetID(translate_ui_text(label)));
     }
     frame();
@@ -268,7 +281,11 @@ TEST_F(PasswordPrompts, TheSheetProtectionMenuLeavesNoTrace) {
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(roads_holding({&app.protect_password}), Roads{});
     // Protected with the telltale, the sheet opens with it again.
-    if (way != Way::Cancel) {
+    if (way == Way::Workbook) {
+      // Protected with the telltale: another password does not open it.
+      EXPECT_FALSE(app.run_on_sheet("review.protectWorkbook", JsonValue{{"on", false}, {"password", "Diversa-1"}}));
+      EXPECT_TRUE(app.run_on_sheet("review.protectWorkbook", JsonValue{{"on", false}, {"password", std::string(kCanary)}}));
+    } else if (way != Way::Cancel) {
       const bool opens = app.run_on_sheet("review.unprotectSheet", JsonValue{{"password", std::string(kCanary)}});
       EXPECT_EQ(opens, way == Way::Accept);
     }
@@ -342,6 +359,7 @@ TEST_F(PasswordPrompts, TheDataSourcePromptsLeaveNoTrace) {
       const ImGuiID grid = w->GetID("ext_grid");
       if (c.connection_string) {
         click_item(w, ImHashStr("##ext_dsn", 0, grid));
+        watch.emplace(std::string(kCanary));
         type("DSN=Magazzino;UID=app;PWD=");
         type(kCanary);
         // Leaving the string moves the password to the masked field.
