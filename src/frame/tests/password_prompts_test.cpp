@@ -62,6 +62,13 @@ class PasswordPrompts : public ::testing::Test {
     install_default_formula_language();
     set_ui_language(FormulaLang::It);
     folder = doc::testing::fresh_test_folder("password-prompts");
+    // The run's home: the settings file and the Word recovery copies land
+    // under the folder the roads are read from.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+      if (const char* was = std::getenv(name)) saved_env.emplace_back(name, was);
+      ::setenv(name, (folder / "casa").c_str(), 1);
+    }
+    app.word_recovery_folder = folder / "recupero";
     ImGuiIO& io = ImGui::GetIO();
     io.KeyMap[ImGuiKey_Enter] = kEnter;
     io.KeyMap[ImGuiKey_Escape] = kEscape;
@@ -73,11 +80,19 @@ class PasswordPrompts : public ::testing::Test {
     io.GetClipboardTextFn = [](void* user) { return static_cast<std::string*>(user)->c_str(); };
     io.ClipboardUserData = &clipboard;
   }
-  void TearDown() override { fs::remove_all(folder); }
+  void TearDown() override {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) ::unsetenv(name);
+    for (const auto& [name, value] : saved_env) ::setenv(name.c_str(), value.c_str(), 1);
+    fs::remove_all(folder);
+  }
 
   AppServices services() {
     AppServices s = test::quiet_services();
-    s.save_settings = [this](const AppSettings& saved) { settings_written += format_settings(saved); };
+    // The settings are written as the program writes them, to the run's home.
+    s.save_settings = [this, write = AppServices::standard().save_settings](const AppSettings& saved) {
+      settings_written += format_settings(saved);
+      write(saved);
+    };
     s.load_pec_password = [](std::string_view) { return std::optional<std::string>(); };
     s.read_pec_mailbox = [this](const ricevute::MailboxConfig&, std::string password,
                                 const std::function<bool(ricevute::PecMessage)>& send, const std::function<void()>&) {
@@ -191,6 +206,7 @@ class PasswordPrompts : public ::testing::Test {
   Application app = Application::create(services(), std::nullopt);
   std::function<void()> draw = [] {};
   std::optional<FreedSecretWatch> watch;
+  std::vector<std::pair<std::string, std::string>> saved_env;
 };
 
 using Roads = std::vector<std::string>;
@@ -241,6 +257,7 @@ TEST_F(PasswordPrompts, TheWordFilePromptLeavesNoTrace) {
     EXPECT_FALSE(app.word_password);
     if (way == Way::Accept) {
       EXPECT_NE(app.status_text.find("Aperto"), std::string::npos) << app.status_text;
+      EXPECT_TRUE(fs::exists(folder / "casa")) << "the recent files went to the settings file";
     }
     EXPECT_EQ(roads_holding({}), Roads{});
     // The file saved as the page's own document keeps only the sealed package.
