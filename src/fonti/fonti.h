@@ -86,6 +86,9 @@ inline constexpr std::string_view kSourceKeyService = "Tavix - fonti di dati";
 std::expected<void, std::string> store_source_password(const Source& source, std::string_view password);
 // The stored password; none when there is none or the key store fails.
 std::optional<std::string> load_source_password(const Source& source);
+// Whether a password is stored, found without reading it (the window asks
+// at every frame).
+bool has_source_password(const Source& source);
 // Deletes the stored password; a missing entry and failures are ignored.
 void forget_source_password(const Source& source);
 

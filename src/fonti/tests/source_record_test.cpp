@@ -183,12 +183,15 @@ TEST(KeyStore, StoresReplacesLoadsAndForgets) {
   EXPECT_EQ(load_source_password(s), " pw with blanks ");
   ASSERT_TRUE(store_source_password(s, "second"));
   EXPECT_EQ(load_source_password(s), "second");
+  EXPECT_TRUE(has_source_password(s));
   // Another account (another port) does not see it.
   Source other = s;
   other.port = 1;
   EXPECT_EQ(load_source_password(other), std::nullopt);
+  EXPECT_FALSE(has_source_password(other));
   forget_source_password(s);
   EXPECT_EQ(load_source_password(s), std::nullopt);
+  EXPECT_FALSE(has_source_password(s));
   forget_source_password(s);  // a missing entry is ignored
 }
 

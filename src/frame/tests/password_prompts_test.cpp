@@ -31,6 +31,7 @@ extern char** environ;
 #include "src/doc/tests/test_folder.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/frame/frame.h"
+#include "src/frame/tests/finished_jobs.h"
 #include "src/frame/frame_ui.h"
 #include "src/frame_windows/data_windows.h"
 #include "src/frame_windows/pec_window.h"
@@ -147,14 +148,7 @@ class PasswordPrompts : public ::testing::Test {
     ImGuiContext& g = *ImGui::GetCurrentContext();
     return g.OpenPopupStack.empty() ? nullptr : g.OpenPopupStack.back().Window;
   }
-  void wait_for_jobs() {
-    WindowCommands commands;
-    for (int i = 0; i < 5000 && !app.jobs.empty(); ++i) {
-      apply_job_results(app, poll_jobs(app, commands));
-      if (!app.jobs.empty()) std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_TRUE(app.jobs.empty());
-  }
+  void wait_for_jobs() { test::finish_jobs(app); }
 
   // The roads that still hold the telltale, by name; `fields` are the
   // prompt's own texts, looked at once the prompt is answered.
