@@ -291,6 +291,11 @@ TEST_F(PasswordPrompts, TheSheetProtectionMenuLeavesNoTrace) {
     frame();
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(roads_holding({&app.protect_password}), Roads{});
+    // The history's steps, each brought back.
+    app.undo();
+    EXPECT_EQ(roads_holding({}), Roads{}) << "undone";
+    app.redo();
+    EXPECT_EQ(roads_holding({}), Roads{}) << "redone";
     // Protected with the telltale, the sheet opens with it again.
     if (way == Way::Workbook) {
       // Protected with the telltale: another password does not open it.
