@@ -35,6 +35,7 @@ extern char** environ;
 #include "src/frame/frame_ui.h"
 #include "src/frame_windows/data_windows.h"
 #include "src/frame_windows/pec_window.h"
+#include "src/fonti/tests/tds_responder.h"
 #include "src/frame_windows/source_window.h"
 #include "src/shell/password_field.h"
 #include "src/shell/tests/headless_ui.h"
@@ -342,8 +343,9 @@ TEST_F(PasswordPrompts, TheMailboxPromptLeavesNoTrace) {
 }
 
 // Each kind of data source that signs in with a password: the connection
-// tried (it is refused: nothing listens) and the window closed; and an
-// ODBC connection string with the password in it.
+// made (SQL Server, with a stand-in server that takes the password), tried
+// and refused (nothing listens), and the window closed; and an ODBC
+// connection string with the password in it.
 TEST_F(PasswordPrompts, TheDataSourcePromptsLeaveNoTrace) {
   fonti_ui::FormServices form;
   form.has_stored_password = [](const fonti::Source&) { return false; };
@@ -356,13 +358,25 @@ TEST_F(PasswordPrompts, TheDataSourcePromptsLeaveNoTrace) {
   using K = fonti::SourceKind;
   for (const Case c : {Case{K::SqlServer, false}, Case{K::MySql, false}, Case{K::Oracle, false}, Case{K::Access, false},
                        Case{K::Odbc, false}, Case{K::Odbc, true}}) {
-    for (const Way way : {Way::Refuse, Way::Cancel}) {
+    // SQL Server signs in for real, with the tests' stand-in server.
+    std::vector<Way> ways{Way::Refuse, Way::Cancel};
+    if (c.kind == K::SqlServer) ways.insert(ways.begin(), Way::Accept);
+    for (const Way way : ways) {
       SCOPED_TRACE(std::string(enum_name(c.kind)) + (c.connection_string ? " string " : " ") + way_name(way));
+      std::optional<fonti::testing::TdsResponder> server;
       fonti::Source& s = app.source_window.source;
       s = fonti::Source{};
       s.kind = c.kind;
       s.server = c.kind == K::Odbc ? "" : "127.0.0.1";
       s.port = 1;  // nothing listens there: refused at once
+      if (way == Way::Accept) {
+        fonti::testing::test_certificates();
+        fonti::testing::TdsResponder::Options o;
+        o.password = std::string(kCanary);
+        server.emplace(o);
+        s.server = "localhost," + std::to_string(server->port());
+        s.port = 0;
+      }
       s.user = "app";
       s.file = (folder / "vendite.accdb").string();
       std::ofstream(s.file) << "x";
@@ -387,13 +401,14 @@ TEST_F(PasswordPrompts, TheDataSourcePromptsLeaveNoTrace) {
         type_canary_into(w, ImHashStr("##ext_password", 0, grid));
         press(kEnter);
       }
-      if (way == Way::Refuse) {
+      if (way != Way::Cancel) {
         app.source_window.request = JobKind::tables();
         frame();
         wait_for_jobs();
         frame();  // the window shows the answer: its buttons may have moved
         ASSERT_TRUE(app.source_window.message);
-        EXPECT_FALSE(app.source_window.message->ok);
+        EXPECT_EQ(app.source_window.message->ok, way == Way::Accept) << app.source_window.message->text;
+        if (server) EXPECT_EQ(server->last_login().password, kCanary) << "the typed password signed in";
       }
       ASSERT_TRUE(layout);
       test::click(ImVec2((layout->close_min.x + layout->close_max.x) / 2, (layout->close_min.y + layout->close_max.y) / 2),
