@@ -136,6 +136,7 @@ AppServices AppServices::standard() {
   };
   s.read_invoice_files = [](const std::vector<std::string>& paths) { return ricevute::import_received_files(paths); };
   s.load_pec_password = [](std::string_view address) { return ricevute::load_pec_password(address); };
+  s.has_pec_password = [](std::string_view address) { return ricevute::has_pec_password(address); };
   s.store_pec_password = [](std::string_view address, std::string_view password) {
     return ricevute::store_pec_password(address, password);
   };
