@@ -1,6 +1,8 @@
 // A copy of a JSON value (nlohmann::json) that leaves out the object
 // members and array items a caller names, at every depth: what a log or a
-// recorded command keeps of parameters that may hold a secret.
+// recorded command keeps of parameters that may hold a secret. And the
+// texts of the members a caller names wiped where they lie, at every depth,
+// before a value that held a secret is freed.
 //
 // Built with an explicit stack: the parameters come from scripts, and a
 // deeply nested value must not exhaust the machine stack here.
@@ -48,6 +50,27 @@ Json filtered_copy(const Json& value, DropMember drop_member, DropItem drop_item
     }
   }
   return out;
+}
+
+// `names(key)` says which members' texts `wipe(text)` empties in place.
+template <class Json, class Names, class Wipe>
+void wipe_member_texts(Json& value, Names names, Wipe wipe) {
+  std::vector<Json*> stack{&value};
+  while (!stack.empty()) {
+    Json& v = *stack.back();
+    stack.pop_back();
+    if (v.is_object()) {
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (it.value().is_string() && names(static_cast<const std::string&>(it.key())))
+          wipe(it.value().template get_ref<std::string&>());
+        else if (it.value().is_structured())
+          stack.push_back(&it.value());
+      }
+    } else if (v.is_array()) {
+      for (Json& item : v)
+        if (item.is_structured()) stack.push_back(&item);
+    }
+  }
 }
 
 }  // namespace tavix

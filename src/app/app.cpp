@@ -139,6 +139,7 @@ AppServices AppServices::standard() {
   };
   s.read_invoice_files = [](const std::vector<std::string>& paths) { return ricevute::import_received_files(paths); };
   s.load_pec_password = [](std::string_view address) { return ricevute::load_pec_password(address); };
+  s.has_pec_password = [](std::string_view address) { return ricevute::has_pec_password(address); };
   s.store_pec_password = [](std::string_view address, std::string_view password) {
     return ricevute::store_pec_password(address, password);
   };
@@ -508,6 +509,8 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
   status_text = said.empty() ? format_ui_text("Aperto {p}", {path})
                              : format_ui_text("Aperto {p}, ma non tutto: {w}", {path, said});
   if (!said.empty()) open_notice = status_text;
+  if (std::optional<std::string> refused = take_document_connection_passwords(document))
+    status_text = format_ui_text("Password non salvata nel portachiavi: {}", {*refused});
 }
 
 void Application::open_path_as_document(const std::string& path) {

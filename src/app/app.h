@@ -267,6 +267,7 @@ struct AppServices {
   std::function<ricevute::ReceivedImport(const std::vector<std::string>& paths)> read_invoice_files;
   // The certified-mail password in the system key store, by mailbox address.
   std::function<std::optional<std::string>(std::string_view address)> load_pec_password;
+  std::function<bool(std::string_view address)> has_pec_password;
   std::function<std::expected<void, std::string>(std::string_view address, std::string_view password)>
       store_pec_password;
   std::function<void(std::string_view address)> forget_pec_password;

@@ -128,14 +128,9 @@ void Application::start_pec_reading() {
 }
 
 bool Application::pec_password_stored() const {
-  if (settings.pec.user.empty() || !services_.load_pec_password) return false;
-  // Asked at every frame the window is drawn: the password read to answer
-  // is wiped at once.
-  std::optional<std::string> stored = services_.load_pec_password(settings.pec.user);
-  if (!stored) return false;
-  const bool found = !stored->empty();
-  wipe_text(*stored);
-  return found;
+  // Asked at every frame the window is drawn: the entry is looked up, the
+  // password never read.
+  return !settings.pec.user.empty() && services_.has_pec_password && services_.has_pec_password(settings.pec.user);
 }
 
 void Application::forget_stored_pec_password() {

@@ -145,8 +145,32 @@ uint16_t default_source_port(fonti::SourceKind kind) {
   }
 }
 
+void take_form_connection_password(SourceWindowState& window) {
+  if (window.source.kind != fonti::SourceKind::Odbc) return;
+  std::optional<std::string> password = fonti::take_connection_password(window.source.server);
+  if (!password) return;
+  wipe_text(window.password);
+  window.password.swap(*password);
+  wipe_text(*password);
+}
+
+std::optional<std::string> take_document_connection_passwords(doc::CompositeDocument& document) {
+  std::optional<std::string> failure;
+  for (auto& [sheet, source] : sql::source_sheets(document)) {
+    if (source.kind != fonti::SourceKind::Odbc) continue;
+    std::optional<std::string> password = fonti::take_connection_password(source.server);
+    if (!password) continue;
+    if (!password->empty())
+      if (auto stored = fonti::store_source_password(source, *password); !stored) failure = std::move(stored.error());
+    wipe_text(*password);
+    sql::set_sheet_source(document, sheet, std::move(source));
+  }
+  return failure;
+}
+
 bool start_source_request(Application& app, JobKind request) {
   SourceWindowState& window = app.source_window;
+  take_form_connection_password(window);
   fonti::Source source = window.source;
   if (!window.query_mode) source.query.clear();
   if (std::optional<std::string> missing = fonti::validate_source(source, app.english())) {
@@ -189,6 +213,7 @@ void open_source_settings(Application& app, std::string_view sheet, std::optiona
   window.source = std::move(*source);
   window.sheet = std::string(sheet);
   wipe_text(window.password);
+  take_form_connection_password(window);
   window.message.reset();
   if (notice) window.message = SourceNote{true, std::move(*notice)};
   window.preview.reset();

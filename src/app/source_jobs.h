@@ -22,6 +22,10 @@
 
 namespace tavix {
 
+namespace doc {
+class CompositeDocument;
+}
+
 class Application;
 
 // A line of the data-source window, or of a data-source sheet's status: an
@@ -68,6 +72,15 @@ std::string refreshed_status_text(const fonti::ExtTable& table, bool english);
 // is stored when asked (a failure only noted in the status line). False
 // when nothing started, with the reason in the window's message line.
 bool start_source_request(Application& app, JobKind request);
+
+// The password an ODBC connection string of the form carries moves into
+// the form's password field, the string kept without it.
+void take_form_connection_password(SourceWindowState& window);
+// The ODBC sources of a document just read keep their connection strings
+// without a password: each one found goes to the key store, as "Ricorda la
+// password" keeps a typed one. The key store's error when one could not be
+// kept there (it is dropped all the same).
+std::optional<std::string> take_document_connection_passwords(doc::CompositeDocument& document);
 
 // Dati ▸ "Fonte esterna": the window opens for a new import, keeping the
 // form's last fields (a port of 0 takes the kind's default).

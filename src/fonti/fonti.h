@@ -56,8 +56,23 @@ bool source_needs_password(const Source& source);
 // The key-store account: kind|endpoint|database|user.
 std::string source_key_store_account(const Source& source);
 
-// "kind · endpoint · table-or-query", the empty parts left out.
+// "kind · endpoint · table-or-query", the empty parts left out; an ODBC
+// connection string is shown without its password.
 std::string source_summary(const Source& source, bool english);
+
+// --- the password an ODBC connection string may carry ("PWD=…" or
+// "Password=…", the key in any letter case, the value plain up to the next
+// ";" or in braces with "}}" for a "}"). A string typed or read with one
+// keeps it apart: the password goes to the password field or the key
+// store, and every copy that is stored, shown or logged, and the key-store
+// account, hold the string without it.
+
+// Removes every password attribute (with the ";" that ends it) from
+// `connection`, the bytes it leaves behind wiped; the value of the last
+// one, its braces taken off, or none when there was none.
+std::optional<std::string> take_connection_password(std::string& connection);
+// `connection` without its password attributes.
+std::string without_connection_password(std::string_view connection);
 
 // --- the system key store (key_store.cpp): the kernel's key rings, under
 // the service name "Tavix - fonti di dati" and the account above. The
@@ -71,6 +86,9 @@ inline constexpr std::string_view kSourceKeyService = "Tavix - fonti di dati";
 std::expected<void, std::string> store_source_password(const Source& source, std::string_view password);
 // The stored password; none when there is none or the key store fails.
 std::optional<std::string> load_source_password(const Source& source);
+// Whether a password is stored, found without reading it (the window asks
+// at every frame).
+bool has_source_password(const Source& source);
 // Deletes the stored password; a missing entry and failures are ignored.
 void forget_source_password(const Source& source);
 

@@ -67,6 +67,11 @@ std::optional<std::string> load_source_password(const Source& source) {
   return password;
 }
 
+bool has_source_password(const Source& source) {
+  auto ring = password_ring();
+  return ring && find_key(*ring, key_description(source)).has_value();
+}
+
 void forget_source_password(const Source& source) {
   auto ring = password_ring();
   if (!ring) return;

@@ -2,11 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
 #include "sheet/core/text.h"
+#include "common/crypto/crypto.h"
 #include "common/json/enum_names.h"
+#include "common/text/ascii.h"
 #include "src/fonti/connectors.h"
 
 namespace tavix::fonti {
@@ -33,7 +36,88 @@ std::string_view file_name_of(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// One "key=value" attribute of a connection string: where it starts, where
+// its key ends, where its value starts and ends, and where the attribute
+// ends (past its ";").
+struct Attribute {
+  std::size_t start = 0, key_end = 0, value_start = 0, value_end = 0, end = 0;
+};
+
+// The attribute that starts at `at`.
+Attribute attribute_at(std::string_view text, std::size_t at) {
+  Attribute a;
+  a.start = at;
+  const std::size_t eq = text.find('=', at);
+  const std::size_t semi = text.find(';', at);
+  if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
+    a.key_end = a.value_start = a.value_end = semi == std::string_view::npos ? text.size() : semi;
+    a.end = semi == std::string_view::npos ? text.size() : semi + 1;
+    return a;
+  }
+  a.key_end = eq;
+  std::size_t v = eq + 1;
+  while (v < text.size() && text[v] == ' ') ++v;
+  a.value_start = v;
+  std::size_t after = v;
+  if (v < text.size() && text[v] == '{') {
+    // A braced value may hold ";" and "=": it ends at a "}" that is not
+    // the first of "}}".
+    std::size_t i = v + 1;
+    while (i < text.size() && !(text[i] == '}' && (i + 1 >= text.size() || text[i + 1] != '}'))) i += text[i] == '}' ? 2 : 1;
+    after = std::min(i + 1, text.size());
+  }
+  const std::size_t end_semi = text.find(';', after);
+  a.value_end = end_semi == std::string_view::npos ? text.size() : end_semi;
+  a.end = end_semi == std::string_view::npos ? text.size() : end_semi + 1;
+  return a;
+}
+
+bool is_password_key(std::string_view key) {
+  key = ascii::trim(key);
+  return ascii::iequal(key, "PWD") || ascii::iequal(key, "Password");
+}
+
+// A value as the driver reads it: braces taken off, "}}" read as "}".
+std::string unbraced(std::string_view value) {
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  if (value.size() < 2 || value.front() != '{' || value.back() != '}') return std::string(value);
+  value = value.substr(1, value.size() - 2);
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    out += value[i];
+    if (value[i] == '}' && i + 1 < value.size() && value[i + 1] == '}') ++i;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> take_connection_password(std::string& connection) {
+  std::optional<std::string> password;
+  const std::size_t before = connection.size();
+  std::size_t at = 0;
+  while (at < connection.size()) {
+    const Attribute a = attribute_at(connection, at);
+    if (!is_password_key(std::string_view(connection).substr(a.start, a.key_end - a.start))) {
+      at = std::max(a.end, at + 1);
+      continue;
+    }
+    if (password) wipe_text(*password);
+    password = unbraced(std::string_view(connection).substr(a.value_start, a.value_end - a.value_start));
+    connection.erase(a.start, a.end - a.start);
+  }
+  // The erase moved the tail forward: what stood past the new end still
+  // holds the end of the old string.
+  if (connection.size() < before) wipe_bytes(connection.data() + connection.size(), before - connection.size());
+  return password;
+}
+
+std::string without_connection_password(std::string_view connection) {
+  std::string out(connection);
+  if (std::optional<std::string> password = take_connection_password(out)) wipe_text(*password);
+  return out;
+}
 
 std::string source_kind_display_name(SourceKind kind, bool english) {
   switch (kind) {
@@ -86,7 +170,9 @@ std::string source_key_store_account(const Source& source) {
   if (is_file_kind(source.kind)) {
     out += source.file;
   } else {
-    out += trim_unicode(source.server);
+    // An ODBC source has the same entry whether or not its string still
+    // carries the password.
+    out += trim_unicode(source.kind == SourceKind::Odbc ? without_connection_password(source.server) : source.server);
     out += ':';
     char digits[8];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, unsigned(source.port));
@@ -105,7 +191,9 @@ std::string source_summary(const Source& source, bool english) {
   if (is_file_kind(source.kind)) {
     parts[1] = utf8_lossy(file_name_of(source.file));
   } else {
-    parts[1] = source.database.empty() ? source.server : source.server + "/" + source.database;
+    const std::string server =
+        source.kind == SourceKind::Odbc ? without_connection_password(source.server) : source.server;
+    parts[1] = source.database.empty() ? server : server + "/" + source.database;
   }
   parts[2] = trim_unicode(source.query).empty() ? source.table : std::string("query");
   std::string out;

@@ -10,7 +10,6 @@
 #include <utility>
 #include <variant>
 
-#include "common/crypto/crypto.h"
 #include "src/app/translate.h"
 #include "src/filedialog/file_dialog.h"
 #include "src/fonti_ui/preview.h"
@@ -102,14 +101,9 @@ void draw_source_file_row(fonti::Source& source, const FormServices& services) {
 
 FormServices FormServices::standard() {
   FormServices s;
-  // Asked at every frame the window is drawn: the password read to answer
-  // is wiped at once.
-  s.has_stored_password = [](const fonti::Source& source) {
-    std::optional<std::string> stored = fonti::load_source_password(source);
-    if (!stored) return false;
-    wipe_text(*stored);
-    return true;
-  };
+  // Asked at every frame the window is drawn: the entry is looked up, the
+  // password never read.
+  s.has_stored_password = [](const fonti::Source& source) { return fonti::has_source_password(source); };
   s.forget_password = [](const fonti::Source& source) { fonti::forget_source_password(source); };
   s.choose_file = [](bool access) {
     std::vector<filedialog::FileFilter> filters;
@@ -151,7 +145,11 @@ void draw_source_form(SourceWindowState& state, bool english, const FormServices
   switch (source.kind) {
     case SourceKind::Odbc:
       label_cell("DSN o connessione");
-      text_field("##ext_dsn", source.server, 480, "Magazzino  ·  Driver={…};Server=…;Database=…");
+      ImGui::SetNextItemWidth(480);
+      secret_text_field("##ext_dsn", "Magazzino  ·  Driver={…};Server=…;Database=…", source.server);
+      // Once the string is left, a password in it moves to the masked
+      // field below.
+      if (!ImGui::IsItemActive()) take_form_connection_password(state);
       break;
     case SourceKind::SqlServer:
     case SourceKind::MySql:

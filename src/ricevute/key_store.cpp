@@ -66,6 +66,8 @@ std::optional<std::string> load_pec_password(std::string_view address) {
   return secret;
 }
 
+bool has_pec_password(std::string_view address) { return find_key(description(kPecKeyService, address)) >= 0; }
+
 void forget_pec_password(std::string_view address) { key_store_forget(kPecKeyService, address); }
 
 std::string pec_store_failed_text(std::string_view error) {

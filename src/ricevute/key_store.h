@@ -28,6 +28,9 @@ void key_store_forget(std::string_view service, std::string_view account);
 std::expected<void, std::string> store_pec_password(std::string_view address, std::string_view password);
 // An empty stored password counts as none.
 std::optional<std::string> load_pec_password(std::string_view address);
+// Whether a password is stored, found without reading it (the window asks
+// at every frame). An empty one is never stored.
+bool has_pec_password(std::string_view address);
 void forget_pec_password(std::string_view address);
 
 // "Password non salvata nel portachiavi: {}" in the interface language.

@@ -18,7 +18,8 @@ bool is_modifier(int key) { return key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY
 // a key matters only as its text, so the characters waiting when a frame
 // starts are all typed in that frame rather than one a frame behind the
 // keyboard. Shift+Space is a shortcut of the grid and keeps its frames.
-std::size_t typed_key_length(const std::deque<QueuedInput>& queue, std::size_t at) {
+template <class Queue>
+std::size_t typed_key_length(const Queue& queue, std::size_t at) {
   const QueuedInput& press = queue[at];
   if (press.kind != QueuedInput::Kind::Key || press.action != GLFW_PRESS || press.mods < 0) return 0;
   if (press.key < GLFW_KEY_SPACE || press.key > GLFW_KEY_WORLD_2) return 0;
@@ -34,8 +35,8 @@ std::size_t typed_key_length(const std::deque<QueuedInput>& queue, std::size_t a
 
 }  // namespace
 
-std::vector<QueuedInput> InputQueue::take_frame(bool text_field_active) {
-  std::vector<QueuedInput> frame;
+InputEvents InputQueue::take_frame(bool text_field_active) {
+  InputEvents frame;
   std::vector<int> changed;  // keys that went down or up this frame
   bool typed = false;
   bool key_went_down = false;  // a key other than a modifier, this frame
@@ -59,6 +60,7 @@ std::vector<QueuedInput> InputQueue::take_frame(bool text_field_active) {
       if (button_changed || (text_field_active && !changed.empty())) break;
       typed = true;
       for (std::size_t i = 1; i + 1 < typed_key; ++i) frame.push_back(queue_[i]);
+      for (std::size_t i = 0; i < typed_key; ++i) wipe_bytes(&queue_[i], sizeof(QueuedInput));
       queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(typed_key));
       continue;
     } else if (next.kind == QueuedInput::Kind::Key) {
@@ -77,6 +79,7 @@ std::vector<QueuedInput> InputQueue::take_frame(bool text_field_active) {
       typed = true;
     }
     frame.push_back(next);
+    wipe_bytes(&queue_.front(), sizeof(QueuedInput));
     queue_.pop_front();
   }
   return frame;

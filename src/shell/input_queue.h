@@ -27,6 +27,10 @@
 //     frame starts is typed in that frame.
 // The loop draws without waiting while events are left.
 //
+// A key or character is what was typed into a password field as much as
+// its text: the queue and the frames it hands over wipe every buffer they
+// give back, and an event taken is wiped where it lay.
+//
 // Main thread only (the window's callbacks run inside its event polling).
 #pragma once
 
@@ -35,6 +39,8 @@
 #include <vector>
 
 #include <imgui.h>
+
+#include "common/crypto/crypto.h"
 
 namespace tavix {
 
@@ -56,6 +62,9 @@ struct QueuedInput {
   float y = 0;
 };
 
+// One frame's events.
+using InputEvents = std::vector<QueuedInput, WipingAllocator<QueuedInput>>;
+
 class InputQueue {
  public:
   void push(const QueuedInput& input) { queue_.push_back(input); }
@@ -66,7 +75,7 @@ class InputQueue {
   bool empty() const noexcept { return queue_.empty(); }
 
   // This frame's share of the queue, in arrival order (the rules above).
-  std::vector<QueuedInput> take_frame(bool text_field_active);
+  InputEvents take_frame(bool text_field_active);
 
   // The pointer's buttons and place as the frames taken so far have handed
   // them over: set after the window backend has read the live state, which
@@ -76,7 +85,7 @@ class InputQueue {
 
  private:
   static constexpr int kButtons = 5;
-  std::deque<QueuedInput> queue_;
+  std::deque<QueuedInput, WipingAllocator<QueuedInput>> queue_;
   bool buttons_down_[kButtons] = {};
   float queued_x_ = 0;  // where the last queued move leaves the pointer
   float queued_y_ = 0;

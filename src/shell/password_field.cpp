@@ -64,9 +64,33 @@ int grow_wiping(ImGuiInputTextCallbackData* data) {
 // while it is typed.
 constexpr std::size_t kPasswordRoom = 255;
 
+// The identifiers of the secret text fields among them: Escape gives such
+// a field back the text it had, which holds no password.
+std::vector<ImGuiID>& visible_field_ids() {
+  static std::vector<ImGuiID> ids;
+  return ids;
+}
+
+bool is_visible_field(ImGuiID id) {
+  const std::vector<ImGuiID>& ids = visible_field_ids();
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool guarded_field(const char* label, const char* hint, std::string& text, ImGuiInputTextFlags flags, bool masked);
+
 }  // namespace
 
 bool password_field(const char* label, const char* hint, std::string& text, ImGuiInputTextFlags flags) {
+  return guarded_field(label, hint, text, flags, true);
+}
+
+bool secret_text_field(const char* label, const char* hint, std::string& text, ImGuiInputTextFlags flags) {
+  return guarded_field(label, hint, text, flags, false);
+}
+
+namespace {
+
+bool guarded_field(const char* label, const char* hint, std::string& text, ImGuiInputTextFlags flags, bool masked) {
   if (text.capacity() < kPasswordRoom) {
     std::string roomy;
     roomy.reserve(kPasswordRoom);
@@ -74,14 +98,20 @@ bool password_field(const char* label, const char* hint, std::string& text, ImGu
     wipe_text(text);
     text.swap(roomy);
   }
-  flags |= ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo | ImGuiInputTextFlags_CallbackResize;
+  flags |= ImGuiInputTextFlags_NoUndoRedo | ImGuiInputTextFlags_CallbackResize;
+  if (masked) flags |= ImGuiInputTextFlags_Password;
   const bool answer = ImGui::InputTextWithHint(label, hint != nullptr ? hint : "", text.data(), text.capacity() + 1,
                                                flags, grow_wiping, &text);
   std::vector<ImGuiID>& ids = password_field_ids();
   const ImGuiID id = ImGui::GetItemID();
-  if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+    ids.push_back(id);
+    if (!masked) visible_field_ids().push_back(id);
+  }
   return answer;
 }
+
+}  // namespace
 
 bool password_field_active() { return is_password_field(ImGui::GetCurrentContext()->ActiveId); }
 
@@ -98,8 +128,10 @@ void forget_password_field_traces() {
     wipe_undo_record(state);
     wipe_past(state.TextW, state.CurLenW + 1);
     wipe_past(state.TextA, state.TextAIsValid ? state.CurLenA + 1 : 0);
-    wipe_vector(state.InitialTextA);
-    state.InitialTextA.resize(1);  // Escape goes back to an empty field
+    if (!is_visible_field(state.ID)) {
+      wipe_vector(state.InitialTextA);
+      state.InitialTextA.resize(1);  // Escape goes back to an empty field
+    }
     wipe_vector(g.IO.InputQueueCharacters);
     g.IO.InputQueueCharacters.resize(0);
     password_in_state = true;

@@ -19,7 +19,13 @@ namespace tavix {
 // nullptr). Answers what ImGui::InputText answers.
 bool password_field(const char* label, const char* hint, std::string& text, ImGuiInputTextFlags flags = 0);
 
-// A password field has the keys now.
+// A field shown in the clear whose text may carry a password (a connection
+// string with one in it, until it is taken out): its copies in the toolkit
+// are kept and wiped as a password field's, and its keys go past the input
+// method as theirs do.
+bool secret_text_field(const char* label, const char* hint, std::string& text, ImGuiInputTextFlags flags = 0);
+
+// A password field (or a secret text field) has the keys now.
 bool password_field_active();
 
 // Once a frame, after the application's drawing: when the toolkit's text

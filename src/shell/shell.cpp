@@ -380,7 +380,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     ImGuiIO& io = ImGui::GetIO();
     const std::int64_t frame_began = frame_log.on() ? FrameLog::now() : 0;
     if (state.input_method) state.input_method->take_events(input, *state.app);
-    const std::vector<QueuedInput> events = input.take_frame(io.WantTextInput);
+    const InputEvents events = input.take_frame(io.WantTextInput);
     for (const QueuedInput& event : events) feed_toolkit(io, event);
     state.renderer->new_frame();
     ImGui_ImplGlfw_NewFrame();

@@ -24,6 +24,8 @@ namespace tavix::word::ui {
 
 using detail::member;
 
+CommandMemo::~CommandMemo() { wipe_typed_passwords(args); }
+
 namespace {
 
 bool empty_args(const JsonValue& args) { return !args.is_object() || args.empty(); }

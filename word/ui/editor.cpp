@@ -207,6 +207,21 @@ bool Editor::command_enabled(std::string_view id) const {
 // ---------------------------------------------------------------- paths
 
 namespace {
+
+// A command's arguments, passed on by value from layer to layer: a
+// password among them goes with whichever layer holds them last (a layer
+// that answers in place of the command, or the engine's).
+class WipedOnReturn {
+ public:
+  explicit WipedOnReturn(JsonValue& args) : args_(args) {}
+  WipedOnReturn(const WipedOnReturn&) = delete;
+  WipedOnReturn& operator=(const WipedOnReturn&) = delete;
+  ~WipedOnReturn() { wipe_typed_passwords(args_); }
+
+ private:
+  JsonValue& args_;
+};
+
 struct SplitPath {
   bool absolute = false;
   std::vector<std::string_view> parts;
@@ -354,6 +369,7 @@ CommandAnswer Editor::select_range(const Pos& anchor, const Pos& focus) {
 }
 
 CommandAnswer Editor::run_entry(std::string_view id, JsonValue args, const TypedRun* typed) {
+  const WipedOnReturn wiped{args};
   // A style the gallery shows on the selection goes before any command.
   end_style_preview(*this);
   const CommandSteps* steps = command_steps(id);
@@ -450,6 +466,7 @@ CommandAnswer Editor::execute_command(std::string_view id, JsonValue args) {
 
 CommandAnswer Editor::execute_entry(std::string_view id, JsonValue args, const CommandSteps* steps,
                                     CommandMemo& memo, const TypedRun* typed) {
+  const WipedOnReturn wiped{args};
   if (steps && steps->instead)
     if (auto answer = steps->instead(*this, args)) return std::move(*answer);
   if (steps && steps->keeps_args) memo.args = args;
@@ -486,6 +503,7 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
 
 CommandAnswer Editor::execute_inner(std::string_view id, JsonValue args, const CommandSteps* steps,
                                     CommandMemo& memo, const TypedRun* typed) {
+  const WipedOnReturn wiped{args};
   if (!(steps && steps->keeps_picture_target)) picture_change_target.reset();
   if (!(steps && steps->keeps_recipient_list)) recipient_dialog_open = false;
   if (no_document_open() && !allowed_without_document(id)) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "src/fonti/fonti.h"
@@ -116,6 +117,51 @@ TEST(SourceRecord, AccountAndSummary) {
   EXPECT_EQ(source_summary(odbc, true), "Other ODBC source");
 }
 
+// A connection string's password comes out whole, in any of the ways a
+// driver reads it, and leaves the rest of the string as it was.
+TEST(SourceRecord, AConnectionStringGivesUpItsPassword) {
+  struct Case {
+    const char* text;
+    const char* rest;
+    std::optional<std::string> password;
+  };
+  const Case cases[] = {
+      {"Magazzino", "Magazzino", std::nullopt},
+      {"DSN=Magazzino;UID=app;PWD=Kanarino-7391!", "DSN=Magazzino;UID=app;", "Kanarino-7391!"},
+      {"Driver={SQL};PWD=s3;Server=h", "Driver={SQL};Server=h", "s3"},
+      {"pwd=Zq9;Database=d", "Database=d", "Zq9"},
+      {"Server=h; Password = x y ;Database=d", "Server=h;Database=d", "x y"},
+      {"PWD={a;b=c}}d};UID=u", "UID=u", "a;b=c}d"},
+      {"PWD=first;PWD=second", "", "second"},
+      {"PWD=", "", ""},
+      // Not a password's key: left alone.
+      {"PasswordHint=x;OldPWD=y", "PasswordHint=x;OldPWD=y", std::nullopt},
+      {"Driver={a;PWD=b};UID=u", "Driver={a;PWD=b};UID=u", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    const std::size_t length = text.size();
+    EXPECT_EQ(take_connection_password(text), c.password);
+    EXPECT_EQ(text, c.rest);
+    if (c.password && !c.password->empty()) {
+      EXPECT_EQ(std::string_view(text.data(), length).find(*c.password), std::string_view::npos)
+          << "the moved tail still holds it";
+    }
+    EXPECT_EQ(without_connection_password(c.text), c.rest);
+  }
+
+  // The account and the summary are those of the string without it.
+  Source odbc = make(SourceKind::Odbc);
+  odbc.server = "DSN=Magazzino;UID=app;PWD=Kanarino-7391!";
+  odbc.table = "Articoli";
+  Source bare = odbc;
+  bare.server = "DSN=Magazzino;UID=app;";
+  EXPECT_EQ(source_key_store_account(odbc), source_key_store_account(bare));
+  EXPECT_EQ(source_key_store_account(odbc).find("Kanarino"), std::string::npos);
+  EXPECT_EQ(source_summary(odbc, false), "Altra fonte ODBC \u00b7 DSN=Magazzino;UID=app; \u00b7 Articoli");
+}
+
 TEST(SourceRecord, PasswordNeededByKind) {
   Source s = make(SourceKind::SqlServer);
   EXPECT_TRUE(source_needs_password(s));
@@ -137,12 +183,15 @@ TEST(KeyStore, StoresReplacesLoadsAndForgets) {
   EXPECT_EQ(load_source_password(s), " pw with blanks ");
   ASSERT_TRUE(store_source_password(s, "second"));
   EXPECT_EQ(load_source_password(s), "second");
+  EXPECT_TRUE(has_source_password(s));
   // Another account (another port) does not see it.
   Source other = s;
   other.port = 1;
   EXPECT_EQ(load_source_password(other), std::nullopt);
+  EXPECT_FALSE(has_source_password(other));
   forget_source_password(s);
   EXPECT_EQ(load_source_password(s), std::nullopt);
+  EXPECT_FALSE(has_source_password(s));
   forget_source_password(s);  // a missing entry is ignored
 }
 

@@ -16,6 +16,7 @@
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
 #include "src/frame/frame.h"
+#include "src/frame/tests/finished_jobs.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/sql/sql.h"
 
@@ -50,15 +51,7 @@ class SourceWindowTest : public ::testing::Test {
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
-  // Frames without a window until every job has answered.
-  void wait_for_jobs() {
-    WindowCommands commands;
-    for (int i = 0; i < 5000 && !app.jobs.empty(); ++i) {
-      apply_job_results(app, poll_jobs(app, commands));
-      if (!app.jobs.empty()) std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_TRUE(app.jobs.empty());
-  }
+  void wait_for_jobs() { test::finish_jobs(app); }
   std::string cell(std::string_view sheet, uint32_t row, uint32_t col) {
     return app.load_cell_text(sheet, row, col);
   }

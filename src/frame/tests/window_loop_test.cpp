@@ -8,6 +8,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "src/frame/tavix_app.h"
 #include "src/shell/dialog_window.h"
 #include "src/shell/input_queue.h"
+#include "common/crypto/tests/freed_secret_watch.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/tests/quiet_app.h"
 
@@ -499,6 +501,33 @@ struct FramesCase {
 
 void expect_frames(std::span<const FramesCase> cases) {
   for (const FramesCase& c : cases) EXPECT_EQ(frames_of(c.events, c.text_field), c.frames) << c.name;
+}
+
+// What is typed into a password field goes through the queue a key and a
+// character at a time, a typist's keys (press, character, release) and
+// characters alone: no buffer the queue or its frames give back still holds
+// one of the characters.
+TEST(InputQueue, NoBufferGivenBackHoldsATypedCharacter) {
+  constexpr char32_t kKey = U'\U0001F511';
+  const QueuedInput telltale = typed(kKey);
+  // A character event's own bytes: the character and the flags after it.
+  static_assert(offsetof(QueuedInput, mods) == offsetof(QueuedInput, character) + sizeof(char32_t));
+  const std::string bytes(reinterpret_cast<const char*>(&telltale.character), sizeof(char32_t) + sizeof(int));
+  FreedSecretWatch watch(bytes);
+  {
+    InputQueue q;
+    for (int i = 0; i < 300; ++i) {
+      q.push(down_with(GLFW_KEY_K, 0));
+      q.push(typed(kKey));
+      q.push(up_with(GLFW_KEY_K, 0));
+      q.push(typed(kKey));
+    }
+    std::size_t characters = 0;
+    for (int guard = 0; !q.empty() && guard < 10000; ++guard)
+      for (const QueuedInput& e : q.take_frame(true)) characters += e.character == kKey;
+    EXPECT_EQ(characters, 600u);
+  }
+  EXPECT_EQ(watch.found(), 0u);
 }
 
 TEST(InputQueue, EveryKeyChangeGetsAFrameOfItsOwn) {

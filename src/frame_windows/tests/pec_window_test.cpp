@@ -73,6 +73,7 @@ class PecWindow : public ::testing::Test, protected test::WindowFrames {
       if (it == keys.end()) return std::nullopt;
       return it->second;
     };
+    s.has_pec_password = [this](std::string_view address) { return keys.contains(std::string(address)); };
     s.forget_pec_password = [this](std::string_view address) { keys.erase(std::string(address)); };
     s.read_pec_mailbox = [this](const ricevute::MailboxConfig&, std::string,
                                 const std::function<bool(ricevute::PecMessage)>& send, const std::function<void()>&) {

@@ -439,11 +439,14 @@ TEST(MailboxPassword, KeptOnlyInTheKeyStore) {
   EXPECT_EQ(load_pec_password(address), std::nullopt);
   ASSERT_TRUE(store_pec_password(address, "uno"));
   EXPECT_EQ(load_pec_password(address), "uno");
+  EXPECT_TRUE(has_pec_password(address));
   EXPECT_EQ(load_pec_password(address + " "), std::nullopt);  // another account
+  EXPECT_FALSE(has_pec_password(address + " "));
   ASSERT_TRUE(store_pec_password(address, "due"));             // replaced
   EXPECT_EQ(load_pec_password(address), "due");
   ASSERT_TRUE(store_pec_password(address, ""));
   EXPECT_EQ(load_pec_password(address), std::nullopt);  // an empty password counts as none
+  EXPECT_FALSE(has_pec_password(address));
   forget_pec_password(address);
   EXPECT_EQ(key_store_get(kPecKeyService, address), std::nullopt);
   forget_pec_password(address);  // a missing entry is ignored

@@ -10,31 +10,14 @@
 #include <string_view>
 
 #include "src/shell/tests/headless_ui.h"
+#include "src/shell/tests/toolkit_traces.h"
 
 namespace tavix {
 namespace {
 
 constexpr int kBackspace = 8;
 
-// Whether `bytes` hold `text`, as UTF-8 or as the toolkit's wide characters.
-bool holds(const void* bytes, std::size_t size, std::string_view text) {
-  if (bytes == nullptr || size == 0) return false;
-  const std::string_view raw(static_cast<const char*>(bytes), size);
-  if (raw.find(text) != std::string_view::npos) return true;
-  std::basic_string<ImWchar> wide(text.begin(), text.end());
-  const std::basic_string_view<ImWchar> as_wide(static_cast<const ImWchar*>(bytes), size / sizeof(ImWchar));
-  return as_wide.find(wide) != std::basic_string_view<ImWchar>::npos;
-}
-
-// Whether any of the toolkit's copies (text field state, undo record, input
-// queue) still holds `text`.
-bool toolkit_holds(std::string_view text) {
-  const ImGuiContext& g = *ImGui::GetCurrentContext();
-  const ImGuiInputTextState& s = g.InputTextState;
-  const auto in = [&](const auto& v) { return holds(v.Data, v.Capacity * sizeof(*v.Data), text); };
-  return in(s.TextW) || in(s.TextA) || in(s.InitialTextA) || holds(&s.Stb, sizeof s.Stb, text) ||
-         in(g.IO.InputQueueCharacters);
-}
+using test::toolkit_holds;
 
 // A password field in a window with a plain field beside it; the frame ends
 // as the shell's does, with the traces forgotten.

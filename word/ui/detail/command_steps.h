@@ -25,6 +25,11 @@ struct CommandMemo {
   std::optional<std::string> file_path;                     // the document's file before it
   JsonValue args;                                           // the arguments as given
   std::uint64_t generation = 0;                             // the session's generation before it
+  CommandMemo() = default;
+  CommandMemo(const CommandMemo&) = delete;
+  CommandMemo& operator=(const CommandMemo&) = delete;
+  // The copy of the arguments may hold a password.
+  ~CommandMemo();
 };
 
 // When a command opens its dialog to collect the arguments first: never;

@@ -1,8 +1,29 @@
 #include "word/ui/dialogs/dialog.h"
 
+#include "common/crypto/crypto.h"
+#include "common/json/filtered_copy.h"
+#include "common/text/secret_name.h"
 #include "word/ui/dialogs/detail/form_kit.h"
 
 namespace tavix::word::ui {
+
+void wipe_typed_passwords(JsonValue& state) {
+  wipe_member_texts(
+      state, [](const std::string& key) { return names_a_password(key) || key == "confirm"; },
+      [](std::string& text) { wipe_text(text); });
+}
+
+EditorDialog& EditorDialog::operator=(EditorDialog&& other) noexcept {
+  if (this == &other) return *this;
+  wipe_typed_passwords(state);
+  kind = std::move(other.kind);
+  mode = other.mode;
+  state = std::move(other.state);
+  nested = std::move(other.nested);
+  return *this;
+}
+
+EditorDialog::~EditorDialog() { wipe_typed_passwords(state); }
 
 EditorDialog EditorDialog::clone() const {
   EditorDialog copy(kind, mode, state);

@@ -41,13 +41,21 @@ struct EditorDialog {
   EditorDialog(std::string kind, int mode = 0, JsonValue state = JsonValue::object())
       : kind(std::move(kind)), mode(mode), state(std::move(state)) {}
   EditorDialog(EditorDialog&&) = default;
-  EditorDialog& operator=(EditorDialog&&) = default;
+  // A dialog that closes or gives way takes the passwords typed into it
+  // with it (wipe_typed_passwords).
+  EditorDialog& operator=(EditorDialog&& other) noexcept;
+  ~EditorDialog();
 
   // A deep copy: nested dialogs are copied whole, nothing is shared.
   EditorDialog clone() const;
   // The dialog id.
   std::string name() const;
 };
+
+// The texts of `state` under a key that names a password, or under
+// "confirm" (its repetition), at any depth, wiped where they lie: the
+// fields stay, empty. A new value would free the old text as it was.
+void wipe_typed_passwords(JsonValue& state);
 
 // The dialog a name opens, built from the editor's state; none for a name no
 // dialog has (and for "restrictEditing", whose row shows its pane instead).

@@ -49,9 +49,7 @@ bool masked(std::string_view key) { return key == "password" || key == "confirm"
 // A dialog that stays open after its command refused a password (a wrong
 // one, or two that differ) keeps no copy of it: it is typed again.
 EditorDialog without_typed_passwords(EditorDialog dialog) {
-  if (dialog.state.is_object())
-    for (auto it = dialog.state.begin(); it != dialog.state.end(); ++it)
-      if (masked(it.key()) && it->is_string()) *it = "";
+  wipe_typed_passwords(dialog.state);
   return dialog;
 }
 

@@ -537,7 +537,7 @@ void close_pane(Editor& editor, std::string_view name) {
   else if (name == "smartArtText") s.set_view_switch(&ViewState::smart_art_pane, false);
   else if (name == "accessibility") s.set_view_switch(&ViewState::accessibility_pane, false);
   else if (name == "altText") s.set_view_switch(&ViewState::alt_text_pane, false);
-  else if (name == "restrictEditing") editor.restrict_editing_pane = false;
+  else if (name == "restrictEditing") close_restrict_editing_pane(editor);
   editor.canvas.focus_request = true;
 }
 

@@ -80,6 +80,11 @@ std::optional<JsonValue> restrict_start_arguments(const JsonValue& pane) {
   return args;
 }
 
+void close_restrict_editing_pane(Editor& editor) {
+  editor.restrict_editing_pane = false;
+  wipe_typed_passwords(editor.restrict_pane);
+}
+
 void draw_restrict_editing_pane(Ui& ui, Editor& editor, const Rect& area) {
   if (!editor.restrict_editing_pane) return;
   JsonValue& st = editor.restrict_pane;
@@ -92,7 +97,7 @@ void draw_restrict_editing_pane(Ui& ui, Editor& editor, const Rect& area) {
   ui.painter.text(ui.cursor, tr("Restrict Editing"), ui.palette.text);
   ui.cursor = {area.max.x - 14 - 76, area.min.y + 6};  // the close button inside the pane
   if (dialog_button(ui, "restrict:close", "x", false)) {
-    editor.restrict_editing_pane = false;
+    close_restrict_editing_pane(editor);
     ui.painter.pop_clip();
     return;
   }
@@ -138,8 +143,7 @@ void draw_restrict_editing_pane(Ui& ui, Editor& editor, const Rect& area) {
         editor.set_status(tr("The passwords don't match."));
       } else if (auto args = restrict_start_arguments(st)) {
         if (editor.run_command("review.restrict", std::move(*args))) ui.memory.focused_field.clear();
-        st["password"] = "";
-        st["confirm"] = "";
+        wipe_typed_passwords(st);
       } else {
         editor.set_status(tr("Choose a formatting or an editing restriction first."));
       }
@@ -156,7 +160,7 @@ void draw_restrict_editing_pane(Ui& ui, Editor& editor, const Rect& area) {
       JsonValue args{{"stop", true}};
       if (!settings.protect_hash.empty()) args["password"] = st["password"];
       if (editor.run_command("review.restrict", std::move(args))) ui.memory.focused_field.clear();
-      st["password"] = "";
+      wipe_typed_passwords(st);
     }
   }
   ui.painter.pop_clip();

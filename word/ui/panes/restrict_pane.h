@@ -24,4 +24,7 @@ std::optional<JsonValue> restrict_start_arguments(const JsonValue& pane);
 // Draws the pane over `area` while `Editor::restrict_editing_pane` is set.
 void draw_restrict_editing_pane(Ui& ui, Editor& editor, const Rect& area);
 
+// The pane closes; a password typed into it and not used goes with it.
+void close_restrict_editing_pane(Editor& editor);
+
 }  // namespace tavix::word::ui

@@ -40,6 +40,9 @@
 #include "word/ui/interface_font.h"
 #include "word/ui/detail/status_texts.h"
 #include "word/ui/detail/autosave.h"
+#include "common/package/zip_reader.h"
+#include "common/crypto/tests/freed_secret_watch.h"
+#include "word/json/doc_json_records.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -1697,6 +1700,130 @@ TEST_F(WindowFixture, TabInATablesLastCellAddsARow) {
     for (const auto& cell : row.cells)
       for (const auto& b : cell.blocks)
         if (const Paragraph* p = b->para()) EXPECT_EQ(p->text.find('\t'), std::string::npos);
+}
+
+
+// Every password prompt of the editor (Encrypt with Password, a protected
+// file's password, Restrict Editing's start and stop), typed into a key at a
+// time with one telltale password, then accepted, refused or given up with
+// a macro being recorded: afterwards the telltale is on none of the roads
+// out of the editor (its status, the dialog and pane states, what the
+// fields keep between frames, the recorded macro, Repeat, every undo and
+// redo step, the document and every part of its saved file, the clipboard,
+// what the window drew, the files written beside it).
+TEST_F(WindowFixture, NoPasswordPromptLeavesTheTypedPasswordOnAnyRoad) {
+  enum class Prompt { Encrypt, Open, RestrictStart, RestrictStop };
+  enum class Way { Accept, Refuse, Cancel };
+  const std::string canary = "Kanarino-7391!";
+  const std::filesystem::path dir = test::fresh_temp_folder("tavix-password-prompts");
+  const std::string right = (dir / "giusta.docx").string(), other = (dir / "altra.docx").string();
+  for (const auto& [path, password] : {std::pair{right, canary}, std::pair{other, std::string("Diversa-1")}}) {
+    Session writer;
+    writer.load_document(Document::from_plain_text("riservato"));
+    ASSERT_TRUE(writer.execute("file.save", JsonValue{{"path", path}, {"password", password}}));
+  }
+  const auto holds = [&](std::string_view bytes) { return bytes.find(canary) != std::string_view::npos; };
+  int saved = 0;
+  for (const Prompt prompt : {Prompt::Encrypt, Prompt::Open, Prompt::RestrictStart, Prompt::RestrictStop}) {
+    for (const Way way : {Way::Accept, Way::Refuse, Way::Cancel}) {
+      SCOPED_TRACE(std::to_string(int(prompt)) + "/" + std::to_string(int(way)));
+      open("uno");
+      clipboard.written.clear();
+      if (prompt == Prompt::RestrictStop)
+        ASSERT_TRUE(session().execute("review.restrict", JsonValue{{"mode", "readOnly"},
+                                                                    {"password", way == Way::Accept ? canary : "Diversa-1"}}));
+      ASSERT_TRUE(session().execute("tools.recordMacro", JsonValue{{"name", "m" + std::to_string(saved)}}));
+      std::optional<FreedSecretWatch> watch(std::in_place, canary);
+      // The telltale into the field `key`, then an attempt to copy it out.
+      const auto type_into = [&](const char* key, const std::string& text) {
+        editor->chrome.focused_field = key;
+        for (char c : text) type(std::string(1, c));
+        keys("Ctrl+A");
+        keys("Ctrl+C");
+        keys("Ctrl+X");
+      };
+      switch (prompt) {
+        case Prompt::Encrypt:
+          editor->dialog = open_dialog("encryptPassword", *editor);
+          frame();
+          type_into("password", canary);
+          type_into("confirm", way == Way::Refuse ? "Altra-1" : canary);
+          keys(way == Way::Cancel ? "Escape" : "Enter");
+          if (way == Way::Refuse) {
+            ASSERT_TRUE(editor->dialog);
+            keys("Escape");
+          }
+          break;
+        case Prompt::Open:
+          session().state().modified = false;  // no Save Changes prompt first
+          ASSERT_TRUE(editor->execute_command("file.open", JsonValue{{"path", way == Way::Refuse ? other : right}}));
+          ASSERT_TRUE(editor->dialog);
+          frame();
+          type_into("password", canary);
+          keys(way == Way::Cancel ? "Escape" : "Enter");
+          if (way == Way::Refuse) {
+            ASSERT_TRUE(editor->dialog) << "a wrong password is asked again";
+            keys("Escape");
+          }
+          if (way == Way::Accept) EXPECT_EQ(body(), "riservato") << status() << (editor->dialog ? editor->dialog->state.dump() : "");
+          break;
+        case Prompt::RestrictStart:
+        case Prompt::RestrictStop:
+          editor->restrict_editing_pane = true;
+          frame();
+          if (prompt == Prompt::RestrictStart) editor->restrict_pane["limitEditing"] = true;
+          frame();
+          type_into("password", canary);
+          if (prompt == Prompt::RestrictStart) type_into("confirm", way == Way::Refuse ? "Altra-1" : canary);
+          if (way != Way::Cancel)
+            click_text(prompt == Prompt::RestrictStart ? "Yes, Start Enforcing Protection" : "Stop Protection");
+          if (way == Way::Accept)
+            EXPECT_EQ(session().document().settings.protection.has_value(), prompt == Prompt::RestrictStart);
+          click_text("x");  // the pane closes
+          EXPECT_FALSE(editor->restrict_editing_pane);
+          break;
+      }
+      frame();
+      EXPECT_FALSE(editor->dialog);
+      const std::size_t freed = watch->found();
+      watch.reset();
+      ASSERT_TRUE(session().execute("tools.recordMacro", JsonValue::object()));
+      std::vector<std::string> roads;
+      const auto check = [&](const char* road, bool found) {
+        if (found) roads.emplace_back(road);
+      };
+      check("freed heap", freed > 0);
+      check("status", holds(status()));
+      check("dialog", editor->dialog && holds(editor->dialog->state.dump()));
+      check("pane", holds(editor->restrict_pane.dump()));
+      check("field memory", holds(editor->chrome.edit_text) || holds(editor->chrome.edit_read.dump()));
+      const auto macros = session().execute("tools.macros", JsonValue::object());
+      check("macro", macros && holds(macros->dump()));
+      check("repeat", session().repeat_slot() && holds(session().repeat_slot()->args.dump()));
+      for (const auto* steps : {&session().undo(), &session().redo()})
+        for (const UndoHandle& step : *steps) {
+          const auto json = document_to_json(step->document);
+          check("undo", holds(step->label) || (json && holds(*json)));
+        }
+      const auto json = document_to_json(session().document());
+      check("document", json && holds(*json));
+      for (const ClipboardData& d : clipboard.written) check("clipboard", holds(d.text));
+      for (const std::string& t : painter.texts()) check("drawn", holds(t));
+      const std::string file = (dir / ("salvato-" + std::to_string(saved++) + ".docx")).string();
+      ASSERT_TRUE(session().execute("file.save", JsonValue{{"path", file}}));
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        check("files written", holds(bytes));
+        // A package's parts are compressed: each is read out whole.
+        if (auto zip = ZipReader::open(bytes))
+          for (std::uint64_t i = 0; i < zip->entry_count(); ++i)
+            if (auto part = zip->read_entry(i, 64 << 20, 0)) check("saved part", holds(*part));
+      }
+      EXPECT_EQ(roads, std::vector<std::string>{});
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

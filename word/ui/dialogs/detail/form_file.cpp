@@ -88,6 +88,7 @@ void password_args(const EditorDialog& d, JsonValue& args) {
   JsonValue with = read_record<PasswordPrompt>(d.state).args;
   if (!with.is_object()) return;
   with["password"] = args["password"];
+  wipe_typed_passwords(args);
   args = std::move(with);
 }
 
