@@ -15,6 +15,7 @@
 #include "src/frame/frame_ui.h"
 #include "src/shell/dialog_window.h"
 #include "src/shell/icon.h"
+#include "src/shell/keyboard_layout.h"
 #include "src/shell/look.h"
 #include "src/shell/pictures.h"
 #include "src/frame_tabs/shortcuts.h"
@@ -309,12 +310,16 @@ void read_frame_keys(GLFWwindow* window, FrameKeys& keys, ShortcutInput& in) {
     if (ctrl && !io.KeyAlt) {
       const bool keypad = code >= GLFW_KEY_KP_0 && code <= GLFW_KEY_KP_EQUAL;
       const std::string_view c = keypad ? std::string_view() : layout_char(code);
+      // What the press typed with the Shift held: "=" is Shift+0 on an
+      // Italian keyboard, a zoom in rather than the 0 of the reset.
+      const std::optional<LayoutKey> layout = keypad ? std::nullopt : layout_key(code);
+      const char32_t typed = layout ? layout->typed : 0;
       // The zoom keys accept Shift ("+" is shifted on many layouts) and reach
       // no widget.
       bool zoom = true;
-      if (code == GLFW_KEY_KP_ADD || c == "+" || c == "=")
+      if (code == GLFW_KEY_KP_ADD || typed == U'+' || typed == U'=' || c == "+" || c == "=")
         keys.zoom_in = true;
-      else if (code == GLFW_KEY_KP_SUBTRACT || c == "-")
+      else if (code == GLFW_KEY_KP_SUBTRACT || typed == U'-' || c == "-")
         keys.zoom_out = true;
       else if (code == GLFW_KEY_KP_0 || code == GLFW_KEY_0 || c == "0")
         keys.zoom_reset = true;
