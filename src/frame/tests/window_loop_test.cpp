@@ -178,7 +178,8 @@ class HeadlessLoop {
 
 // The zoom keys take the character the keyboard layout types: on an
 // Italian keyboard "=" is Shift+0 (it reset the zoom, as the 0 key), and
-// the key where a US keyboard has "=" writes "ì", no zoom key.
+// the key where a US keyboard has "=" writes "ì", no zoom key; AltGr
+// (which the toolkit may not see as an Alt) with "+" writes "]".
 TEST(WindowLoop, TheZoomKeysFollowTheKeyboardLayout) {
   struct Case {
     const char* what;
@@ -196,6 +197,8 @@ TEST(WindowLoop, TheZoomKeysFollowTheKeyboardLayout) {
       {"Italian Ctrl+-", GLFW_KEY_SLASH, false, {U'-', false, false, U'-'}, 1.4f},
       {"Italian Ctrl+0", GLFW_KEY_0, false, {U'0', false, false, U'0'}, 1.0f},
       {"Italian Ctrl+ì", GLFW_KEY_EQUAL, false, {U'ì', false, false, U'ì'}, 1.5f},
+      {"Italian Ctrl+AltGr++ (])", GLFW_KEY_RIGHT_BRACKET, false, {U']', false, true, U'+'}, 1.5f},
+      {"Italian Ctrl+AltGr+0 (})", GLFW_KEY_0, false, {U'}', false, true, U'0'}, 1.5f},
   };
   for (const Case& c : cases) {
     HeadlessLoop loop;
