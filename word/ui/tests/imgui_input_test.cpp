@@ -14,18 +14,22 @@
 namespace tavix::word::ui {
 namespace {
 
+// A headless toolkit, ready for frames.
+ImGuiContext* headless_context() {
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing written beside the tests
+  io.DisplaySize = ImVec2(1000, 800);
+  io.DeltaTime = 1.0f / 60;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  return context;
+}
+
 struct ImGuiFixture : ::testing::Test {
   ImGuiContext* context = nullptr;
-  void SetUp() override {
-    context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // nothing written beside the tests
-    io.DisplaySize = ImVec2(1000, 800);
-    io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
+  void SetUp() override { context = headless_context(); }
   void TearDown() override { ImGui::DestroyContext(context); }
   void frame() {
     ImGui::NewFrame();
@@ -162,14 +166,7 @@ struct EditorOnToolkit : test::EditorFixture {
   ImGuiContext* context = nullptr;
   void SetUp() override {
     test::EditorFixture::SetUp();
-    context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1000, 800);
-    io.DeltaTime = 1.0f / 60;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    context = headless_context();
   }
   void TearDown() override {
     ImGui::DestroyContext(context);
