@@ -15,6 +15,7 @@
 #include "src/frame/frame_ui.h"
 #include "src/shell/dialog_window.h"
 #include "src/shell/icon.h"
+#include "src/shell/keyboard_layout.h"
 #include "src/shell/look.h"
 #include "src/shell/pictures.h"
 #include "src/frame_tabs/shortcuts.h"
@@ -308,15 +309,24 @@ void read_frame_keys(GLFWwindow* window, FrameKeys& keys, ShortcutInput& in) {
     if (!pressed_now(code)) continue;
     if (ctrl && !io.KeyAlt) {
       const bool keypad = code >= GLFW_KEY_KP_0 && code <= GLFW_KEY_KP_EQUAL;
-      const std::string_view c = keypad ? std::string_view() : layout_char(code);
+      std::string_view c = keypad ? std::string_view() : layout_char(code);
+      // What the press typed with the Shift held: "=" is Shift+0 on an
+      // Italian keyboard, a zoom in rather than the 0 of the reset. A
+      // character typed with AltGr is that character alone: AltGr with the
+      // Italian "+" key is "]", no zoom (the toolkit may not see AltGr as
+      // an Alt at all).
+      const std::optional<LayoutKey> layout = keypad ? std::nullopt : layout_key(code);
+      const char32_t typed = layout ? layout->typed : 0;
+      const bool alt_graph = layout && layout->took_alt_graph;
+      if (alt_graph) c = std::string_view();
       // The zoom keys accept Shift ("+" is shifted on many layouts) and reach
       // no widget.
       bool zoom = true;
-      if (code == GLFW_KEY_KP_ADD || c == "+" || c == "=")
+      if (code == GLFW_KEY_KP_ADD || typed == U'+' || typed == U'=' || c == "+" || c == "=")
         keys.zoom_in = true;
-      else if (code == GLFW_KEY_KP_SUBTRACT || c == "-")
+      else if (code == GLFW_KEY_KP_SUBTRACT || typed == U'-' || c == "-")
         keys.zoom_out = true;
-      else if (code == GLFW_KEY_KP_0 || code == GLFW_KEY_0 || c == "0")
+      else if (code == GLFW_KEY_KP_0 || (code == GLFW_KEY_0 && !alt_graph) || c == "0")
         keys.zoom_reset = true;
       else
         zoom = false;

@@ -13,6 +13,7 @@
 #include "src/pageview/insert_blocks.h"
 #include "word/engine/recovery_worker.h"
 #include "src/paint/draw_list_painter.h"
+#include "src/shell/keyboard_layout.h"
 #include "src/shell/look.h"
 #include "src/shell/zoom.h"
 #include "word/ui/ink/ink_view.h"
@@ -214,7 +215,13 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   if (wheel && hovered) state.wheel_areas.push_back(rect);
 
   word::ui::CanvasFrame frame =
-      word::ui::canvas_frame_from_imgui(state.inputs[block.id], rect, state.host ? state.host->clipboard : nullptr);
+      word::ui::canvas_frame_from_imgui(state.inputs[block.id], rect, state.host ? state.host->clipboard : nullptr,
+                                        [](int code) -> std::optional<word::ui::KeyLayout> {
+                                          const std::optional<LayoutKey> read = layout_key(code);
+                                          if (!read) return std::nullopt;
+                                          return word::ui::KeyLayout{read->typed, read->took_shift,
+                                                                     read->took_alt_graph, read->base};
+                                        });
   // Under one of the editor's menus, lists or dialogs (the window sees the
   // blocker laid over it) the block takes neither presses nor the wheel,
   // nor the release of a double or triple click pressed there: that

@@ -49,16 +49,13 @@ int glfw_mods(unsigned int state) {
   return mods;
 }
 
-// The character a key symbol types: Latin-1's are their own code, the
-// others of Unicode are 0x01000000 above it; none for keys that type
-// nothing (Return, the arrows).
+}  // namespace
+
 char32_t keysym_character(std::uint32_t keysym) {
   if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) return keysym;
   if (keysym >= 0x01000100 && keysym <= 0x0110FFFF) return keysym - 0x01000000;
   return 0;
 }
-
-}  // namespace
 
 std::unique_ptr<WindowInputMethod> WindowInputMethod::connect(const ime::Environment& environment) {
   std::unique_ptr<ime::Client> client = ime::Client::connect(environment);

@@ -33,7 +33,19 @@ std::size_t typed_key_length(const Queue& queue, std::size_t at) {
   return i + 1 - at;
 }
 
+// The layout's reading of each key's last press handed to the toolkit.
+std::optional<LayoutKey> layout_keys[GLFW_KEY_LAST + 1];
+
 }  // namespace
+
+std::optional<LayoutKey> layout_key(int glfw_key) {
+  if (glfw_key < 0 || glfw_key > GLFW_KEY_LAST) return std::nullopt;
+  return layout_keys[glfw_key];
+}
+
+void set_layout_key(int glfw_key, const std::optional<LayoutKey>& layout) {
+  if (glfw_key >= 0 && glfw_key <= GLFW_KEY_LAST) layout_keys[glfw_key] = layout;
+}
 
 InputEvents InputQueue::take_frame(bool text_field_active) {
   InputEvents frame;
@@ -121,6 +133,7 @@ void feed_toolkit(ImGuiIO& io, const QueuedInput& input) {
     return;
   }
   if (input.key < 0 || input.key >= IM_ARRAYSIZE(io.KeysDown)) return;
+  if (input.action != GLFW_RELEASE) set_layout_key(input.key, input.layout);
   if (input.action == GLFW_PRESS) io.KeysDown[input.key] = true;
   if (input.action == GLFW_RELEASE) io.KeysDown[input.key] = false;
   // A modifier's release the window never received (the window manager kept

@@ -36,11 +36,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include <imgui.h>
 
 #include "common/crypto/crypto.h"
+#include "src/shell/keyboard_layout.h"
 
 namespace tavix {
 
@@ -60,6 +62,8 @@ struct QueuedInput {
   // Button and Move: where the pointer was, in the window's coordinates.
   float x = 0;
   float y = 0;
+  // Key press: what the keyboard layout typed with it, when read from one.
+  std::optional<LayoutKey> layout;
 };
 
 // One frame's events.
@@ -93,7 +97,8 @@ class InputQueue {
   float taken_y_ = 0;
 };
 
-// Hands one event to the toolkit: the key's state and the modifier flags
+// Hands one event to the toolkit (a key press's layout reading to
+// `layout_key`): the key's state and the modifier flags
 // that follow from it, or the typed character. A press of any other key
 // also lets go of the modifiers its flags say are up: a window manager that
 // takes a chord (Alt+F4) keeps the modifier's release, which the window then

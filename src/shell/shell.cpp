@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "src/shell/detail/input_method.h"
+#include "src/shell/detail/keyboard_layout.h"
 #include "src/shell/password_field.h"
 #include "src/shell/dialog_window.h"
 #include "src/shell/frame_renderer.h"
@@ -86,6 +87,7 @@ struct WindowInput {
   WindowInputMethod* input_method = nullptr;
   const App* app = nullptr;  // once created
   bool key_taken = false;  // the framework took the last key: its character is dropped
+  KeyboardLayoutReader layout;
 };
 
 WindowInput* input_of(GLFWwindow* window) { return static_cast<WindowInput*>(glfwGetWindowUserPointer(window)); }
@@ -98,6 +100,8 @@ InputQueue* queue_of(GLFWwindow* window) {
 void queue_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
   WindowInput* input = input_of(window);
   if (input == nullptr) return;
+  // Read on every event, so that the reader follows AltGr going up and down.
+  const std::optional<LayoutKey> layout = input->layout.read(scancode, action, mods);
   // The keys typed into a password field go past the input method: it would
   // see, compose and may learn the password (a release still goes, so that
   // a key it saw go down is not left down in it).
@@ -106,7 +110,7 @@ void queue_key(GLFWwindow* window, int key, int scancode, int action, int mods) 
   input->key_taken = to_method && input->input_method->key(key, scancode, action, mods);
   // A release still reaches the toolkit, which saw the press.
   if (input->key_taken && action != GLFW_RELEASE) return;
-  input->queue->push({QueuedInput::Kind::Key, key, action, 0, mods});
+  input->queue->push({QueuedInput::Kind::Key, key, action, 0, mods, 0, 0, layout});
 }
 
 void queue_char(GLFWwindow* window, unsigned int character) {

@@ -46,6 +46,39 @@ Key key_from_glfw(int code) {
 
 namespace {
 
+// GLFW's codes of the keys that write a symbol on a US keyboard (the
+// apostrophe to the backtick, and the two keys beyond a US keyboard's).
+bool is_symbol_code(int code) {
+  return (code >= 39 && code <= 96 && !(code >= 48 && code <= 57) && !(code >= 65 && code <= 90)) || code == 161 ||
+         code == 162;
+}
+
+// The key named by a symbol a key writes unshifted.
+Key symbol_key(char32_t c) {
+  switch (c) {
+    case U',': return Key::Comma;
+    case U'[': return Key::OpenBracket;
+    case U']': return Key::CloseBracket;
+    case U'-': return Key::Minus;
+    case U'.': return Key::Period;
+    case U'=': return Key::Equals;
+    default: return Key::Other;
+  }
+}
+
+bool ascii_symbol(char32_t c) {
+  return c > 0x20 && c < 0x7F && !(c >= U'0' && c <= U'9') && !(c >= U'A' && c <= U'Z') && !(c >= U'a' && c <= U'z');
+}
+
+void apply_layout(KeyPress& press, int code, const KeyLayout& layout) {
+  if (is_symbol_code(code)) press.key = symbol_key(layout.base);
+  if (!ascii_symbol(layout.typed)) return;
+  press.symbol = std::string(1, static_cast<char>(layout.typed));
+  press.symbol_mods = press.mods;
+  if (layout.took_shift) press.symbol_mods.shift = false;
+  if (layout.took_alt_graph) press.symbol_mods.alt = false;
+}
+
 struct InputMethodState {
   std::string composition;
   std::optional<InputMethodArea> area;
@@ -77,7 +110,8 @@ std::optional<InputMethodArea> input_method_area() {
   return state.area;
 }
 
-CanvasFrame canvas_frame_from_imgui(ImGuiInputState& state, const Box& rect, Clipboard* clipboard) {
+CanvasFrame canvas_frame_from_imgui(ImGuiInputState& state, const Box& rect, Clipboard* clipboard,
+                                    const KeyLayoutLookup& layout) {
   const ImGuiIO& io = ImGui::GetIO();
   CanvasFrame frame;
   frame.rect = rect;
@@ -113,7 +147,10 @@ CanvasFrame canvas_frame_from_imgui(ImGuiInputState& state, const Box& rect, Cli
         frame.keys.push_back(CutInput{});
         continue;
       }
-      frame.keys.push_back(KeyPress{key, true, io.KeysDownDuration[code] > 0, mods});
+      KeyPress press{key, true, io.KeysDownDuration[code] > 0, mods};
+      if (layout)
+        if (const std::optional<KeyLayout> read = layout(code)) apply_layout(press, code, *read);
+      frame.keys.push_back(std::move(press));
     } else {
       frame.keys.push_back(KeyPress{key, false, false, mods});
     }

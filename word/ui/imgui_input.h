@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,7 +26,25 @@ struct ImGuiInputState {
   std::string composition;  // the input method's, as last handed to the canvas
 };
 
-CanvasFrame canvas_frame_from_imgui(ImGuiInputState& state, const Box& rect, Clipboard* clipboard);
+// What the user's keyboard layout made of a key's last press, as the window
+// read it: the character typed with the Shift and AltGr held (0 for none)
+// and whether each was spent on it, and the key's character with no
+// modifier (0 for none).
+struct KeyLayout {
+  char32_t typed = 0;
+  bool took_shift = false;
+  bool took_alt_graph = false;
+  char32_t base = 0;
+};
+// The layout's reading of a GLFW key code's press; none where the window
+// has none (the key then counts by its place, as on a US keyboard).
+using KeyLayoutLookup = std::function<std::optional<KeyLayout>(int code)>;
+
+// With a layout, a symbol key is the key of the symbol it writes unshifted
+// (the Italian "ì" key, where a US keyboard has "=", names no key), and a
+// press that types an ASCII symbol carries it (`KeyPress::symbol`).
+CanvasFrame canvas_frame_from_imgui(ImGuiInputState& state, const Box& rect, Clipboard* clipboard,
+                                    const KeyLayoutLookup& layout = {});
 
 // The editor's key for a GLFW key code.
 Key key_from_glfw(int code);

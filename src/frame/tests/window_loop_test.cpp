@@ -178,6 +178,47 @@ class HeadlessLoop {
   bool wake_posted_ = false;
 };
 
+// The zoom keys take the character the keyboard layout types: on an
+// Italian keyboard "=" is Shift+0 (it reset the zoom, as the 0 key), and
+// the key where a US keyboard has "=" writes "ì", no zoom key; AltGr
+// (which the toolkit may not see as an Alt) with "+" writes "]".
+TEST(WindowLoop, TheZoomKeysFollowTheKeyboardLayout) {
+  struct Case {
+    const char* what;
+    int key;
+    bool shift;
+    LayoutKey layout;
+    float zoom;  // from 1.5
+  };
+  const Case cases[] = {
+      {"US Ctrl+=", GLFW_KEY_EQUAL, false, {U'=', false, false, U'='}, 1.6f},
+      {"US Ctrl+Shift+= (+)", GLFW_KEY_EQUAL, true, {U'+', true, false, U'='}, 1.6f},
+      {"US Ctrl+-", GLFW_KEY_MINUS, false, {U'-', false, false, U'-'}, 1.4f},
+      {"Italian Ctrl++", GLFW_KEY_RIGHT_BRACKET, false, {U'+', false, false, U'+'}, 1.6f},
+      {"Italian Ctrl+Shift+0 (=)", GLFW_KEY_0, true, {U'=', true, false, U'0'}, 1.6f},
+      {"Italian Ctrl+-", GLFW_KEY_SLASH, false, {U'-', false, false, U'-'}, 1.4f},
+      {"Italian Ctrl+0", GLFW_KEY_0, false, {U'0', false, false, U'0'}, 1.0f},
+      {"Italian Ctrl+ì", GLFW_KEY_EQUAL, false, {U'ì', false, false, U'ì'}, 1.5f},
+      {"Italian Ctrl+AltGr++ (])", GLFW_KEY_RIGHT_BRACKET, false, {U']', false, true, U'+'}, 1.5f},
+      {"Italian Ctrl+AltGr+0 (})", GLFW_KEY_0, false, {U'}', false, true, U'0'}, 1.5f},
+  };
+  for (const Case& c : cases) {
+    HeadlessLoop loop;
+    loop.read_keys = true;
+    loop.run();
+    loop.app.zoom = 1.5f;
+    const int mods = GLFW_MOD_CONTROL | (c.shift ? GLFW_MOD_SHIFT : 0);
+    loop.queue.push({QueuedInput::Kind::Key, GLFW_KEY_LEFT_CONTROL, GLFW_PRESS, 0, GLFW_MOD_CONTROL});
+    if (c.shift) loop.queue.push({QueuedInput::Kind::Key, GLFW_KEY_LEFT_SHIFT, GLFW_PRESS, 0, mods});
+    loop.queue.push({QueuedInput::Kind::Key, c.key, GLFW_PRESS, 0, mods, 0, 0, c.layout});
+    loop.queue.push({QueuedInput::Kind::Key, c.key, GLFW_RELEASE, 0, mods});
+    if (c.shift) loop.queue.push({QueuedInput::Kind::Key, GLFW_KEY_LEFT_SHIFT, GLFW_RELEASE, 0, GLFW_MOD_CONTROL});
+    loop.queue.push({QueuedInput::Kind::Key, GLFW_KEY_LEFT_CONTROL, GLFW_RELEASE, 0, 0});
+    loop.run();
+    EXPECT_FLOAT_EQ(loop.app.zoom, c.zoom) << c.what;
+  }
+}
+
 // After "+" added a page, typing "Conti" into its name field gave
 // "onti": the field took the keyboard only in the frame of the first key,
 // because the loop had stopped drawing before the focus request took hold.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,11 @@ namespace tavix {
 
 class App;
 class InputQueue;
+
+// The character a key symbol types: Latin-1's are their own code, the
+// others of Unicode are 0x01000000 above it; 0 for keys that type nothing
+// (Return, the arrows).
+char32_t keysym_character(std::uint32_t keysym);
 
 class WindowInputMethod {
  public:

@@ -72,6 +72,29 @@ std::string shortcut_text(const Modifiers& m, std::string_view name, bool includ
   return out;
 }
 
+namespace {
+
+// The command a chord is bound to, run as a key press runs it.
+bool run_bound_command(Editor& editor, const std::string& chord) {
+  const auto* spec = editor.session->command_for_key(chord);
+  if (spec == nullptr) return false;
+  if (auto move = tavix::word::caret_move_named(spec->name)) (void)editor.move_caret(*move, false);
+  else if (auto edit = tavix::word::edit_key_named(spec->name)) (void)editor.press_edit_key(*edit);
+  else (void)editor.run_command(spec->name, JsonValue::object());
+  return true;
+}
+
+}  // namespace
+
+bool run_symbol_shortcut(Editor& editor, std::string_view symbol, const Modifiers& left, const Modifiers& held) {
+  if (symbol.empty()) return false;
+  if (run_bound_command(editor, shortcut_text(left, symbol, true))) return true;
+  Modifiers shifted = left;
+  shifted.shift = true;
+  if (symbol == "+" && run_bound_command(editor, shortcut_text(shifted, "=", true))) return true;
+  return held.shift && !left.shift && run_bound_command(editor, shortcut_text(shifted, symbol, true));
+}
+
 bool run_shortcut(Editor& editor, Key key, const Modifiers& mods) {
   if (key == Key::Q && only_alt(mods)) {
     (void)editor.run_command("ui.dialog", JsonValue{{"name", "commands"}});
@@ -84,12 +107,7 @@ bool run_shortcut(Editor& editor, Key key, const Modifiers& mods) {
   }
   auto name = key_name(key);
   if (!name) return false;
-  if (const auto* spec = editor.session->command_for_key(shortcut_text(mods, *name, true))) {
-    if (auto move = tavix::word::caret_move_named(spec->name)) (void)editor.move_caret(*move, false);
-    else if (auto edit = tavix::word::edit_key_named(spec->name)) (void)editor.press_edit_key(*edit);
-    else (void)editor.run_command(spec->name, JsonValue::object());
-    return true;
-  }
+  if (run_bound_command(editor, shortcut_text(mods, *name, true))) return true;
   if (mods.shift) {
     if (const auto* spec = editor.session->command_for_key(shortcut_text(mods, *name, false))) {
       if (auto move = tavix::word::caret_move_named(spec->name)) {
@@ -401,7 +419,8 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
       }
       if (crop_key(editor, press->key)) continue;  // Escape or Enter ends cropping on the page
       if (handle_object_key(editor, press->key, m)) continue;  // nudging a selected object
-      bool handled = run_shortcut(editor, press->key, m);
+      bool handled = run_symbol_shortcut(editor, press->symbol, press->symbol_mods, m) ||
+                     run_shortcut(editor, press->key, m);
       keys.swallow_next_text = handled && m.alt;
       // The chord was a shortcut, not the way into the key tips: they end,
       // and letting Alt go does not bring them (typing goes on where the

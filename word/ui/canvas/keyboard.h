@@ -12,7 +12,9 @@
 // the chord text is built as "Mod+Alt+Shift+Key" (Ctrl is "Mod" on Linux);
 // with Shift held and no binding for the whole chord, the chord without
 // Shift is looked up and a caret motion found that way extends the
-// selection.
+// selection. A press that typed a symbol on the user's keyboard layout
+// ("=" is Shift+0 on an Italian keyboard) first looks up the chord of that
+// symbol, with the modifiers the layout did not spend on typing it.
 //
 // Alt codes: digits typed on the keypad with Alt alone held collect (at
 // most 8) and go out as one `text.typeCode` when Alt goes up; the text
@@ -56,6 +58,11 @@ struct KeyPress {
   bool pressed = true;
   bool repeat = false;
   Modifiers mods;
+  // The ASCII symbol the press typed on the keyboard layout (empty for
+  // none, and for letters and digits), and the modifiers left once the
+  // layout took the Shift or AltGr it typed the symbol with.
+  std::string symbol;
+  Modifiers symbol_mods;
 };
 struct TextInput { std::string text; };
 struct PasteInput { std::string text; };
@@ -92,6 +99,11 @@ bool is_digit_key(Key key);
 
 // One key press through the key bindings; whether it ran a command.
 bool run_shortcut(Editor& editor, Key key, const Modifiers& mods);
+// A press that typed `symbol` through the key bindings, before its key's
+// own chord: the symbol with the modifiers the layout left (`left`); "+"
+// also as Shift and "=", as the shortcut texts write it; then the symbol
+// with the Shift that typed it held (the texts write "Mod+Shift+>").
+bool run_symbol_shortcut(Editor& editor, std::string_view symbol, const Modifiers& left, const Modifiers& held);
 // The frame's events while the canvas holds the focus. `modifiers_now` is
 // the modifier set held at the start of the frame.
 void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, const Modifiers& modifiers_now);
