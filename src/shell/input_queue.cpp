@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cstddef>
 
+#include "src/shell/password_field.h"
+
 namespace tavix {
 
 namespace {
@@ -133,7 +135,10 @@ void feed_toolkit(ImGuiIO& io, const QueuedInput& input) {
     return;
   }
   if (input.key < 0 || input.key >= IM_ARRAYSIZE(io.KeysDown)) return;
-  if (input.action != GLFW_RELEASE) set_layout_key(input.key, input.layout);
+  // The reading stays until the key's next press: none is kept for the keys
+  // of a password.
+  if (input.action != GLFW_RELEASE)
+    set_layout_key(input.key, password_field_active() ? std::nullopt : input.layout);
   if (input.action == GLFW_PRESS) io.KeysDown[input.key] = true;
   if (input.action == GLFW_RELEASE) io.KeysDown[input.key] = false;
   // A modifier's release the window never received (the window manager kept

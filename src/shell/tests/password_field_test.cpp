@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "src/shell/input_queue.h"
+#include "src/shell/keyboard_layout.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/tests/toolkit_traces.h"
 
@@ -96,6 +98,35 @@ TEST_F(PasswordField, ALongPasswordIsKeptWhole) {
   test::type_text(typed, [&] { frame(); });
   test::type_text("fine", [&] { frame(); });
   EXPECT_EQ(password, typed + "fine");
+}
+
+// The keyboard layout's reading of a press is kept per key for the
+// shortcut matchers; a key pressed into a password field leaves none, so
+// the characters of a password stay nowhere once typed.
+TEST_F(PasswordField, AKeyPressedIntoItLeavesNoLayoutReading) {
+  constexpr int kKeyK = 75;  // GLFW's code of the K key
+  auto press_k = [&] {
+    QueuedInput press;
+    press.key = kKeyK;
+    press.action = 1;  // a press
+    press.layout = LayoutKey{.typed = U'K', .took_shift = true, .base = U'k'};
+    feed_toolkit(ImGui::GetIO(), press);
+    QueuedInput release = press;
+    release.action = 0;
+    release.layout.reset();
+    feed_toolkit(ImGui::GetIO(), release);
+  };
+  frame();
+  click_field(12);
+  ASSERT_TRUE(password_field_active());
+  press_k();
+  EXPECT_FALSE(layout_key(kKeyK).has_value()) << "read while the password field has the keys";
+  click_field(12 + ImGui::GetFrameHeightWithSpacing());
+  ASSERT_FALSE(password_field_active());
+  press_k();
+  ASSERT_TRUE(layout_key(kKeyK).has_value()) << "read in a plain field";
+  EXPECT_EQ(layout_key(kKeyK)->typed, U'K');
+  frame();
 }
 
 }  // namespace
