@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/crypto/crypto.h"
+#include "common/json/filtered_copy.h"
 #include "common/text/secret_name.h"
 #include "sheet/calc/graph_build.h"
 
@@ -113,22 +114,8 @@ namespace {
 // The parameters end with the call: a password among them, at any depth, is
 // wiped before it is freed (an explicit stack: parameters come from scripts).
 void wipe_given_passwords(JsonValue& params) {
-  std::vector<JsonValue*> stack{&params};
-  while (!stack.empty()) {
-    JsonValue& v = *stack.back();
-    stack.pop_back();
-    if (v.is_object()) {
-      for (auto it = v.begin(); it != v.end(); ++it) {
-        if (it->is_string() && names_a_password(it.key()))
-          wipe_text(it->get_ref<std::string&>());
-        else if (it->is_structured())
-          stack.push_back(&it.value());
-      }
-    } else if (v.is_array()) {
-      for (JsonValue& item : v)
-        if (item.is_structured()) stack.push_back(&item);
-    }
-  }
+  wipe_member_texts(params, [](const std::string& key) { return names_a_password(key); },
+                    [](std::string& text) { wipe_text(text); });
 }
 
 }  // namespace
