@@ -22,7 +22,7 @@ std::optional<std::string_view> after(std::string_view text, std::string_view pr
 
 // The engine's messages that buttons and cell entries can meet, and their
 // Italian.
-constexpr std::array<Pair, 28> kCommandMessages{{
+constexpr Pair kCommandMessages[] = {
     {"Select data for the chart first.", "Seleziona prima i dati del grafico."},
     {"This value doesn't match the data validation restrictions defined for this cell.",
      "Questo valore non corrisponde alle restrizioni di convalida dei dati definite per questa cella."},
@@ -63,7 +63,111 @@ constexpr std::array<Pair, 28> kCommandMessages{{
      "Il foglio è protetto da una password. Togli prima la protezione (Revisione \xE2\x80\xBA Togli protezione)."},
     {"Unprotect the sheet to change its edit ranges.",
      "Togli la protezione del foglio per cambiarne gli intervalli modificabili."},
-}};
+    {"The workbook is protected and cannot be changed.", "La cartella di lavoro è protetta e non può essere modificata."},
+    // Cell edits, paste and the clipboard.
+    {"There's a problem with this formula.", "C'è un problema con questa formula."},
+    {"Nothing to paste.", "Non c'è niente da incollare."},
+    {"The copied sheet no longer exists.", "Il foglio copiato non esiste più."},
+    {"This action won't work on multiple selections.", "Questa azione non funziona con selezioni multiple."},
+    {"The copied cells don't fit on the sheet at this position.",
+     "Le celle copiate non entrano nel foglio in questa posizione."},
+    {"The copy area is the whole sheet; there is no room to insert it.",
+     "L'area copiata è l'intero foglio: non c'è spazio per inserirla."},
+    {"Insert Cut Cells works on whole rows or columns; cut whole rows or columns, or use Paste.",
+     "Inserisci celle tagliate funziona su righe o colonne intere: taglia righe o colonne intere, oppure usa Incolla."},
+    {"The cut rows or columns can't be inserted inside themselves.",
+     "Le righe o le colonne tagliate non possono essere inserite dentro sé stesse."},
+    {"Pick up a format first.", "Copia prima un formato."},
+    {"We looked at all the data next to your selection and didn't see a pattern for filling in values for you.",
+     "Abbiamo esaminato i dati accanto alla selezione ma non abbiamo trovato uno schema con cui riempire i valori."},
+    {"The weekday series runs past the supported date range.",
+     "La serie dei giorni feriali va oltre l'intervallo di date supportato."},
+    // Sort, filter and merged cells.
+    {"To do this, all the merged cells need to be the same size.",
+     "Per eseguire questa operazione tutte le celle unite devono avere le stesse dimensioni."},
+    {"The extract range can't overlap the list range.",
+     "L'intervallo di estrazione non può sovrapporsi all'intervallo dell'elenco."},
+    // Inserting and deleting rows, columns and sheets.
+    {"To prevent possible loss of data, Tavix cannot shift nonblank cells off of the worksheet.",
+     "Per evitare possibili perdite di dati, Tavix non può spostare celle non vuote fuori dal foglio di lavoro."},
+    {"To prevent possible loss of data, cells can't be pushed off the end of the worksheet.",
+     "Per evitare possibili perdite di dati, le celle non possono essere spinte oltre la fine del foglio di lavoro."},
+    {"To prevent possible loss of data, columns cannot be shifted off of the worksheet.",
+     "Per evitare possibili perdite di dati, le colonne non possono essere spostate fuori dal foglio di lavoro."},
+    {"This operation isn't allowed: it would shift cells in a table on your worksheet.",
+     "Operazione non consentita: sposterebbe celle di una tabella nel foglio di lavoro."},
+    {"A workbook must contain at least one visible worksheet.",
+     "Una cartella di lavoro deve contenere almeno un foglio di lavoro visibile."},
+    {"No sheets are hidden.", "Non ci sono fogli nascosti."},
+    {"There's no such sheet.", "Il foglio non esiste."},
+    {"Row height must be between 0 and 409 points.", "L'altezza della riga deve essere compresa tra 0 e 409 punti."},
+    {"Column width must be between 0 and 255 characters.",
+     "La larghezza della colonna deve essere compresa tra 0 e 255 caratteri."},
+    {"The number must be between 1 and 409.", "Il numero deve essere compreso tra 1 e 409."},
+    // Tables and names.
+    {"The name that you entered is not valid.", "Il nome immesso non è valido."},
+    {"The name entered already exists. Enter a unique name.", "Il nome immesso esiste già. Immetti un nome univoco."},
+    {"There's no room below the table for the total row.",
+     "Sotto la tabella non c'è spazio per la riga dei totali."},
+    {"The headers must remain in the same row, and the resulting table range must overlap the original table range.",
+     "Le intestazioni devono restare nella stessa riga e il nuovo intervallo della tabella deve sovrapporsi a quello "
+     "originale."},
+    {"Select a cell inside a table first, or pass `table`.", "Seleziona prima una cella all'interno di una tabella."},
+    // Find, go to and the cells' own objects.
+    {"Reference isn't valid.", "Il riferimento non è valido."},
+    {"No cells were found.", "Nessuna cella trovata."},
+    {"There's no comment in this cell.", "In questa cella non c'è nessun commento."},
+    {"There are no comments in this workbook.", "In questa cartella di lavoro non ci sono commenti."},
+    {"There's no hyperlink in this cell.", "In questa cella non c'è nessun collegamento ipertestuale."},
+    {"The cell has no formula.", "La cella non contiene una formula."},
+    // Charts and PivotCharts.
+    {"Refresh the PivotTable before adding a PivotChart.", "Aggiorna la tabella pivot prima di aggiungere un grafico pivot."},
+    {"Add a field to the Values area and one to Rows or Columns before creating a PivotChart.",
+     "Prima di creare un grafico pivot aggiungi un campo all'area Valori e uno a Righe o Colonne."},
+    // PivotTables.
+    {"There's no such PivotTable.", "La tabella pivot non esiste."},
+    {"The reference isn't valid. Select a cell in a range with labeled columns, or pass `source`.",
+     "Il riferimento non è valido. Seleziona una cella in un intervallo con colonne intitolate."},
+    {"The PivotTable report will not fit on the sheet. Choose a different location.",
+     "La tabella pivot non entra nel foglio. Scegli un'altra posizione."},
+    {"A PivotTable report cannot overlap another PivotTable report.",
+     "Una tabella pivot non può sovrapporsi a un'altra tabella pivot."},
+    {"The PivotTable report can't overlap its source data. Choose a different location.",
+     "La tabella pivot non può sovrapporsi ai dati di origine. Scegli un'altra posizione."},
+    {"A PivotTable report cannot overlap a table.", "Una tabella pivot non può sovrapporsi a una tabella."},
+    {"A calculated field can only be placed in the Values area.",
+     "Un campo calcolato può stare solo nell'area Valori."},
+    {"PivotTable field name already exists.", "Il nome di campo della tabella pivot esiste già."},
+    {"The field you are moving cannot be placed in that PivotTable area.",
+     "Il campo che stai spostando non può stare in quell'area della tabella pivot."},
+    {"The name isn't valid.", "Il nome non è valido."},
+    {"A PivotTable can have at most 256 calculated fields.",
+     "Una tabella pivot può avere al massimo 256 campi calcolati."},
+    {"There's no such calculated field.", "Il campo calcolato non esiste."},
+    {"You must select at least one item.", "Devi selezionare almeno un elemento."},
+    {"Cannot group that selection.", "Impossibile raggruppare la selezione."},
+    {"A calculated field can't refer to cells or tables; use field names.",
+     "Un campo calcolato non può fare riferimento a celle o tabelle: usa i nomi dei campi."},
+    {"The formula is empty.", "La formula è vuota."},
+    {"The formula is too long.", "La formula è troppo lunga."},
+    {"The formula has an unterminated text value.", "Nella formula un testo non è chiuso."},
+    {"The formula has an unterminated field name.", "Nella formula un nome di campo non è chiuso."},
+    {"The formula contains an error.", "La formula contiene un errore."},
+};
+
+// What follows "invalid parameters for `command`: " when the refusal is one
+// a user can meet from the window (a selection too near the sheet's end).
+constexpr std::string_view kInvalidParams = "invalid parameters for `";
+constexpr Pair kParamDetails[] = {
+    {"the inserted lines would extend past the end of the worksheet",
+     "le righe o le colonne inserite andrebbero oltre la fine del foglio di lavoro."},
+    {"too many sort levels (64 max)", "troppi livelli di ordinamento (al massimo 64)."},
+    {"no such chart", "il grafico non esiste."},
+    {"no such sheet", "il foglio non esiste."},
+};
+
+// "We couldn't find what you were looking for: <what was typed>"
+constexpr std::string_view kNotFound = "We couldn't find what you were looking for: ";
 
 // "The range \"Prezzi\" needs its password before it can be changed (…)."
 constexpr std::string_view kRangePasswordStart = "The range \"";
@@ -227,6 +331,19 @@ std::string engine_message_text(std::string_view engine_text, bool english) {
     if (end != std::string_view::npos) {
       const std::string_view title = engine_text.substr(kRangePasswordStart.size(), end - kRangePasswordStart.size());
       return "L'intervallo «" + std::string(title) + "» richiede la sua password prima di essere modificato.";
+    }
+  }
+  if (std::optional<std::string_view> wanted = after(engine_text, kNotFound))
+    return "Impossibile trovare quello che cerchi: " + std::string(*wanted);
+  if (std::optional<std::string_view> rest = after(engine_text, kInvalidParams)) {
+    const std::size_t end = rest->find("`: ");
+    if (end != std::string_view::npos) {
+      const std::string_view detail = rest->substr(end + 3);
+      for (const Pair& p : kParamDetails)
+        if (p.english == detail) return "Impossibile eseguire il comando: " + std::string(p.italian);
+      // A PivotTable named by the pivot window that is gone.
+      if (std::optional<std::string_view> name = after(detail, "no PivotTable `"); name && name->ends_with('`'))
+        return "La tabella pivot \u00AB" + std::string(name->substr(0, name->size() - 1)) + "\u00BB non esiste.";
     }
   }
   return std::string(engine_text);

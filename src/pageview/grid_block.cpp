@@ -96,7 +96,9 @@ class AppGridHost final : public grid::GridHost {
     app_.move_to_confirm = move;
     return true;
   }
-  void set_status(std::string_view text) override { app_.status_text = std::string(text); }
+  // The grid passes the engine's refusals of drags and drops as they came;
+  // a text already in the interface language passes unchanged.
+  void set_status(std::string_view text) override { app_.status_text = engine_message_text(text, app_.english()); }
   bool format_painter_armed() const override { return app_.format_painter; }
   void disarm_format_painter() override { app_.format_painter = false; }
   grid::CfCaches* cf_caches() override { return &app_.grid_cf_caches; }

@@ -109,6 +109,85 @@ TEST(EngineMessages, APivotRefusalReadsInItalian) {
   expect_texts(cases, engine_message_text);
 }
 
+// The refusals of the commands the window calls most (paste, sort,
+// insert and delete, tables, names, find, charts, pivot tables) reached the
+// Italian status bar in English.
+TEST(EngineMessages, TheCommandsRefusalsReadInItalian) {
+  const Case cases[] = {
+      {"Nothing to paste.", "Non c'è niente da incollare.", "Nothing to paste."},
+      {"This action won't work on multiple selections.", "Questa azione non funziona con selezioni multiple.",
+       "This action won't work on multiple selections."},
+      {"To do this, all the merged cells need to be the same size.",
+       "Per eseguire questa operazione tutte le celle unite devono avere le stesse dimensioni.",
+       "To do this, all the merged cells need to be the same size."},
+      {"To prevent possible loss of data, Tavix cannot shift nonblank cells off of the worksheet.",
+       "Per evitare possibili perdite di dati, Tavix non può spostare celle non vuote fuori dal foglio di lavoro.",
+       "To prevent possible loss of data, Tavix cannot shift nonblank cells off of the worksheet."},
+      {"This operation isn't allowed: it would shift cells in a table on your worksheet.",
+       "Operazione non consentita: sposterebbe celle di una tabella nel foglio di lavoro.",
+       "This operation isn't allowed: it would shift cells in a table on your worksheet."},
+      {"The workbook is protected and cannot be changed.",
+       "La cartella di lavoro è protetta e non può essere modificata.",
+       "The workbook is protected and cannot be changed."},
+      {"The name entered already exists. Enter a unique name.", "Il nome immesso esiste già. Immetti un nome univoco.",
+       "The name entered already exists. Enter a unique name."},
+      {"There's no room below the table for the total row.", "Sotto la tabella non c'è spazio per la riga dei totali.",
+       "There's no room below the table for the total row."},
+      {"No cells were found.", "Nessuna cella trovata.", "No cells were found."},
+      {"Add a field to the Values area and one to Rows or Columns before creating a PivotChart.",
+       "Prima di creare un grafico pivot aggiungi un campo all'area Valori e uno a Righe o Colonne.",
+       "Add a field to the Values area and one to Rows or Columns before creating a PivotChart."},
+      {"A PivotTable report cannot overlap a table.", "Una tabella pivot non può sovrapporsi a una tabella.",
+       "A PivotTable report cannot overlap a table."},
+      {"The formula has an unterminated text value.", "Nella formula un testo non è chiuso.",
+       "The formula has an unterminated text value."},
+      // What was searched for is kept as typed.
+      {"We couldn't find what you were looking for: Rossi «srl»",
+       "Impossibile trovare quello che cerchi: Rossi «srl»", "We couldn't find what you were looking for: Rossi «srl»"},
+      // A parameter refusal a selection near the sheet's end meets; the
+      // command's id never reaches the Italian window.
+      {"invalid parameters for `home.insertRows`: the inserted lines would extend past the end of the worksheet",
+       "Impossibile eseguire il comando: le righe o le colonne inserite andrebbero oltre la fine del foglio di lavoro.",
+       "invalid parameters for `home.insertRows`: the inserted lines would extend past the end of the worksheet"},
+      {"invalid parameters for `data.sort`: too many sort levels (64 max)",
+       "Impossibile eseguire il comando: troppi livelli di ordinamento (al massimo 64).",
+       "invalid parameters for `data.sort`: too many sort levels (64 max)"},
+      // A detail the table does not know passes unchanged, never cut short.
+      {"invalid parameters for `data.sort`: odd", "invalid parameters for `data.sort`: odd",
+       "invalid parameters for `data.sort`: odd"},
+  };
+  expect_texts(cases, engine_message_text);
+}
+
+// The engine's own refusals, as its commands give them, read in Italian:
+// the table holds the engine's texts, not copies that drifted from them.
+TEST(EngineMessages, TheEnginesOwnRefusalsReadInItalian) {
+  doc::CompositeDocument doc = doc::CompositeDocument::new_empty();
+  ASSERT_TRUE(doc.add_sheets(1, "Dati", {"Dati"}, 3, 3));
+  const std::string sheet = "Dati";
+  const RangeRef a1 = RangeRef::single(CellRef{0, 0});
+  struct Run {
+    const char* command;
+    const char* key;  // a parameter the command needs, else none
+    const char* value;
+    const char* italian;
+  };
+  const Run runs[] = {
+      {"edit.paste", nullptr, nullptr, "Non c'è niente da incollare."},
+      {"edit.formatPainter", "apply", "B2", "Copia prima un formato."},
+      {"review.replyComment", "text", "Visto", "In questa cella non c'è nessun commento."},
+      {"pivot.refresh", "pivot", "Vendite", "La tabella pivot «Vendite» non esiste."},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.command);
+    JsonValue args = JsonValue::object();
+    if (r.key != nullptr) args[r.key] = r.value;
+    const CommandResult refused = doc.run_sheet_command(sheet, 0, 0, a1, r.command, std::move(args));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(engine_message_text(refused.error(), false), r.italian) << refused.error();
+  }
+}
+
 // Issue 44: "Impossibile aprire …: We can't open '…': … Not a zip archive"
 // named the file twice and mixed the languages.
 TEST(EngineMessages, AnOpenFailureDropsTheNameAndSpeaksTheInterfaceLanguage) {
