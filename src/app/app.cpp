@@ -239,6 +239,10 @@ void Application::switch_page(std::size_t index) {
 
 // --- edits through the engine
 
+void Application::set_status(const doc::DocError& error) {
+  status_text = engine_message_text(error.text(english()), english());
+}
+
 bool Application::run_on_named_sheet(std::string_view sheet, std::string_view command, JsonValue args) {
   if (!document.find_sheet(sheet)) return false;
   commit_cell_edit();

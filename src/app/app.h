@@ -555,7 +555,10 @@ class Application {
   std::string_view pick(std::string_view italian, std::string_view english) const noexcept {
     return this->english() ? english : italian;
   }
-  void set_status(const doc::DocError& error) { status_text = error.text(english()); }
+  // The error in the interface language; one that passes on an engine text
+  // holds the same English in both languages, said here through the
+  // engine's message table.
+  void set_status(const doc::DocError& error);
   // After a file dialog gave no path: when it could not be shown at all,
   // says so in the status line (the user would otherwise see nothing).
   void tell_if_dialog_failed();

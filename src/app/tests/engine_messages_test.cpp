@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/app/tests/quiet_app.h"
 #include "src/doc/document.h"
 
 namespace tavix {
@@ -185,6 +186,39 @@ TEST(EngineMessages, TheEnginesOwnRefusalsReadInItalian) {
     const CommandResult refused = doc.run_sheet_command(sheet, 0, 0, a1, r.command, std::move(args));
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(engine_message_text(refused.error(), false), r.italian) << refused.error();
+  }
+}
+
+// Renaming a sheet tab to a name a workbook refuses said why in English in
+// the Italian status bar.
+TEST(EngineMessages, ARefusedSheetNameIsSaidInTheInterfaceLanguage) {
+  struct Name {
+    const char* typed;
+    const char* italian;
+    const char* english;
+  };
+  const Name names[] = {
+      {"Conti/2026", "Il nome di un foglio non può contenere nessuno di questi caratteri: : \\ / ? * [ ]",
+       "A sheet name can't contain any of these characters: : \\ / ? * [ ]"},
+      {"'Conti", "Il nome di un foglio non può iniziare o finire con un apostrofo.",
+       "A sheet name can't begin or end with an apostrophe."},
+      {"History", "\"History\" è un nome riservato.", "\"History\" is a reserved name."},
+      {"Riepilogo_delle_vendite_trimestrali", "Il nome di un foglio non può superare i 31 caratteri.",
+       "A sheet name can't be longer than 31 characters."},
+      {"costi", "Questo nome è già usato. Prova con un altro.", "That name is already taken. Try a different one."},
+  };
+  Application app = test::quiet_app();
+  ASSERT_TRUE(test::show_one_sheet(app, "Dati", "Conti", 3, 3));
+  ASSERT_TRUE(app.document.add_sheets(1, "Costi", {"Costi"}, 3, 3));
+  for (const Name& n : names) {
+    SCOPED_TRACE(n.typed);
+    const auto renamed = app.document.rename_sheet("Dati", n.typed);
+    ASSERT_FALSE(renamed.has_value());
+    for (const FormulaLang lang : {FormulaLang::It, FormulaLang::En}) {
+      app.formula_lang = lang;
+      app.set_status(renamed.error());
+      EXPECT_EQ(app.status_text, lang == FormulaLang::En ? n.english : n.italian);
+    }
   }
 }
 
