@@ -3,6 +3,8 @@
 // over with the interface's decimal separator.
 #include <gtest/gtest.h>
 
+#include "word/doc/document.h"
+#include "word/engine/session.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/panes/accessibility_texts.h"
 
@@ -123,6 +125,48 @@ TEST(AccessibilityTexts, AMessageOffItsRuleIsLookedUpWhole) {
   }
   EXPECT_EQ(accessibility_issue_text(JsonValue{{"rule", 5}, {"issue", JsonValue::array()}}), "");
   EXPECT_EQ(accessibility_fix_text(JsonValue::array()), "");
+}
+
+// What the checker itself writes reaches the pane in Italian: a document
+// with a skipped heading, three empty paragraphs, pale text, a spacing
+// table and no title.
+TEST(AccessibilityTexts, TheCheckersOwnFindingsInItalian) {
+  Document doc = Document::from_plain_text("One\nThree\n\n\n\nPale");
+  for (auto [para, level] : {std::pair{0u, 0}, std::pair{1u, 2}}) {
+    auto p = doc.paragraph_at_or_err(Pos{StoryRef::body(), {para}, 0});
+    ASSERT_TRUE(p);
+    (*p)->props.mut().outline_level = static_cast<std::uint8_t>(level);
+  }
+  Table t = Table::new_grid(3, 2, 200);
+  t.rows[0].cells[0].blocks = BlockList{Block::shared(Paragraph::from_text("a", CharProps{}))};
+  t.rows[2].cells[0].blocks = BlockList{Block::shared(Paragraph::from_text("b", CharProps{}))};
+  ASSERT_TRUE(doc.insert_block(StoryRef::body(), {0}, Block(std::move(t))));
+  auto pale = doc.paragraph_at_or_err(Pos{StoryRef::body(), {6}, 0});
+  ASSERT_TRUE(pale);
+  ASSERT_TRUE((*pale)->format_range(0, 4, [](CharProps& c) {
+    c.color = Color::of(Rgb{0xAA, 0xAA, 0xAA});
+    c.size = 12;
+  }));
+  Session session(std::move(doc));
+  auto answer = session.execute("file.accessibility", JsonValue::object());
+  ASSERT_TRUE(answer);
+  LanguageGuard it(italian());
+  std::vector<std::string> shown;
+  for (const JsonValue& issue : (*answer)["issues"]) {
+    shown.push_back(accessibility_issue_text(issue));
+    const std::string fix = accessibility_fix_text(issue);
+    if (issue.contains("fix")) EXPECT_NE(fix, issue["fix"].get<std::string>()) << "a hint left in English";
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "Livello di titolo saltato (Titolo 3 dopo Titolo 1)",
+                       "Testo difficile da leggere: contrasto 2,3:1, necessario 4,5:1",
+                       "La tabella non ha testo alternativo",
+                       "La tabella non ha una riga di intestazione",
+                       "La riga 2 di una tabella è vuota: sembra usata come spaziatura",
+                       "La colonna 2 di una tabella è vuota: sembra usata come spaziatura",
+                       "3 paragrafi vuoti di seguito",
+                       "Il documento non ha un titolo",
+                   }));
 }
 
 }  // namespace
