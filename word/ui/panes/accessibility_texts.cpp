@@ -17,17 +17,17 @@ namespace {
 
 struct RuleTexts {
   std::string_view rule;
-  std::array<std::string_view, 2> issues;  // the English message(s) with their "{name}"s
+  std::string_view issue;  // the English message with its "{name}"s
 };
 
 // The messages that carry numbers; every other rule's message is one fixed
 // text and is looked up whole.
 constexpr std::array kNumbered = {
-    RuleTexts{"headingOrder", {"Heading level skipped (Heading {a} after Heading {b})"}},
-    RuleTexts{"contrast", {"Text is hard to read: contrast {ratio}:1, {needed}:1 needed"}},
-    RuleTexts{"blankParagraphs", {"{n} empty paragraphs in a row"}},
-    RuleTexts{"blankRow", {"Row {n} of a table is empty: it looks like spacing"}},
-    RuleTexts{"blankColumn", {"Column {n} of a table is empty: it looks like spacing"}},
+    RuleTexts{"headingOrder", "Heading level skipped (Heading {a} after Heading {b})"},
+    RuleTexts{"contrast", "Text is hard to read: contrast {ratio}:1, {needed}:1 needed"},
+    RuleTexts{"blankParagraphs", "{n} empty paragraphs in a row"},
+    RuleTexts{"blankRow", "Row {n} of a table is empty: it looks like spacing"},
+    RuleTexts{"blankColumn", "Column {n} of a table is empty: it looks like spacing"},
 };
 
 bool number_text(std::string_view v) {
@@ -82,13 +82,11 @@ std::string accessibility_issue_text(const JsonValue& issue) {
   const std::string rule = member_text(issue, "rule");
   const auto* found = std::find_if(kNumbered.begin(), kNumbered.end(), [&](const RuleTexts& r) { return r.rule == rule; });
   if (found != kNumbered.end()) {
-    for (std::string_view templ : found->issues) {
-      if (templ.empty()) continue;
-      const std::optional<Values> values = match_numbers(text, templ);
-      if (!values || values->empty()) continue;
+    // At most two numbers a message.
+    if (const std::optional<Values> values = match_numbers(text, found->issue); values && !values->empty()) {
       const auto& first = values->front();
       const auto& last = values->back();
-      return tr_fill(tr(templ), {{first.first, first.second}, {last.first, last.second}});
+      return tr_fill(tr(found->issue), {{first.first, first.second}, {last.first, last.second}});
     }
   }
   return std::string(tr(text));
