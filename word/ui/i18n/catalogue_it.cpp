@@ -1704,6 +1704,31 @@ std::string_view italian_catalogue_text() {
 	Exported {path}	Esportato {path}
 	Choose a sheet.	Scegli un foglio.
 	Sheet	Foglio
+# The accessibility checker's findings and their hints.
+	Missing alternative text	Testo alternativo mancante
+	Chart or diagram has no alternative text	Il grafico o il diagramma non ha testo alternativo
+	Describe it in the Alt Text pane (object.altText), or mark it decorative	Descrivilo nel riquadro Testo alternativo (object.altText) o contrassegnalo come decorativo
+	Object isn't in line with text, so its reading order is unclear	L'oggetto non è in linea con il testo, quindi il suo ordine di lettura non è chiaro
+	Place it in line with text (Layout › Wrap Text)	Mettilo in linea con il testo (Layout › Disposizione testo)
+	Heading level skipped (Heading {a} after Heading {b})	Livello di titolo saltato (Titolo {a} dopo Titolo {b})
+	Use the next heading level down, so the outline has no gaps	Usa il livello di titolo immediatamente inferiore, così la struttura non ha salti
+	Link text "click here" isn't descriptive	Il testo del collegamento "click here" non è descrittivo
+	Text is hard to read: contrast {ratio}:1, {needed}:1 needed	Testo difficile da leggere: contrasto {ratio}:1, necessario {needed}:1
+	Use a darker or lighter text colour, or change the shading behind it	Usa un colore del testo più scuro o più chiaro, oppure cambia l'ombreggiatura dietro il testo
+	{n} empty paragraphs in a row	{n} paragrafi vuoti di seguito
+	Use Space Before/After (Layout › Paragraph) or a page break instead of empty paragraphs	Usa la spaziatura prima e dopo (Layout › Paragrafo) o un'interruzione di pagina invece dei paragrafi vuoti
+	Table has no alternative text	La tabella non ha testo alternativo
+	Give it a title or description (table.altText)	Assegnale un titolo o una descrizione (table.altText)
+	Table has no header row	La tabella non ha una riga di intestazione
+	Repeat the first row as a header row (table.repeatHeader)	Ripeti la prima riga come riga di intestazione (table.repeatHeader)
+	Row {n} of a table is empty: it looks like spacing	La riga {n} di una tabella è vuota: sembra usata come spaziatura
+	Delete the row and use cell margins or spacing instead	Elimina la riga e usa invece i margini delle celle o la spaziatura
+	Column {n} of a table is empty: it looks like spacing	La colonna {n} di una tabella è vuota: sembra usata come spaziatura
+	Delete the column and use cell margins instead	Elimina la colonna e usa invece i margini delle celle
+	Table has merged cells, which screen readers can lose track of	La tabella ha celle unite, in cui le utilità per la lettura dello schermo possono perdere il filo
+	Split the merged cells (Table Layout › Merge)	Dividi le celle unite (Layout tabella › Unisci)
+	Document has no title	Il documento non ha un titolo
+	file.properties {title}	Dai un titolo al documento (file.properties {title})
 )CAT";
   return text;
 }

@@ -16,6 +16,7 @@
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/status_texts.h"
+#include "word/ui/panes/accessibility_texts.h"
 #include "word/ui/panes/restrict_pane.h"
 
 namespace tavix::word::ui {
@@ -427,14 +428,13 @@ void accessibility_pane(Ui& ui, Editor& editor, float x, float right, float bott
   std::size_t i = 0;
   for (const JsonValue& issue : issues) {
     if (ui.cursor.y > bottom) break;
-    const std::string text = member(issue, "issue").is_string() ? member(issue, "issue").get<std::string>() : "";
     const std::string kind = member(issue, "kind").is_string() ? member(issue, "kind").get<std::string>() : "";
-    const bool clicked = row(ui, "pane:issue:" + std::to_string(i++), shortened(tr(text), 40), x, right, false,
+    const bool clicked = row(ui, "pane:issue:" + std::to_string(i++), shortened(accessibility_issue_text(issue), 40), x, right, false,
                              kind == "error" ? IM_COL32(196, 43, 28, 255) : 0);
     if (clicked) {
       if (auto at = pos_from_json(member(issue, "pos"))) go_to(editor, *at);
     }
-    if (member(issue, "fix").is_string()) text_line(ui, shortened(tr(member(issue, "fix").get<std::string>()), 44), x + 8, true);
+    if (const std::string fix = accessibility_fix_text(issue); !fix.empty()) text_line(ui, shortened(fix, 44), x + 8, true);
   }
 }
 

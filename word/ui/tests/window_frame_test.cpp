@@ -514,6 +514,20 @@ TEST_F(WindowFixture, EveryPaneIsDrawnWhileItsFlagIsOnAndClosesWithItsCross) {
   }
 }
 
+// The accessibility pane spoke English in the Italian window: its findings
+// and their counts come in Italian words.
+TEST_F(WindowFixture, TheAccessibilityPaneShowsItsFindingsInItalian) {
+  open_in_italian("testo");
+  for (int i = 0; i < 4; ++i) keys("Enter");
+  type("fine");
+  ASSERT_TRUE(editor->run_command("view.accessibilityPane", JsonValue::object()));
+  frame();
+  ASSERT_TRUE(drawn("accessibility"));
+  EXPECT_TRUE(last_text_at("3 paragrafi vuoti di seguito"));
+  EXPECT_TRUE(last_text_at("Il documento non ha un titolo"));
+  EXPECT_FALSE(last_text_at("Document has no title"));
+}
+
 // The alt-text pane's field kept the keys for good: a click on the page
 // still typed into the field, and once the pane had closed no key reached
 // anything until a dialog opened and closed.
