@@ -42,6 +42,9 @@ void Application::snapshot_for_edit() {
 
 void Application::drop_last_snapshot() {
   if (!undo_stack.empty() && !undo_stack.back().is_word()) undo_stack.pop_back();
+  // The edit it was taken for was refused: a document still as saved is not
+  // marked modified by the attempt.
+  if (modified && matches_saved_state()) modified = false;
 }
 
 void Application::restore_last_snapshot() {

@@ -109,6 +109,8 @@ TEST_F(SheetTabsAppTest, RenameAppliesOnlyAChangedNameOnEnter) {
 }
 
 TEST_F(SheetTabsAppTest, RefusedRenameShowsTheReasonAndLeavesNoStep) {
+  // A refused name changes nothing, so a document as saved stays as saved.
+  app.mark_saved();
   for (const std::string typed : {"Foglio2", "foglio2", "   ", "a[b", "Due parole"}) {
     app.status_text.clear();
     apply_sheet_tab_action(app, 1, {SheetTabVerb::Rename, 0});
@@ -117,6 +119,7 @@ TEST_F(SheetTabsAppTest, RefusedRenameShowsTheReasonAndLeavesNoStep) {
     EXPECT_EQ(names().front(), "Foglio1") << typed;
     EXPECT_TRUE(app.undo_stack.empty()) << typed;
     EXPECT_FALSE(app.status_text.empty()) << typed;
+    EXPECT_FALSE(app.modified) << typed;
   }
 }
 
